@@ -1,0 +1,23 @@
+#pragma once
+
+#include "Image.h"
+
+#include <string>
+
+namespace zolt::host {
+
+// The host's image savers, chosen by name as the image service's Save does.
+class ImageSaver {
+public:
+    // Name of the uncompressed 32-bit Targa saver (TargaFile).
+    static constexpr const char* Targa = "$Targa";
+
+    // True when `saver` names a saver of this host.
+    static bool Exists(const std::string& saver);
+
+    // Saves the image with the named saver. False for an unknown saver or when
+    // the saver fails; success is reported only for a completely written file.
+    static bool Save(const Image& image, const std::string& path, const std::string& saver);
+};
+
+}  // namespace zolt::host

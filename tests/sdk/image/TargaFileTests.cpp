@@ -1,0 +1,233 @@
+#include "image/ImageSaver.h"
+#include "image/TargaFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using zolt::host::Image;
+using zolt::host::ImageSaver;
+using zolt::host::PixelType;
+using zolt::host::TargaFile;
+
+namespace {
+
+class TargaFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "sdk_image_tga_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        mDir = pattern;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(mDir, ignored);
+    }
+
+    std::string PathOf(const std::string& name) const { return (mDir / name).string(); }
+
+    fs::path mDir;
+};
+
+std::vector<unsigned char> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<unsigned char> Rgba8Pixels(const Image& image)
+{
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(image.Width()) * image.Height() * 4);
+    for (unsigned y = 0; y < image.Height(); ++y) {
+        EXPECT_TRUE(image.GetLine(y, PixelType::RGBA8, pixels.data() + static_cast<std::size_t>(y) * image.Width() * 4));
+    }
+    return pixels;
+}
+
+// Fills every pixel with values that differ by position and channel, alpha included.
+std::shared_ptr<Image> MakePatterned(unsigned width, unsigned height, PixelType type)
+{
+    auto image = Image::New(width, height, type);
+    for (unsigned y = 0; y < height; ++y) {
+        for (unsigned x = 0; x < width; ++x) {
+            const unsigned char rgba[4] = {static_cast<unsigned char>(x * 29 + y),
+                                           static_cast<unsigned char>(y * 53 + 7),
+                                           static_cast<unsigned char>((x + y) * 17),
+                                           static_cast<unsigned char>((x * 3 + y * 5) * 31)};
+            image->SetPixel(x, y, PixelType::RGBA8, rgba);
+        }
+    }
+    return image;
+}
+
+}  // namespace
+
+TEST_F(TargaFileTest, SavedFilesReadBackWithTheSamePixels)
+{
+    struct Row {
+        unsigned width;
+        unsigned height;
+        PixelType type;
+    };
+    const Row rows[] = {
+        {1, 1, PixelType::RGBA8}, {3, 2, PixelType::RGBA8},  {2, 5, PixelType::RGBA8},
+        {17, 1, PixelType::RGBA8}, {1, 9, PixelType::RGBA32F}, {6, 4, PixelType::RGB8},
+        {5, 3, PixelType::L8},     {64, 33, PixelType::RGBA32F},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height) + " type " +
+                     std::to_string(static_cast<int>(row.type)));
+        auto image = MakePatterned(row.width, row.height, row.type);
+        ASSERT_NE(image, nullptr);
+        const std::string path = PathOf("round.tga");
+        ASSERT_TRUE(ImageSaver::Save(*image, path, "$Targa"));
+        auto loaded = TargaFile::Load(path);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->Width(), row.width);
+        EXPECT_EQ(loaded->Height(), row.height);
+        EXPECT_EQ(Rgba8Pixels(*loaded), Rgba8Pixels(*image));
+    }
+}
+
+// The header is that of an uncompressed 32-bit true-colour file with 8 alpha bits
+// and bottom-left origin; the first stored pixel is the image's bottom-left one, in
+// B, G, R, A order. Saving over a longer file leaves exactly the new file.
+TEST_F(TargaFileTest, HeaderAndPixelOrder)
+{
+    const std::string path = PathOf("header.tga");
+    WriteBytes(path, std::vector<unsigned char>(10000, 0xEE));
+
+    auto image = Image::New(300, 2, PixelType::RGBA8);
+    ASSERT_NE(image, nullptr);
+    const unsigned char bottomLeft[4] = {10, 20, 30, 40};
+    const unsigned char topRight[4] = {50, 60, 70, 80};
+    image->SetPixel(0, 1, PixelType::RGBA8, bottomLeft);
+    image->SetPixel(299, 0, PixelType::RGBA8, topRight);
+    ASSERT_TRUE(TargaFile::Save(*image, path));
+
+    const std::vector<unsigned char> bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.size(), 18u + 300u * 2u * 4u);
+    const std::vector<unsigned char> header(bytes.begin(), bytes.begin() + 18);
+    EXPECT_EQ(header, (std::vector<unsigned char>{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 0x01, 2, 0, 32, 8}));
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 18, bytes.begin() + 22),
+              (std::vector<unsigned char>{30, 20, 10, 40}));
+    EXPECT_EQ(std::vector<unsigned char>(bytes.end() - 4, bytes.end()), (std::vector<unsigned char>{70, 60, 50, 80}));
+}
+
+TEST_F(TargaFileTest, FailedSavesReportFailure)
+{
+    auto image = MakePatterned(2, 2, PixelType::RGBA8);
+    fs::create_directory(mDir / "folder");
+    struct Row {
+        const char* what;
+        std::string path;
+        std::string saver;
+    };
+    const Row rows[] = {
+        {"missing folder", PathOf("absent/out.tga"), "$Targa"},
+        {"path is a folder", PathOf("folder"), "$Targa"},
+        {"empty path", "", "$Targa"},
+        {"unknown saver", PathOf("other.tga"), "$PNG"},
+        {"saver name without its prefix", PathOf("plain.tga"), "Targa"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_FALSE(ImageSaver::Save(*image, row.path, row.saver)) << row.what;
+    }
+    EXPECT_FALSE(fs::exists(PathOf("other.tga")));
+    EXPECT_FALSE(fs::exists(PathOf("plain.tga")));
+    EXPECT_TRUE(fs::is_directory(mDir / "folder"));
+}
+
+// A device that takes no data makes the write fail after the file was opened.
+TEST_F(TargaFileTest, WriteErrorReportsFailure)
+{
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full on this system";
+    }
+    auto image = MakePatterned(64, 64, PixelType::RGBA8);
+    EXPECT_FALSE(TargaFile::Save(*image, "/dev/full"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+TEST_F(TargaFileTest, TooWideImageIsRefused)
+{
+    auto image = Image::New(65536, 1, PixelType::L8);
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(TargaFile::Save(*image, PathOf("wide.tga")));
+    EXPECT_FALSE(fs::exists(PathOf("wide.tga")));
+}
+
+// Files written by hand: 24 bits bottom-up and 32 bits top-down with an image id.
+TEST(TargaDecode, ReadsBothOriginsAndDepths)
+{
+    const std::vector<unsigned char> bottomUp24 = {
+        0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0,
+        1, 2, 3, 4, 5, 6,        // bottom row: (0,1), (1,1) as B, G, R
+        7, 8, 9, 10, 11, 12};    // top row
+    const std::vector<unsigned char> topDown32 = {
+        3, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 0x28, 'a', 'b', 'c',
+        7, 8, 9, 100, 10, 11, 12, 101,  // top row
+        1, 2, 3, 102, 4, 5, 6, 103};    // bottom row
+    const std::vector<unsigned char> expected = {9, 8, 7, 255, 12, 11, 10, 255, 3, 2, 1, 255, 6, 5, 4, 255};
+
+    auto first = TargaFile::Decode(bottomUp24.data(), bottomUp24.size());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Rgba8Pixels(*first), expected);
+
+    auto second = TargaFile::Decode(topDown32.data(), topDown32.size());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Rgba8Pixels(*second), (std::vector<unsigned char>{9, 8, 7, 100, 12, 11, 10, 101, 3, 2, 1, 102, 6, 5, 4, 103}));
+}
+
+TEST(TargaDecode, MalformedFilesAreRefused)
+{
+    const std::vector<unsigned char> good = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 8, 1, 2, 3, 4};
+    ASSERT_NE(TargaFile::Decode(good.data(), good.size()), nullptr);
+
+    struct Row {
+        const char* what;
+        int at;  // byte to change, or -1
+        unsigned char value;
+        std::size_t keep;  // bytes kept from the (changed) file
+    };
+    const Row rows[] = {
+        {"header cut short", -1, 0, 17},
+        {"pixel data cut short", -1, 0, 21},
+        {"image id runs past the end", 0, 4, 22},
+        {"colour map present", 1, 1, 22},
+        {"run-length image type", 2, 10, 22},
+        {"colour-mapped image type", 2, 1, 22},
+        {"16 bits a pixel", 16, 16, 22},
+        {"zero width", 12, 0, 22},
+        {"zero height", 14, 0, 22},
+        {"right-to-left pixels", 17, 0x18, 22},
+    };
+    for (const Row& row : rows) {
+        std::vector<unsigned char> bad = good;
+        if (row.at >= 0) {
+            bad[static_cast<std::size_t>(row.at)] = row.value;
+        }
+        bad.resize(row.keep);
+        EXPECT_EQ(TargaFile::Decode(bad.data(), bad.size()), nullptr) << row.what;
+    }
+    EXPECT_EQ(TargaFile::Decode(nullptr, 0), nullptr);
+}
+
+TEST_F(TargaFileTest, MissingFileLoadsNothing)
+{
+    EXPECT_EQ(TargaFile::Load(PathOf("never-written.tga")), nullptr);
+}
