@@ -1,0 +1,58 @@
+#pragma once
+
+#include <parvex/framework/inputdesc.h>
+#include <parvex/framework/memory.h>
+#include <parvex/framework/outputdesc.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+namespace Parvora
+{
+
+class PackageDesc;
+
+// Description of one graph of a package: its attributes, outputs and owned input descriptions,
+// with uid indexes for lookups.
+class GraphDesc
+{
+public:
+    // Pairs of (uid, position), sorted by uid and then by position.
+    using UidIndex = vector<std::pair<std::uint32_t, std::size_t>>;
+
+    GraphDesc();
+    // Deep copies: the copy owns clones of the input descriptions and keeps the same parent.
+    GraphDesc(const GraphDesc& other);
+    GraphDesc& operator=(const GraphDesc& other);
+    GraphDesc(GraphDesc&& other) noexcept = default;
+    GraphDesc& operator=(GraphDesc&& other) noexcept = default;
+    ~GraphDesc();
+
+    // Position of the output (input) with that uid; the lowest position among equal uids. On a
+    // miss, the number of index entries (the number of outputs or inputs once committed).
+    std::size_t findOutput(std::uint32_t uid) const;
+    std::size_t findInput(std::uint32_t uid) const;
+
+    // Rebuild the uid indexes from mOutputs and mInputs.
+    void commitOutputs();
+    void commitInputs();
+
+    string mPkgUrl;
+    string mLabel;
+    string mDescription;
+    string mCategory;
+    string mKeywords;
+    string mAuthor;
+    string mAuthorUrl;
+    string mUserTag;
+    vector<OutputDesc> mOutputs;
+    // Global inputs kept for this graph first, then the graph's own inputs.
+    vector<InputDescPtr> mInputs;
+    // The owning package (not owned).
+    PackageDesc* mParent;
+    UidIndex mOutputsByUid;
+    UidIndex mInputsByUid;
+};
+
+} // namespace Parvora

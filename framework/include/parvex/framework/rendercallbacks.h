@@ -1,0 +1,33 @@
+#pragma once
+
+// How a renderer hands computed outputs to the integration and offers it the render loop.
+
+#include <parvex/framework/platform.h>
+
+namespace Parvora
+{
+
+class GraphInstance;
+class OutputInstance;
+
+class RenderCallbacks
+{
+public:
+    RenderCallbacks();
+    virtual ~RenderCallbacks();
+
+    // Called on the render thread once per computed output. The default forwards to the
+    // three-argument overload, so an integration may override either one.
+    virtual void outputComputed(unsigned int runUid, unsigned long runUserData, const GraphInstance* graph,
+                                OutputInstance* output);
+    virtual void outputComputed(unsigned int runUid, const GraphInstance* graph, OutputInstance* output);
+
+    // Offered the render loop once when the render process starts; true means the integration runs
+    // it, false makes the framework start its own thread.
+    virtual bool runRenderProcess(void (*renderLoop)(void*), void* argument);
+
+    // Called before each engine context is initialised with a zeroed device record.
+    virtual void fillParvexDevice(ParvexEngineIDEnum engineId, ParvexDevice_* device);
+};
+
+} // namespace Parvora

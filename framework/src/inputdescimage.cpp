@@ -1,0 +1,23 @@
+#include <parvex/framework/inputdesc.h>
+
+#include "newobject.h"
+
+namespace Parvora
+{
+
+InputDescImage::InputDescImage()
+    : InputDescBase(InputType_Image), mIsColor(true), mIsFloat(false), mChannelUse(ChannelUse_Unknown)
+{
+}
+
+bool InputDescImage::isImage() const
+{
+    return true;
+}
+
+InputDescPtr InputDescImage::clone() const
+{
+    return InputDescPtr(Details::newObject<InputDescImage>(*this));
+}
+
+} // namespace Parvora

@@ -1,0 +1,25 @@
+#include <parvex/framework/rendercallbacks.h>
+
+namespace Parvora
+{
+
+RenderCallbacks::RenderCallbacks() = default;
+
+RenderCallbacks::~RenderCallbacks() = default;
+
+void RenderCallbacks::outputComputed(unsigned int runUid, unsigned long, const GraphInstance* graph,
+                                     OutputInstance* output)
+{
+    outputComputed(runUid, graph, output);
+}
+
+void RenderCallbacks::outputComputed(unsigned int, const GraphInstance*, OutputInstance*) {}
+
+bool RenderCallbacks::runRenderProcess(void (*)(void*), void*)
+{
+    return false;
+}
+
+void RenderCallbacks::fillParvexDevice(ParvexEngineIDEnum, ParvexDevice_*) {}
+
+} // namespace Parvora

@@ -1,0 +1,280 @@
+#include "countingcallbacks.h"
+
+#include <parvex/framework/memory.h>
+#include <parvex/framework/rendercallbacks.h>
+
+#include "newobject.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+
+namespace
+{
+
+using ParvoraTest::CountingCallbacks;
+using ParvoraTest::ScopedCallbacks;
+
+class FrameworkMemory : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        EXPECT_EQ(mCallbacks.live(), 0u) << "framework blocks leaked";
+        EXPECT_EQ(mCallbacks.foreignFrees(), 0u) << "freed a block the callbacks never handed out";
+        EXPECT_EQ(mCallbacks.misaligned(), 0u);
+    }
+
+    CountingCallbacks mCallbacks;
+    ScopedCallbacks mInstall{mCallbacks};
+};
+
+struct Tracked
+{
+    explicit Tracked(int* destroyed) : mDestroyed(destroyed) {}
+    virtual ~Tracked() { ++*mDestroyed; }
+    int* mDestroyed;
+};
+
+struct TrackedDerived : Tracked
+{
+    using Tracked::Tracked;
+    char mPayload[40] = {};
+};
+
+TEST_F(FrameworkMemory, EveryKindOfFrameworkStorageGoesThroughTheCallbacksAndIsFreed)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> use;
+    };
+    const Case cases[] = {
+        {"string beyond the short buffer",
+         []
+         {
+             Parvora::string text(200, 'x');
+             text += text;
+             EXPECT_EQ(text.size(), 400u);
+         }},
+        {"vector growth",
+         []
+         {
+             Parvora::vector<int> values;
+             for (int i = 0; i < 1000; ++i)
+                 values.push_back(i);
+             EXPECT_EQ(values[999], 999);
+         }},
+        {"vector of strings",
+         []
+         {
+             Parvora::vector<Parvora::string> texts(8, Parvora::string(64, 'y'));
+             texts.emplace_back(100, 'z');
+         }},
+        {"deque",
+         []
+         {
+             Parvora::deque<double> values;
+             for (int i = 0; i < 2000; ++i)
+                 values.push_front(i);
+         }},
+        {"map with string values",
+         []
+         {
+             Parvora::map<int, Parvora::string> values;
+             for (int i = 0; i < 50; ++i)
+                 values.emplace(i, Parvora::string(40, 'm'));
+         }},
+        {"shared pointer object and control block",
+         []
+         {
+             int destroyed = 0;
+             Parvora::shared_ptr<Tracked> held(Parvora::Details::newObject<TrackedDerived>(&destroyed));
+             Parvora::shared_ptr<Tracked> copy = held;
+             EXPECT_EQ(held.use_count(), 2);
+             held.reset();
+             copy.reset();
+             EXPECT_EQ(destroyed, 1);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = mCallbacks.allocCalls();
+        c.use();
+        EXPECT_GT(mCallbacks.allocCalls(), before);
+        EXPECT_EQ(mCallbacks.live(), 0u);
+    }
+}
+
+TEST_F(FrameworkMemory, SharedPointerFreesObjectAndControlBlockWithTheLastOwner)
+{
+    int destroyed = 0;
+    {
+        Parvora::shared_ptr<Tracked> first(Parvora::Details::newObject<Tracked>(&destroyed));
+        EXPECT_EQ(mCallbacks.live(), 2u) << "object and control block";
+        Parvora::shared_ptr<Tracked> second(first);
+        Parvora::shared_ptr<Tracked> third(std::move(second));
+        EXPECT_EQ(mCallbacks.live(), 2u) << "copies and moves share the control block";
+        EXPECT_TRUE(first == third);
+        first.reset(Parvora::Details::newObject<Tracked>(&destroyed));
+        EXPECT_EQ(destroyed, 0);
+        EXPECT_FALSE(first == third);
+        third = first;
+        EXPECT_EQ(destroyed, 1);
+        EXPECT_EQ(mCallbacks.live(), 2u);
+    }
+    EXPECT_EQ(destroyed, 2);
+}
+
+TEST_F(FrameworkMemory, SharedPointerFromNullRunsNoDestructor)
+{
+    {
+        Parvora::shared_ptr<Tracked> empty(static_cast<Tracked*>(nullptr));
+        EXPECT_EQ(empty.get(), nullptr);
+        Parvora::shared_ptr<Tracked> defaulted;
+        EXPECT_EQ(defaulted.get(), nullptr);
+        EXPECT_EQ(defaulted.use_count(), 0);
+    }
+    EXPECT_EQ(mCallbacks.frees(), mCallbacks.allocCalls());
+}
+
+struct FirstBase
+{
+    virtual ~FirstBase() = default;
+    std::uint64_t mFirst = 1;
+};
+struct SecondBase
+{
+    virtual ~SecondBase() = default;
+    std::uint64_t mSecond = 2;
+};
+struct BothBases : FirstBase, SecondBase
+{
+};
+
+TEST_F(FrameworkMemory, DeleteThroughSecondBaseFreesTheBlockThatWasAllocated)
+{
+    BothBases* object = Parvora::Details::newObject<BothBases>();
+    SecondBase* second = object;
+    ASSERT_NE(static_cast<void*>(second), static_cast<void*>(object));
+    Parvora::deleteObject(second);
+    // TearDown checks that the freed address was the allocated one.
+}
+
+struct ThrowingConstruction
+{
+    ThrowingConstruction() { throw std::runtime_error("refused"); }
+    char mPayload[24];
+};
+
+TEST_F(FrameworkMemory, ThrowingConstructorFreesTheBlockAndTheExceptionPropagates)
+{
+    EXPECT_THROW((void)new (static_cast<ParvoraMallocDummy*>(nullptr), std::nothrow) ThrowingConstruction(),
+                 std::runtime_error);
+    EXPECT_EQ(mCallbacks.allocCalls(), 1u);
+    EXPECT_EQ(mCallbacks.frees(), 1u);
+    EXPECT_THROW(Parvora::Details::newObject<ThrowingConstruction>(), std::runtime_error);
+    EXPECT_EQ(mCallbacks.frees(), 2u);
+}
+
+TEST_F(FrameworkMemory, NullBlockThrowsBadAllocFromTheAllocatorButNotFromAlignedMalloc)
+{
+    mCallbacks.failAfter(0);
+    EXPECT_EQ(Parvora::alignedMalloc(64, 16), nullptr);
+
+    Parvora::aligned_allocator<int, 16> allocator;
+    EXPECT_THROW(allocator.allocate(4), std::bad_alloc);
+
+    Parvora::vector<int> values;
+    EXPECT_THROW(values.push_back(1), std::bad_alloc);
+    EXPECT_TRUE(values.empty());
+
+    EXPECT_THROW(Parvora::string(100, 'x'), std::bad_alloc);
+
+    int destroyed = 0;
+    Tracked* object = new (static_cast<ParvoraMallocDummy*>(nullptr), std::nothrow) Tracked(&destroyed);
+    EXPECT_EQ(object, nullptr) << "no construction on a missing block";
+}
+
+TEST_F(FrameworkMemory, MissingControlBlockDestroysTheObjectAndThrows)
+{
+    int destroyed = 0;
+    Tracked* object = Parvora::Details::newObject<Tracked>(&destroyed);
+    mCallbacks.failAfter(0);
+    EXPECT_THROW(Parvora::shared_ptr<Tracked> held(object), std::bad_alloc);
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(FrameworkMemory, OversizedCountThrowsWithoutAskingForMemory)
+{
+    Parvora::aligned_allocator<std::uint64_t, 16> allocator;
+    EXPECT_THROW(allocator.allocate(allocator.max_size() + 1), std::bad_alloc);
+    EXPECT_EQ(mCallbacks.allocCalls(), 0u);
+}
+
+TEST(FrameworkDefaultCallbacks, AllocateAtEveryRequestedAlignmentAndFree)
+{
+    Parvora::GlobalCallbacks& callbacks = *Parvora::GlobalCallbacks::mInstance;
+    const std::size_t alignments[] = {1, 2, 4, 8, 16, 64, 4096};
+    for (std::size_t alignment : alignments)
+    {
+        SCOPED_TRACE(alignment);
+        void* block = callbacks.memoryAlloc(24, alignment);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignment, 0u);
+        std::memset(block, 0xAB, 24);
+        callbacks.memoryFree(block);
+    }
+    EXPECT_EQ(callbacks.memoryAlloc(16, 24), nullptr) << "not a power of two";
+    Parvora::alignedFree(nullptr);
+}
+
+TEST(FrameworkDefaultCallbacks, DefaultsKeepRenderCacheOffAndImagePathsEmpty)
+{
+    Parvora::GlobalCallbacks& callbacks = *Parvora::GlobalCallbacks::mInstance;
+    EXPECT_EQ(callbacks.getEnabledMask() & 1u, 0u);
+    alignas(8) unsigned char imageStandIn[64] = {};
+    EXPECT_TRUE(callbacks.getImageFilepath(*reinterpret_cast<const Parvora::InputImage*>(imageStandIn)).empty());
+}
+
+class ThreeArgumentReceiver : public Parvora::RenderCallbacks
+{
+public:
+    using Parvora::RenderCallbacks::outputComputed;
+    void outputComputed(unsigned int runUid, const Parvora::GraphInstance* graph,
+                        Parvora::OutputInstance* output) override
+    {
+        ++mCalls;
+        mRunUid = runUid;
+        mGraph = graph;
+        mOutput = output;
+    }
+    int mCalls = 0;
+    unsigned int mRunUid = 0;
+    const Parvora::GraphInstance* mGraph = nullptr;
+    Parvora::OutputInstance* mOutput = nullptr;
+};
+
+TEST(FrameworkRenderCallbacks, OverridingOnlyTheThreeArgumentOverloadReceivesEachOutputOnce)
+{
+    ThreeArgumentReceiver receiver;
+    Parvora::RenderCallbacks& callbacks = receiver;
+    alignas(8) unsigned char graphStandIn[8];
+    alignas(8) unsigned char outputStandIn[8];
+    auto* graph = reinterpret_cast<const Parvora::GraphInstance*>(graphStandIn);
+    auto* output = reinterpret_cast<Parvora::OutputInstance*>(outputStandIn);
+
+    callbacks.outputComputed(0x80000003u, 77ul, graph, output);
+
+    EXPECT_EQ(receiver.mCalls, 1);
+    EXPECT_EQ(receiver.mRunUid, 0x80000003u);
+    EXPECT_EQ(receiver.mGraph, graph);
+    EXPECT_EQ(receiver.mOutput, output);
+    EXPECT_FALSE(callbacks.runRenderProcess([](void*) {}, nullptr)) << "the framework starts its own thread";
+}
+
+} // namespace
