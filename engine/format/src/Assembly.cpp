@@ -1,0 +1,113 @@
+#include "pvx/format/Assembly.h"
+
+#include "pvx/format/PixelFormat.h"
+
+#include <cstring>
+#include <set>
+
+namespace pvx::format {
+
+namespace {
+
+constexpr uint8_t kMagic[4] = {'P', 'X', 'A', 'S'};
+constexpr uint32_t kVersion = 1;
+
+// An image parameter takes an image input, a value parameter a numeric or string input.
+bool paramsFitInputs(const Recipe& recipe, const Assembly& assembly)
+{
+    bool fits = true;
+    forEachInputParam(recipe, [&](const ParamSource& param, const ParamInfo& info) {
+        const AssemblyInput* input = assembly.findInput(param.input);
+        if (!input)
+            fits = false;
+        else if (info.kind == ParamKind::Image)
+            fits = fits && input->type == uint32_t(InputType::Image);
+        else
+            fits = fits && input->type != uint32_t(InputType::Image);
+    });
+    return fits;
+}
+
+} // namespace
+
+const AssemblyInput* Assembly::findInput(uint32_t uid) const
+{
+    for (const AssemblyInput& input : inputs)
+        if (input.uid == uid)
+            return &input;
+    return nullptr;
+}
+
+std::vector<uint8_t> writeAssembly(const Assembly& assembly)
+{
+    ByteWriter writer;
+    writer.bytes(kMagic, 4);
+    writer.u32(kVersion);
+    writer.u32(assembly.asmUid);
+    writer.u32(uint32_t(assembly.inputs.size()));
+    for (const AssemblyInput& input : assembly.inputs)
+    {
+        writer.u32(input.uid);
+        writer.u32(input.type);
+        writer.string(input.identifier);
+        writeInputValue(writer, input.type, input.defaultValue);
+    }
+    writer.u32(uint32_t(assembly.outputs.size()));
+    for (const AssemblyOutput& output : assembly.outputs)
+    {
+        writer.u32(output.uid);
+        writer.i32(output.format);
+        writer.u32(output.mipmaps);
+        writer.string(output.identifier);
+        writeRecipe(writer, output.recipe);
+        writer.u8(output.hasSizeInput ? 1 : 0);
+        writer.u32(output.sizeInput);
+    }
+    return writer.take();
+}
+
+bool readAssembly(const void* data, size_t size, Assembly& assembly)
+{
+    assembly = Assembly{};
+    ByteReader reader(data, size);
+    const uint8_t* magic = nullptr;
+    uint32_t version = 0, inputCount = 0, outputCount = 0;
+    if (!reader.bytes(magic, 4) || std::memcmp(magic, kMagic, 4) != 0 || !reader.u32(version) ||
+        version != kVersion || !reader.u32(assembly.asmUid) || !reader.count(inputCount, 12))
+        return false;
+
+    std::set<uint32_t> uids;
+    assembly.inputs.resize(inputCount);
+    for (AssemblyInput& input : assembly.inputs)
+    {
+        reader.u32(input.uid);
+        reader.u32(input.type);
+        reader.string(input.identifier);
+        if (!reader.ok() || !isValidInputType(input.type) || !readInputValue(reader, input.type, input.defaultValue) ||
+            !uids.insert(input.uid).second)
+            return false;
+    }
+    if (!reader.count(outputCount, 16))
+        return false;
+    assembly.outputs.resize(outputCount);
+    for (AssemblyOutput& output : assembly.outputs)
+    {
+        reader.u32(output.uid);
+        reader.i32(output.format);
+        reader.u32(output.mipmaps);
+        reader.string(output.identifier);
+        if (!reader.ok() || !isSupportedFormat(output.format) || !uids.insert(output.uid).second ||
+            !readRecipe(reader, output.recipe) || !paramsFitInputs(output.recipe, assembly))
+            return false;
+        uint8_t hasSizeInput = 0;
+        if (!reader.u8(hasSizeInput) || hasSizeInput > 1 || !reader.u32(output.sizeInput))
+            return false;
+        output.hasSizeInput = hasSizeInput == 1;
+        const AssemblyInput* size = output.hasSizeInput ? assembly.findInput(output.sizeInput) : nullptr;
+        if (output.hasSizeInput && (!size || size->type != uint32_t(InputType::Integer2)))
+            return false;
+    }
+    return reader.atEnd();
+}
+
+} // namespace pvx::format
