@@ -1,0 +1,22 @@
+#pragma once
+// Path aliases of the host: a name ending in ':' (such as "kit_ParvexPlugin:") that
+// stands for a local folder.
+
+#include <map>
+#include <string>
+
+namespace zolt {
+
+class FileAliases {
+public:
+    // Sets an alias; the name must end in ':' (false otherwise).
+    bool set(const std::string& alias, const std::string& folder);
+    // Resolves a text that starts with an alias: the folder followed by the rest of
+    // the text (joined by one '/'). False, and out untouched, when no alias matches.
+    bool resolve(const std::string& text, std::string& out) const;
+
+private:
+    std::map<std::string, std::string> folders_;
+};
+
+} // namespace zolt

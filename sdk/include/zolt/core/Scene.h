@@ -1,0 +1,112 @@
+#pragma once
+// A scene: its items, item graphs and channel links. Every change of items and
+// channel values goes through the scene so that links follow and listeners hear.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zolt/ZtResult.h"
+#include "zolt/core/Channel.h"
+#include "zolt/core/Item.h"
+#include "zolt/core/ItemGraph.h"
+
+namespace zolt {
+
+class Host;
+
+// A link that makes a driven channel follow its driver.
+struct ChannelLink {
+    Item* driver;
+    int driverChannel;
+    Item* driven;
+    int drivenChannel;
+};
+
+class Scene : public RefObject {
+public:
+    // Made by Host::newScene; the standard graphs "parent" (a hierarchy), "source",
+    // "reference" and "itemGroups" exist from the start.
+    explicit Scene(Host& host);
+    ~Scene() override;
+
+    // The host, null once the host is gone.
+    Host* host() const { return host_; }
+
+    // Makes an item of a type with its channels and package instance, then tells the
+    // listeners. The identity is generated from the type name unless one is given;
+    // a given identity must be valid and unused. Null when that fails or the type is
+    // unknown.
+    Ref<Item> newItem(int type, const std::string& identity = "");
+    // Tells the listeners, then removes the item with its graph links, channel links
+    // and selection packets; the item's instance is released.
+    ZtResult removeItem(Item& item);
+    // Renames an item and makes its unique name.
+    ZtResult setItemName(Item& item, const std::string& name);
+
+    int itemCount() const { return static_cast<int>(items_.size()); }
+    Item* item(int index) const;
+    // Number of items of a type or of its sub-types, and the i-th of them.
+    int itemCount(int type) const;
+    Item* itemOfType(int type, int index) const;
+    // The item with this identity, else the one with this unique name, else null.
+    Item* findItem(const std::string& identityOrUniqueName) const;
+
+    // A graph by name, null when the scene has none of that name.
+    ItemGraph* graph(const std::string& name);
+    // Adds a graph (an existing one is returned as it is).
+    ItemGraph& addGraph(const std::string& name, bool hierarchy = false);
+
+    // Adds a channel to one item; an existing channel of that name, and its value, stay
+    // untouched. Answers the channel's index (-1 for an item of another scene);
+    // created tells whether it is new.
+    int addChannel(Item& item, ChannelDef def, bool* created = nullptr);
+    // Reads a channel value; ZTRC_NOTFOUND when the item has no such channel.
+    ZtResult readChannel(const Item& item, int channel, ChannelLayer layer, double time, Value& out) const;
+    // Writes a channel value in an action, tells the listeners, and passes the value on
+    // to the channels it drives. A missing channel is not written (ZTRC_NOTFOUND); a
+    // value of the wrong kind is refused (ZTRC_INVALIDARG).
+    ZtResult writeChannel(Item& item, int channel, const std::string& action, double time, const Value& value);
+    // Sets an animation key (the channel is animated from then on); listeners hear "edit".
+    ZtResult setChannelKey(Item& item, int channel, double time, const Value& value);
+
+    // Links two channels: the driven one takes the driver's value at once and follows
+    // every later write of it. Refused for the same channel, kinds that do not
+    // convert, an existing link or a loop.
+    ZtResult linkChannels(Item& driver, int driverChannel, Item& driven, int drivenChannel);
+    ZtResult unlinkChannels(const Item& driver, int driverChannel, const Item& driven, int drivenChannel);
+    bool channelsLinked(const Item& driver, int driverChannel, const Item& driven, int drivenChannel) const;
+    const std::vector<ChannelLink>& channelLinks() const { return links_; }
+
+    // Marks an item modifier by name for a new evaluation; the evaluation takes them.
+    void invalidateModifier(const std::string& name) { invalidated_.insert(name); }
+    std::set<std::string> takeInvalidatedModifiers() { return std::exchange(invalidated_, {}); }
+
+    // Drops every item without telling listeners (the scene is being closed).
+    void clear();
+    // Forgets the host (it is going away).
+    void detachHost() { host_ = nullptr; }
+
+    // Whether a text can be an item identity: no blanks, quotes, braces, colons or
+    // backslashes, and ending in three digits.
+    static bool validIdentity(const std::string& identity);
+
+private:
+    std::string makeIdentity(int type);
+    std::string makeUniqueName(const std::string& name, const Item* self) const;
+    bool reaches(const Item* from, int fromChannel, const Item* to, int toChannel) const;
+    void resetGraphs();
+
+    Host* host_;
+    std::vector<Ref<Item>> items_;
+    std::map<std::string, std::unique_ptr<ItemGraph>> graphs_;
+    std::vector<ChannelLink> links_;
+    std::map<std::string, int> counters_;
+    std::vector<std::pair<const Item*, int>> propagating_;
+    std::set<std::string> invalidated_;
+};
+
+} // namespace zolt

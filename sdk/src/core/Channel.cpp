@@ -1,0 +1,152 @@
+#include "zolt/core/Channel.h"
+
+namespace zolt {
+
+const char* channelTypeName(ChannelType type)
+{
+    switch (type) {
+    case ChannelType::Integer: return "integer";
+    case ChannelType::Float: return "float";
+    case ChannelType::String: return "string";
+    case ChannelType::Boolean: return "boolean";
+    case ChannelType::Object: return "object";
+    }
+    return "object";
+}
+
+ChannelType channelTypeFromName(const std::string& name)
+{
+    if (name == "integer") return ChannelType::Integer;
+    if (name == "float") return ChannelType::Float;
+    if (name == "string") return ChannelType::String;
+    if (name == "boolean") return ChannelType::Boolean;
+    return ChannelType::Object;
+}
+
+Value::Type channelStorage(ChannelType type)
+{
+    switch (type) {
+    case ChannelType::Integer:
+    case ChannelType::Boolean: return Value::Type::Integer;
+    case ChannelType::Float: return Value::Type::Float;
+    case ChannelType::String: return Value::Type::String;
+    case ChannelType::Object: return Value::Type::Object;
+    }
+    return Value::Type::Object;
+}
+
+ChannelLayer channelLayerOf(const std::string& action)
+{
+    if (action.empty())
+        return ChannelLayer::Evaluated;
+    if (action == "setup")
+        return ChannelLayer::Setup;
+    return ChannelLayer::Edit;
+}
+
+Channel::Channel(ChannelDef def) : def_(std::move(def))
+{
+    if (def_.valueType.empty())
+        def_.valueType = channelTypeName(def_.type);
+    setup_ = defaultValue();
+}
+
+Value Channel::defaultValue() const
+{
+    Value out;
+    if (!def_.defaultValue.isNone() && convert(def_.defaultValue, out))
+        return out;
+    switch (channelStorage(def_.type)) {
+    case Value::Type::Integer: return Value::integer(0);
+    case Value::Type::Float: return Value::real(0.0);
+    case Value::Type::String: return Value::string("");
+    default: return Value();
+    }
+}
+
+bool Channel::convert(const Value& in, Value& out) const
+{
+    switch (channelStorage(def_.type)) {
+    case Value::Type::Integer: {
+        int i = 0;
+        if (!in.toInteger(i))
+            return false;
+        out = Value::integer(i);
+        return true;
+    }
+    case Value::Type::Float: {
+        double d = 0;
+        if (!in.toFloat(d))
+            return false;
+        out = Value::real(d);
+        return true;
+    }
+    case Value::Type::String: {
+        std::string s;
+        if (!in.toString(s))
+            return false;
+        out = Value::string(std::move(s));
+        return true;
+    }
+    default:
+        if (in.type() != Value::Type::Object && !in.isNone())
+            return false;
+        out = in;
+        return true;
+    }
+}
+
+Value Channel::keyValue(double time) const
+{
+    auto after = keys_.upper_bound(time);
+    if (after == keys_.begin())
+        return after->second;
+    auto before = std::prev(after);
+    if (after == keys_.end() || def_.type != ChannelType::Float)
+        return before->second;
+    double a = 0, b = 0;
+    before->second.toFloat(a);
+    after->second.toFloat(b);
+    double t = (time - before->first) / (after->first - before->first);
+    return Value::real(a + (b - a) * t);
+}
+
+Value Channel::read(ChannelLayer layer, double time) const
+{
+    switch (layer) {
+    case ChannelLayer::Setup:
+        return setup_;
+    case ChannelLayer::Edit:
+        return edit_ ? *edit_ : setup_;
+    case ChannelLayer::Evaluated:
+        if (!keys_.empty())
+            return keyValue(time);
+        return edit_ ? *edit_ : setup_;
+    }
+    return setup_;
+}
+
+bool Channel::write(ChannelLayer layer, double time, const Value& value)
+{
+    Value v;
+    if (!convert(value, v))
+        return false;
+    if (layer == ChannelLayer::Setup)
+        setup_ = std::move(v);
+    else if (!keys_.empty())
+        keys_[time] = std::move(v);
+    else
+        edit_ = std::move(v);
+    return true;
+}
+
+bool Channel::setKey(double time, const Value& value)
+{
+    Value v;
+    if (!convert(value, v))
+        return false;
+    keys_[time] = std::move(v);
+    return true;
+}
+
+} // namespace zolt

@@ -1,0 +1,136 @@
+#include "zolt/core/Host.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "zolt/core/TextureLayer.h"
+#include "../builtins/BuiltinCommands.h"
+
+namespace zolt {
+
+namespace {
+
+std::atomic<Host*> gCurrentHost{nullptr};
+
+} // namespace
+
+Host::Host() : commandService_(std::make_unique<CommandService>(*this))
+{
+    types_.defineStandardTypes();
+    if (ItemType* imageMap = types_.type(types_.lookup("imageMap")))
+        imageMap->setPackage(TextureLayer::package());
+    Details::registerBuiltinCommands(*this);
+    Host* none = nullptr;
+    gCurrentHost.compare_exchange_strong(none, this);
+}
+
+Host::~Host()
+{
+    Host* self = this;
+    gCurrentHost.compare_exchange_strong(self, nullptr);
+    current_.reset();
+    std::vector<Ref<Scene>> scenes = std::move(scenes_);
+    scenes_.clear();
+    for (auto& s : scenes) {
+        s->clear();
+        s->detachHost();
+    }
+    listeners_.clear();
+}
+
+Host* Host::current()
+{
+    return gCurrentHost.load();
+}
+
+void Host::makeCurrent()
+{
+    gCurrentHost.store(this);
+}
+
+Ref<Scene> Host::newScene(bool withRenderItems)
+{
+    Ref<Scene> scene = makeRef<Scene>(*this);
+    scenes_.push_back(scene);
+    current_ = scene;
+    if (withRenderItems) {
+        Ref<Item> render = scene->newItem(types_.lookup("polyRender"));
+        Ref<Item> material = scene->newItem(types_.lookup("advancedMaterial"));
+        Ref<Item> shader = scene->newItem(types_.lookup("defaultShader"));
+        scene->setItemName(*render, "Render");
+        scene->setItemName(*material, "Base Material");
+        scene->setItemName(*shader, "Base Shader");
+        ItemGraph* parent = scene->graph("parent");
+        parent->setLink(*material, 0, *render, -1);
+        parent->setLink(*shader, 0, *render, -1);
+    }
+    return scene;
+}
+
+bool Host::setCurrentScene(Scene* scene)
+{
+    auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const Ref<Scene>& s) { return s.get() == scene; });
+    if (it == scenes_.end())
+        return false;
+    current_ = *it;
+    return true;
+}
+
+ZtResult Host::closeScene(Scene& scene)
+{
+    auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const Ref<Scene>& s) { return s.get() == &scene; });
+    if (it == scenes_.end())
+        return ZTRC_NOTFOUND;
+    Ref<Scene> keep = *it;
+    scenes_.erase(it);
+    if (current_.get() == &scene)
+        current_ = scenes_.empty() ? Ref<Scene>() : scenes_.back();
+    keep->clear();
+    return ZT_OK;
+}
+
+void Host::addSceneListener(Ref<SceneListener> listener)
+{
+    if (listener)
+        listeners_.push_back(std::move(listener));
+}
+
+bool Host::removeSceneListener(const SceneListener* listener)
+{
+    auto it = std::find_if(listeners_.begin(), listeners_.end(),
+        [&](const Ref<SceneListener>& l) { return l.get() == listener; });
+    if (it == listeners_.end())
+        return false;
+    listeners_.erase(it);
+    return true;
+}
+
+template <class F>
+void Host::notify(F&& call)
+{
+    // A copy, so that listeners may add or remove listeners while they are told.
+    std::vector<Ref<SceneListener>> listeners = listeners_;
+    for (auto& l : listeners) {
+        try {
+            call(*l);
+        } catch (...) {
+        }
+    }
+}
+
+void Host::notifyItemAdded(Scene& scene, Item& item)
+{
+    notify([&](SceneListener& l) { l.itemAdded(scene, item); });
+}
+
+void Host::notifyItemRemoving(Scene& scene, Item& item)
+{
+    notify([&](SceneListener& l) { l.itemRemoving(scene, item); });
+}
+
+void Host::notifyChannelValue(Scene& scene, const std::string& action, Item& item, int channel)
+{
+    notify([&](SceneListener& l) { l.channelValue(scene, action, item, channel); });
+}
+
+} // namespace zolt

@@ -1,0 +1,319 @@
+// Channel reads and writes through the wrappers: layers, time, missing channels,
+// conversions, channel links and what listeners hear.
+
+#include "HostFixture.h"
+
+namespace {
+
+using zolt::Value;
+
+struct Heard {
+    std::string action;
+    std::string item;
+    std::string channel;
+};
+
+class Recorder : public zolt::SceneListener {
+public:
+    void itemAdded(zolt::Scene&, zolt::Item& item) override { added.push_back(item.identity()); }
+    void itemRemoving(zolt::Scene& scene, zolt::Item& item) override
+    {
+        zolt::ItemGraph* g = scene.graph("parent");
+        removing.push_back(item.identity() + (g && g->forward(item, 0) ? " (parented)" : ""));
+    }
+    void channelValue(zolt::Scene&, const std::string& action, zolt::Item& item, int channel) override
+    {
+        heard.push_back({action, item.identity(), item.channel(channel)->def().name});
+    }
+    std::vector<std::string> added;
+    std::vector<std::string> removing;
+    std::vector<Heard> heard;
+};
+
+class ChannelValue : public HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        mat = make("Parvex");
+        clip = make("ParvexOutput");
+        for (const CZtUser_Item* it : {&mat, &clip}) {
+            run("!channel.create \"Vdl.Refresh\" integer item:" + it->GetIdentity());
+            run("!channel.create \"amount\" float default:0.25 item:" + it->GetIdentity());
+            run("!channel.create \"label\" string item:" + it->GetIdentity());
+        }
+        recorder = zolt::makeRef<Recorder>();
+        host->addSceneListener(recorder);
+    }
+
+    CZtUser_Item mat;
+    CZtUser_Item clip;
+    zolt::Ref<Recorder> recorder;
+};
+
+TEST_F(ChannelValue, MissingChannelWriteDoesNothingAndReadFails)
+{
+    CZtUser_ChannelWrite w;
+    ASSERT_TRUE(w.from(mat));
+    int count = mat.raw()->channelCount();
+    EXPECT_FALSE(w.Set(mat, "nothere", 3));
+    EXPECT_FALSE(w.Set(mat, 9999, 3));
+    EXPECT_TRUE(ZtFailed(w.Integer(mat, 9999, 3)));
+    EXPECT_EQ(mat.raw()->channelCount(), count);
+    EXPECT_TRUE(recorder->heard.empty());
+
+    CZtUser_ChannelRead r;
+    ASSERT_TRUE(r.from(mat));
+    int v = 42;
+    EXPECT_EQ(r.Integer(mat, 9999, &v), ZTRC_NOTFOUND);
+    EXPECT_EQ(v, 42);
+    std::string s = "kept";
+    EXPECT_FALSE(r.GetString(mat, "nothere", s));
+    EXPECT_EQ(s, "kept");
+    EXPECT_EQ(r.IValue(mat, "nothere"), 0);
+}
+
+TEST_F(ChannelValue, LayersAndTimes)
+{
+    CZtUser_ChannelWrite edit, setup;
+    ASSERT_TRUE(edit.from(mat, 0.0));
+    ASSERT_TRUE(setup.setupFrom(mat));
+    CZtUser_ChannelRead editRead, evalRead, setupRead;
+    ASSERT_TRUE(editRead.from(mat));
+    ASSERT_TRUE(evalRead.from(mat, 2.0));
+    CZtUser_Scene sc(scene.get());
+    ASSERT_TRUE(sc.Channels("setup", 0.0, setupRead));
+
+    EXPECT_DOUBLE_EQ(evalRead.FValue(mat, "amount"), 0.25);
+    ASSERT_TRUE(setup.Set(mat, "amount", 0.5));
+    EXPECT_DOUBLE_EQ(editRead.FValue(mat, "amount"), 0.5) << "setup shows through while no edit value";
+    ASSERT_TRUE(edit.Set(mat, "amount", 0.75));
+    EXPECT_DOUBLE_EQ(editRead.FValue(mat, "amount"), 0.75);
+    EXPECT_DOUBLE_EQ(setupRead.FValue(mat, "amount"), 0.5);
+    EXPECT_DOUBLE_EQ(evalRead.FValue(mat, "amount"), 0.75);
+
+    // Keys make the evaluated value depend on time; edit writes at a time set keys.
+    int amount = mat.ChannelIndex("amount");
+    ASSERT_EQ(scene->setChannelKey(*mat.raw(), amount, 0.0, Value::real(0.0)), ZT_OK);
+    ASSERT_EQ(scene->setChannelKey(*mat.raw(), amount, 4.0, Value::real(1.0)), ZT_OK);
+    const struct {
+        double time;
+        double value;
+    } keys[] = {{-1.0, 0.0}, {0.0, 0.0}, {1.0, 0.25}, {2.0, 0.5}, {4.0, 1.0}, {9.0, 1.0}};
+    for (const auto& k : keys) {
+        CZtUser_ChannelRead at;
+        ASSERT_TRUE(at.from(mat, k.time));
+        EXPECT_DOUBLE_EQ(at.FValue(mat, "amount"), k.value) << "time " << k.time;
+    }
+    CZtUser_ChannelWrite atTwo;
+    ASSERT_TRUE(atTwo.from(mat, 2.0));
+    ASSERT_TRUE(atTwo.Set(mat, "amount", 3.0));
+    CZtUser_ChannelRead r1, r3;
+    r1.from(mat, 1.0);
+    r3.from(mat, 3.0);
+    EXPECT_DOUBLE_EQ(r1.FValue(mat, "amount"), 1.5);
+    EXPECT_DOUBLE_EQ(r3.FValue(mat, "amount"), 2.0);
+}
+
+TEST_F(ChannelValue, ConversionsBetweenKinds)
+{
+    CZtUser_ChannelWrite w;
+    ASSERT_TRUE(w.from(mat));
+    CZtUser_ChannelRead r;
+    ASSERT_TRUE(r.from(mat));
+    int refresh = mat.ChannelIndex("Vdl.Refresh");
+    int amount = mat.ChannelIndex("amount");
+    int label = mat.ChannelIndex("label");
+
+    ASSERT_EQ(w.Double(mat, refresh, 2.6), ZT_OK);
+    EXPECT_EQ(r.IValue(mat, "Vdl.Refresh"), 3);
+    ASSERT_EQ(w.Integer(mat, amount, 4), ZT_OK);
+    double d = 0;
+    ASSERT_EQ(r.Double(mat, amount, &d), ZT_OK);
+    EXPECT_DOUBLE_EQ(d, 4.0);
+    EXPECT_EQ(w.String(mat, refresh, "12"), ZTRC_INVALIDARG);
+    EXPECT_EQ(r.IValue(mat, "Vdl.Refresh"), 3);
+    EXPECT_EQ(w.Integer(mat, label, 5), ZTRC_INVALIDARG);
+    std::string s;
+    EXPECT_EQ(r.String(mat, refresh, s), ZTRC_INVALIDARG);
+    int i = 0;
+    EXPECT_EQ(r.Integer(mat, label, &i), ZTRC_INVALIDARG);
+}
+
+TEST_F(ChannelValue, WritesResolveNamesWhenTheyWrite)
+{
+    CZtUser_ChannelWrite w;
+    ASSERT_TRUE(w.from(mat));
+    CZtUser_ChannelRead r;
+    ASSERT_TRUE(r.from(mat));
+    EXPECT_FALSE(w.Set(mat, "later", 1));
+    ASSERT_EQ(run("!channel.create later integer item:" + mat.GetIdentity()), ZT_OK);
+    EXPECT_TRUE(w.Set(mat, "later", 8));
+    EXPECT_EQ(r.IValue(mat, "later"), 8);
+}
+
+TEST_F(ChannelValue, ListenersHearEveryWriteWithItsAction)
+{
+    CZtUser_ChannelWrite edit, setup;
+    edit.from(mat);
+    setup.setupFrom(clip);
+    edit.Set(mat, "amount", 1.0);
+    setup.Set(clip, "label", "x");
+    scene->writeChannel(*clip.raw(), clip.ChannelIndex("amount"), "scene", 0.0, Value::real(2.0));
+
+    ASSERT_EQ(recorder->heard.size(), 3u);
+    EXPECT_EQ(recorder->heard[0].action, "edit");
+    EXPECT_EQ(recorder->heard[0].item, mat.GetIdentity());
+    EXPECT_EQ(recorder->heard[0].channel, "amount");
+    EXPECT_EQ(recorder->heard[1].action, "setup");
+    EXPECT_EQ(recorder->heard[1].channel, "label");
+    EXPECT_EQ(recorder->heard[2].action, "scene");
+    EXPECT_EQ(value(clip, "amount"), Value::real(2.0));
+}
+
+TEST_F(ChannelValue, LinkedChannelFollowsItsDriverAndToggleRemovesTheLink)
+{
+    std::string a = "{" + mat.GetIdentity() + ":Vdl.Refresh}";
+    std::string b = "{" + clip.GetIdentity() + ":Vdl.Refresh}";
+    CZtUser_ChannelWrite w;
+    w.from(mat);
+    w.Set(mat, "Vdl.Refresh", 11);
+
+    ASSERT_EQ(run("select.channel " + a + " set"), ZT_OK);
+    ASSERT_EQ(run("select.channel " + b + " add"), ZT_OK);
+    ASSERT_EQ(run("channel.link toggle"), ZT_OK);
+    EXPECT_EQ(value(clip, "Vdl.Refresh"), Value::integer(11)) << "driven takes the value at once";
+
+    recorder->heard.clear();
+    w.Set(mat, "Vdl.Refresh", 12345);
+    EXPECT_EQ(value(clip, "Vdl.Refresh"), Value::integer(12345));
+    ASSERT_EQ(recorder->heard.size(), 2u);
+    EXPECT_EQ(recorder->heard[1].item, clip.GetIdentity());
+    EXPECT_EQ(recorder->heard[1].action, "edit");
+
+    // Driving the other way round would make a loop.
+    ASSERT_EQ(run("select.channel " + b + " set"), ZT_OK);
+    ASSERT_EQ(run("select.channel " + a + " add"), ZT_OK);
+    EXPECT_EQ(run("channel.link toggle"), ZTRC_INVALIDARG);
+
+    ASSERT_EQ(run("select.channel " + a + " set"), ZT_OK);
+    ASSERT_EQ(run("select.channel " + b + " add"), ZT_OK);
+    ASSERT_EQ(run("channel.link toggle"), ZT_OK);
+    w.Set(mat, "Vdl.Refresh", 7);
+    EXPECT_EQ(value(clip, "Vdl.Refresh"), Value::integer(12345)) << "the link is gone";
+    EXPECT_TRUE(scene->channelLinks().empty());
+}
+
+TEST_F(ChannelValue, ChannelLinkCommandFailures)
+{
+    const struct {
+        std::vector<std::string> before;
+        const char* text;
+        ZtResult rc;
+    } cases[] = {
+        {{}, "channel.link toggle", ZTRC_FAILED},
+        {{"select.channel {%M:Vdl.Refresh} set"}, "channel.link toggle", ZTRC_FAILED},
+        {{"select.channel {%M:Vdl.Refresh} set", "select.channel {%C:label} add"}, "channel.link toggle",
+            ZTRC_INVALIDARG},
+        {{"select.channel {%M:Vdl.Refresh} set", "select.channel {%C:amount} add"}, "channel.link other",
+            ZTRC_INVALIDARG},
+        {{}, "select.channel {%M:nothere} set", ZTRC_NOTFOUND},
+        {{}, "select.channel {Nobody001:amount} set", ZTRC_NOTFOUND},
+        {{}, "select.channel {%M:amount} toggle", ZTRC_INVALIDARG},
+        {{}, "select.channel noColon set", ZTRC_INVALIDARG},
+    };
+    auto fillIds = [&](std::string t) {
+        for (size_t at; (at = t.find("%M")) != std::string::npos;)
+            t.replace(at, 2, mat.GetIdentity());
+        for (size_t at; (at = t.find("%C")) != std::string::npos;)
+            t.replace(at, 2, clip.GetIdentity());
+        return t;
+    };
+    for (const auto& c : cases) {
+        host->selection().clear(zolt::Selection::ChannelType);
+        for (const std::string& b : c.before)
+            ASSERT_EQ(run(fillIds(b)), ZT_OK) << b;
+        EXPECT_EQ(run(fillIds(c.text)), c.rc) << c.text;
+        EXPECT_TRUE(scene->channelLinks().empty()) << c.text;
+    }
+}
+
+TEST_F(ChannelValue, ItemChannelSetsAndQueries)
+{
+    std::string id = mat.GetIdentity();
+    ASSERT_EQ(run("!channel.create tint float vecRGB item:" + id), ZT_OK);
+    ASSERT_EQ(run("item.channel amount 0.125 item:" + id), ZT_OK);
+    ASSERT_EQ(run("item.channel tint.G 0.5 item:" + id), ZT_OK);
+    ASSERT_EQ(run("item.channel label " + zt::Quote("two words") + " item:" + id), ZT_OK);
+
+    EXPECT_EQ(query("item.channel amount ? item:" + id), std::vector<std::string>{"0.125"});
+    EXPECT_EQ(query("item.channel label ? item:" + id), std::vector<std::string>{"two words"});
+    EXPECT_EQ(query("item.channel tint ? item:" + id), (std::vector<std::string>{"0", "0.5", "0"}));
+
+    const struct {
+        const char* text;
+        ZtResult rc;
+    } failures[] = {
+        {"item.channel nothere 1 item:%ID%", ZTRC_NOTFOUND},
+        {"item.channel amount abc item:%ID%", ZTRC_INVALIDARG},
+        {"item.channel Vdl.Refresh 1.5 item:%ID%", ZTRC_INVALIDARG},
+        {"item.channel amount item:%ID%", ZTRC_INVALIDARG},
+        {"item.channel amount 1 item:Nobody001", ZTRC_INVALIDARG},
+    };
+    for (const auto& f : failures) {
+        std::string t = f.text;
+        if (size_t at = t.find("%ID%"); at != std::string::npos)
+            t.replace(at, 4, id);
+        EXPECT_EQ(run(t), f.rc) << t;
+    }
+    EXPECT_EQ(value(mat, "amount"), Value::real(0.125));
+    ZtResult rc = ZT_OK;
+    EXPECT_TRUE(query("item.channel nothere ? item:" + id, &rc).empty());
+    EXPECT_EQ(rc, ZTRC_NOTFOUND);
+}
+
+TEST_F(ChannelValue, RemovedItemLosesLinksAndListenersHearFirst)
+{
+    CZtUser_Item map = make("imageMap");
+    CZtUser_Item parent;
+    EXPECT_FALSE(mat.GetParent(parent));
+    CZtUser_ItemGraph source, parentGraph;
+    ASSERT_TRUE(source.from(mat, "source"));
+    ASSERT_TRUE(parentGraph.from(mat, "parent"));
+    ASSERT_EQ(source.AddLink(clip, mat), ZT_OK);
+    ASSERT_EQ(source.AddLink(map, clip), ZT_OK);
+    ASSERT_EQ(map.SetParent(mat), ZT_OK);
+    ASSERT_EQ(run("select.channel {" + mat.GetIdentity() + ":Vdl.Refresh} set"), ZT_OK);
+    ASSERT_EQ(run("select.channel {" + clip.GetIdentity() + ":Vdl.Refresh} add"), ZT_OK);
+    ASSERT_EQ(run("channel.link toggle"), ZT_OK);
+    CZtUser_ItemPacketTranslation pkt;
+    ASSERT_TRUE(pkt.autoInit());
+    CZtUser_SelectionService sel;
+    sel.Select(sel.LookupType("item"), pkt.Packet(clip));
+
+    std::string clipId = clip.GetIdentity();
+    CZtUser_Scene sc(scene.get());
+    ASSERT_TRUE(sc.RemItem(clip));
+    EXPECT_EQ(recorder->removing, std::vector<std::string>{clipId});
+    EXPECT_FALSE(clip.raw()->scene());
+    EXPECT_TRUE(clip.test()) << "the wrapper still holds the removed item";
+    EXPECT_EQ(source.Reverse(mat), 0u);
+    EXPECT_EQ(source.Forward(map), 0u);
+    EXPECT_TRUE(scene->channelLinks().empty());
+    EXPECT_EQ(sel.Count(sel.LookupType("item")), 0);
+    EXPECT_EQ(sel.Count(sel.LookupType("channel")), 1);
+    EXPECT_EQ(map.SubCount(), 0u);
+    EXPECT_EQ(parentGraph.Reverse(mat), 1u) << "other links stay";
+
+    // Writing to the removed item does nothing.
+    CZtUser_ChannelWrite w;
+    w.from(mat);
+    EXPECT_FALSE(w.Set(clip, "amount", 1.0));
+    EXPECT_FALSE(sc.RemItem(clip));
+
+    ASSERT_TRUE(sc.RemItem(map));
+    EXPECT_EQ(recorder->removing.back(), map.GetIdentity() + " (parented)");
+    EXPECT_EQ(parentGraph.Reverse(mat), 0u);
+}
+
+} // namespace

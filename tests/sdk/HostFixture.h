@@ -1,0 +1,32 @@
+#pragma once
+// A fresh host with one current scene (render item, base material, base shader) and
+// helpers to make items and run commands.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zolt/core/Host.h"
+#include "zolt/sdk.h"
+
+class HostFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new item of a type in the current scene, as a wrapper.
+    CZtUser_Item make(const std::string& typeName);
+    // Runs a command text through the SDK's command service.
+    ZtResult run(const std::string& text);
+    // The values a query text answers (through NewCommand and QueryIndex); rc receives
+    // the query's result.
+    std::vector<std::string> query(const std::string& text, ZtResult* rc = nullptr);
+    // The raw value of a channel of an item, in a layer.
+    zolt::Value value(const CZtUser_Item& item, const std::string& channel,
+        zolt::ChannelLayer layer = zolt::ChannelLayer::Edit, double time = 0.0);
+
+    std::unique_ptr<zolt::Host> host;
+    zolt::Ref<zolt::Scene> scene;
+};

@@ -1,0 +1,168 @@
+// User values: the user.defNew and user.value commands, the reader, and the
+// configuration file.
+
+#include "HostFixture.h"
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+using zolt::Value;
+
+std::string tempPath(const char* tag)
+{
+    return "/tmp/zoltsdk_test_" + std::to_string(getpid()) + "_" + tag + ".cfg";
+}
+
+class UserValues : public HostFixture {
+protected:
+    void TearDown() override
+    {
+        for (const std::string& p : files) {
+            std::remove(p.c_str());
+            std::remove((p + ".tmp").c_str());
+        }
+        HostFixture::TearDown();
+    }
+    std::string file(const char* tag)
+    {
+        files.push_back(tempPath(tag));
+        std::remove(files.back().c_str());
+        return files.back();
+    }
+    std::vector<std::string> files;
+};
+
+TEST_F(UserValues, CommandsDefineSetAndQuery)
+{
+    const struct {
+        const char* text;
+        ZtResult rc;
+    } steps[] = {
+        {"user.value name:parvex.engine value:1", ZTRC_NOTFOUND},
+        {"user.defNew name:parvex.engine type:integer life:config", ZT_OK},
+        {"user.defNew name:parvex.engine type:string life:config", ZTRC_FAILED},
+        {"user.value name:parvex.engine value:1", ZT_OK},
+        {"user.value name:parvex.engine value:one", ZTRC_INVALIDARG},
+        {"user.value name:parvex.engine", ZTRC_INVALIDARG},
+        {"user.defNew name:bad type:vector life:config", ZTRC_INVALIDARG},
+        {"user.defNew name:bad type:integer life:forever", ZTRC_INVALIDARG},
+        {"user.defNew type:integer life:config", ZTRC_INVALIDARG},
+        {"user.defNew name:ratio type:float", ZT_OK},
+        {"user.value name:ratio value:0.25", ZT_OK},
+        {"user.defNew name:note type:string life:temporary", ZT_OK},
+        {"user.value name:note value:{a \"b\" c}", ZT_OK},
+    };
+    for (const auto& s : steps)
+        EXPECT_EQ(run(s.text), s.rc) << s.text;
+
+    CZtReadUserValue rv;
+    ASSERT_TRUE(rv.Query("parvex.engine"));
+    EXPECT_EQ(rv.GetInt(), 1);
+    EXPECT_EQ(rv.Type(), "integer");
+    ASSERT_TRUE(rv.Query("ratio"));
+    EXPECT_DOUBLE_EQ(rv.GetFlt(), 0.25);
+    EXPECT_EQ(host->userValues().find("ratio")->life, "temporary");
+    ASSERT_TRUE(rv.Query("note"));
+    EXPECT_EQ(rv.GetString(), "a \"b\" c");
+    EXPECT_FALSE(rv.Query("nothing"));
+    EXPECT_EQ(rv.GetInt(), 0);
+
+    EXPECT_EQ(query("user.value name:parvex.engine value:?"), std::vector<std::string>{"1"});
+    ZtResult rc = ZT_OK;
+    EXPECT_TRUE(query("user.value name:nothing value:?", &rc).empty());
+    EXPECT_EQ(rc, ZTRC_NOTFOUND);
+}
+
+TEST_F(UserValues, ConfigFileRoundTrip)
+{
+    const std::string path = file("roundtrip");
+    zolt::UserValues& uv = host->userValues();
+    const struct {
+        const char* name;
+        const char* type;
+        Value value;
+    } values[] = {
+        {"parvex.engine", "integer", Value::integer(1)},
+        {"negative", "integer", Value::integer(-2147483647 - 1)},
+        {"flag", "boolean", Value::integer(1)},
+        {"ratio", "float", Value::real(0.1)},
+        {"tiny", "float", Value::real(-1.5e-300)},
+        {"empty", "string", Value::string("")},
+        {"percent %0A", "string", Value::string("100% %0A %% %")},
+        {"hostile", "string", Value::string("a \"quoted\" {braced}\\ \n second line\r\n\tend\\")},
+        {"name with blanks \"and quotes\"", "string", Value::string("x")},
+    };
+    for (const auto& v : values) {
+        ASSERT_EQ(uv.define(v.name, v.type, "config"), ZT_OK) << v.name;
+        ASSERT_EQ(uv.set(v.name, v.value), ZT_OK) << v.name;
+    }
+    ASSERT_EQ(uv.define("session.only", "integer", "temporary"), ZT_OK);
+    ASSERT_EQ(uv.saveConfig(path), ZT_OK);
+
+    zolt::UserValues back;
+    ASSERT_EQ(back.loadConfig(path), ZT_OK);
+    for (const auto& v : values) {
+        const zolt::UserValueDef* def = back.find(v.name);
+        ASSERT_NE(def, nullptr) << v.name;
+        EXPECT_EQ(def->type, v.type) << v.name;
+        EXPECT_EQ(def->life, "config") << v.name;
+        EXPECT_EQ(def->value, v.value) << v.name;
+    }
+    EXPECT_FALSE(back.defined("session.only"));
+    EXPECT_EQ(back.all().size(), std::size(values));
+}
+
+TEST_F(UserValues, ConfigFileFollowsEveryChangeIntoTheNextRun)
+{
+    const std::string path = file("nextrun");
+    ASSERT_EQ(host->userValues().setConfigFile(path), ZT_OK);
+    ASSERT_EQ(run("user.defNew name:parvex.engine type:integer life:config"), ZT_OK);
+    ASSERT_EQ(run("user.value name:parvex.engine value:1"), ZT_OK);
+    ASSERT_EQ(run("user.defNew name:scratch type:integer life:temporary"), ZT_OK);
+
+    {
+        zolt::Host next;
+        next.makeCurrent();
+        ASSERT_EQ(next.userValues().setConfigFile(path), ZT_OK);
+        CZtReadUserValue rv;
+        ASSERT_TRUE(rv.Query("parvex.engine"));
+        EXPECT_EQ(rv.GetInt(), 1);
+        EXPECT_FALSE(rv.Query("scratch"));
+        ASSERT_EQ(run("user.value name:parvex.engine value:0"), ZT_OK);
+    }
+    host->makeCurrent();
+    zolt::UserValues third;
+    ASSERT_EQ(third.setConfigFile(path), ZT_OK);
+    EXPECT_EQ(third.find("parvex.engine")->value, Value::integer(0));
+}
+
+TEST_F(UserValues, MalformedConfigLinesAreSkipped)
+{
+    const std::string path = file("malformed");
+    {
+        std::ofstream out(path);
+        out << "# comment\n"
+            << "uservalue good integer 5\n"
+            << "uservalue \"unterminated integer 6\n"
+            << "\n"
+            << "uservalue badtype vector 1\n"
+            << "uservalue badnumber integer five\n"
+            << "uservalue toofew integer\n"
+            << "somethingelse a integer 1\n"
+            << "uservalue \"raw\nbreak\" string x\n"
+            << "uservalue \"multi%0Aline\" string \"one%0Atwo 100%25 %zz\"\n"
+            << "uservalue last float 2.5";
+    }
+    zolt::UserValues uv;
+    ASSERT_EQ(uv.loadConfig(path), ZT_OK);
+    EXPECT_EQ(uv.all().size(), 3u);
+    EXPECT_EQ(uv.find("good")->value, Value::integer(5));
+    EXPECT_EQ(uv.find("multi\nline")->value, Value::string("one\ntwo 100% %zz"));
+    EXPECT_EQ(uv.find("last")->value, Value::real(2.5));
+    EXPECT_EQ(uv.loadConfig(path + ".missing"), ZTRC_NOTFOUND);
+}
+
+} // namespace
