@@ -88,6 +88,11 @@ ZtResult CommandService::runExecute(Command& command, unsigned flags)
 {
     DepthGuard guard(depth_);
     try {
+        if (!command.enabled(command.message())) {
+            if (ZtSucceeded(command.message().code()))
+                command.message().setCode(ZTRC_FAILED);
+            return command.message().code();
+        }
         command.execute(flags);
     } catch (unsigned code) {
         command.message().setCode(code);

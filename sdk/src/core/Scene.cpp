@@ -16,6 +16,17 @@ bool compatible(Value::Type a, Value::Type b)
     return a == b || (numeric(a) && numeric(b));
 }
 
+// The package that makes the instances of a type's items: the type's own, else the
+// nearest super type's.
+ItemPackage* packageOf(ItemTypeRegistry& types, int type)
+{
+    for (ItemType* t = types.type(type); t; t = types.type(t->superCode())) {
+        if (t->package())
+            return t->package().get();
+    }
+    return nullptr;
+}
+
 } // namespace
 
 Scene::Scene(Host& host) : host_(&host)
@@ -143,6 +154,8 @@ ZtResult Scene::removeItem(Item& item)
     item.scene_ = nullptr;
     Ref<RefObject> instance = std::move(item.instance_);
     item.instance_.reset();
+    if (ItemPackage* package = instance && host_ ? packageOf(host_->itemTypes(), item.type()) : nullptr)
+        package->instanceDropped(item, instance);
     return ZT_OK;
 }
 
@@ -345,6 +358,8 @@ void Scene::clear()
         it->scene_ = nullptr;
         instances.push_back(std::move(it->instance_));
         it->instance_.reset();
+        if (ItemPackage* package = instances.back() && host_ ? packageOf(host_->itemTypes(), it->type()) : nullptr)
+            package->instanceDropped(*it, instances.back());
     }
 }
 

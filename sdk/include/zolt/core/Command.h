@@ -69,6 +69,9 @@ public:
     virtual ZtResult query(unsigned index, ValueArray& values);
     // The command's flags for the host (the servers layer passes them through).
     virtual unsigned commandFlags() const { return 0; }
+    // Whether the command may run now; a disabled one is not executed, and says why
+    // on the message it is given.
+    virtual bool enabled(Message& why) { (void)why; return true; }
 
 private:
     friend class CommandRegistry;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "zolt/ZtResult.h"
 #include "zolt/core/Channel.h"
 #include "zolt/core/RefObject.h"
 
@@ -12,6 +13,7 @@ namespace zolt {
 
 class Item;
 class ItemType;
+class Scene;
 
 // What a type's package does for the host. The servers layer implements it over the
 // plug-in's Package servers; the host core uses it for its own "imageMap" layers.
@@ -23,6 +25,13 @@ public:
     // Makes the instance of a new item, or none; called after the item has its
     // channels and before listeners hear of it.
     virtual Ref<RefObject> newInstance(Item& item) { (void)item; return {}; }
+    // The item leaves its scene (removed, or the scene cleared) and the instance this
+    // package made for it goes with it.
+    virtual void instanceDropped(Item& item, const Ref<RefObject>& instance) { (void)item; (void)instance; }
+    // After a scene was loaded: once for the scene, then once for each item whose
+    // instance this package made (the scene loader decides the order of items).
+    virtual ZtResult postLoad(Scene& scene) { (void)scene; return ZT_OK; }
+    virtual ZtResult afterLoad(Item& item) { (void)item; return ZT_OK; }
 };
 
 class ItemType {

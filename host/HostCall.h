@@ -1,0 +1,56 @@
+#pragma once
+// One run of a host command: the host, the printer, the line's arguments, and the
+// reason the command gives when it fails.
+
+#include <string>
+
+#include "Arguments.h"
+#include "Printer.h"
+#include "zolt/ZtResult.h"
+
+namespace zolt {
+class Host;
+class Item;
+class Scene;
+} // namespace zolt
+
+namespace zolt::headless {
+
+struct HostCall {
+    Host& host;
+    Printer& printer;
+    Arguments args;
+    std::string reason;
+
+    // Fails with a code and a reason.
+    ZtResult fail(ZtResult rc, std::string why)
+    {
+        reason = std::move(why);
+        return rc;
+    }
+    // The current scene; null (with the reason set) when there is none.
+    Scene* scene();
+    // An item of the current scene by identity or unique name; null (with the reason
+    // set) when there is none of that name.
+    Item* item(const std::string& name);
+};
+
+using HostHandler = ZtResult (*)(HostCall&);
+
+// The handlers, grouped by what they touch.
+ZtResult SceneNew(HostCall& call);
+ZtResult ItemNew(HostCall& call);
+ZtResult Select(HostCall& call);
+ZtResult SelectAdd(HostCall& call);
+ZtResult TimeSet(HostCall& call);
+ZtResult Link(HostCall& call);
+ZtResult ChannelSet(HostCall& call);
+ZtResult ChannelGet(HostCall& call);
+ZtResult ChannelExpect(HostCall& call);
+ZtResult Answer(HostCall& call);
+ZtResult Tree(HostCall& call);
+ZtResult Form(HostCall& call);
+ZtResult Popup(HostCall& call);
+ZtResult ExpectFile(HostCall& call);
+
+} // namespace zolt::headless

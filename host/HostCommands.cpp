@@ -1,0 +1,72 @@
+#include "HostCommands.h"
+
+#include "HostCall.h"
+#include "zolt/core/Host.h"
+
+namespace zolt::headless {
+
+namespace {
+
+const struct {
+    const char* name;
+    HostHandler handler;
+} handlers[] = {
+    {"host.scene.new", SceneNew},
+    {"host.item.new", ItemNew},
+    {"host.select", Select},
+    {"host.select.add", SelectAdd},
+    {"host.time.set", TimeSet},
+    {"host.link", Link},
+    {"host.channel.set", ChannelSet},
+    {"host.channel.get", ChannelGet},
+    {"host.channel.expect", ChannelExpect},
+    {"host.answer", Answer},
+    {"host.tree", Tree},
+    {"host.form", Form},
+    {"host.popup", Popup},
+    {"host.expect.file", ExpectFile},
+};
+
+} // namespace
+
+Scene* HostCall::scene()
+{
+    Scene* current = host.currentScene();
+    if (!current)
+        reason = "no scene (run host.scene.new first)";
+    return current;
+}
+
+Item* HostCall::item(const std::string& name)
+{
+    Scene* current = scene();
+    if (!current)
+        return nullptr;
+    Item* found = current->findItem(name);
+    if (!found)
+        reason = "no item " + name;
+    return found;
+}
+
+bool HostCommands::isHostCommand(const std::string& name)
+{
+    return name.rfind("host.", 0) == 0;
+}
+
+ZtResult HostCommands::run(const zt::ParsedCommand& command, std::string& reason)
+{
+    for (const auto& h : handlers) {
+        if (command.name != h.name)
+            continue;
+        HostCall call{host_, printer_, {}, {}};
+        if (!call.args.read(command, reason))
+            return ZTRC_INVALIDARG;
+        ZtResult rc = h.handler(call);
+        reason = call.reason;
+        return rc;
+    }
+    reason = "unknown host command " + command.name;
+    return ZTRC_NOTFOUND;
+}
+
+} // namespace zolt::headless

@@ -1,0 +1,72 @@
+#include "HostSetup.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "zolt/CommandText.h"
+#include "zolt/core/Host.h"
+#include "zolt/server/Module.h"
+
+namespace zolt::headless {
+
+namespace {
+
+std::string absolute(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+bool isFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+void SetUpHost(Host& host, const Options& options, Printer& printer)
+{
+    const std::string kit = absolute(options.kit);
+    host.aliases().set(KitAlias, kit);
+    printer.line("kit " + zt::Quote(kit));
+    if (!options.config.empty()) {
+        ZtResult rc = host.userValues().setConfigFile(options.config);
+        printer.line("config " + zt::Quote(options.config) + (ZtFailed(rc) ? " unreadable " + Printer::hex(rc) : ""));
+    }
+    host.log().addSubsystem(LogSubsystem);
+    host.log().setObserver([&printer](const std::string& subsystem, const LogEntry& entry) {
+        printer.log(subsystem, entry);
+    });
+    host.dialogs().setObserver([&printer](const DialogRecord& record) { printer.dialog(record); });
+}
+
+bool LoadPlugin(Host& host, const Options& options, Printer& printer, std::string& error)
+{
+    std::string path = options.module;
+    if (path.empty()) {
+        path = options.kit + "/" + DefaultModule;
+        if (!isFile(path)) {
+            printer.line("module none (no " + zt::Quote(path) + ")");
+            return true;
+        }
+    }
+    zt::LoadedModule loaded;
+    std::string why;
+    ZtResult rc = zt::LoadModule(host, absolute(path), &loaded, &why);
+    if (!loaded.module) {
+        error = "cannot load module " + path + " (" + Printer::hex(rc) + ")" + (why.empty() ? "" : ": " + why);
+        return false;
+    }
+    std::string servers;
+    for (const std::string& name : loaded.module->serverNames())
+        servers += " " + name;
+    printer.line("module " + zt::Quote(loaded.path) + " servers:" + servers);
+    if (ZtFailed(rc))
+        printer.line("module installed with " + Printer::hex(rc));
+    return true;
+}
+
+} // namespace zolt::headless

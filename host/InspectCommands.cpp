@@ -1,0 +1,73 @@
+// host.tree and host.expect.file.
+
+#include "HostCall.h"
+
+#include <sys/stat.h>
+
+#include "zolt/CommandText.h"
+#include "zolt/core/Host.h"
+
+namespace zolt::headless {
+
+namespace {
+
+const char* const linkGraphs[] = {"source", "reference", "itemGroups"};
+
+// One item: identity, type, quoted name and its forward links in the graphs other than
+// "parent"; then its children, one level deeper.
+void printItem(HostCall& call, Scene& scene, Item& item, int depth)
+{
+    const ItemType* type = call.host.itemTypes().type(item.type());
+    std::string text(static_cast<size_t>(2 * depth), ' ');
+    text += item.identity() + " " + (type ? type->name() : "?") + " " + zt::Quote(item.uniqueName());
+    for (const char* name : linkGraphs) {
+        ItemGraph* graph = scene.graph(name);
+        const int count = graph ? graph->forwardCount(item) : 0;
+        for (int i = 0; i < count; ++i) {
+            if (Item* to = graph->forward(item, i))
+                text += std::string(" ") + name + "->" + to->identity();
+        }
+    }
+    call.printer.line(text);
+    if (ItemGraph* parents = scene.graph("parent")) {
+        for (int i = 0; i < parents->reverseCount(item); ++i) {
+            if (Item* child = parents->reverse(item, i))
+                printItem(call, scene, *child, depth + 1);
+        }
+    }
+}
+
+} // namespace
+
+// host.tree: prints "tree", then every item of the current scene under its parent, in
+// the scene's order.
+ZtResult Tree(HostCall& call)
+{
+    if (call.args.count() != 0)
+        return call.fail(ZTRC_INVALIDARG, "usage: host.tree");
+    Scene* scene = call.scene();
+    if (!scene)
+        return ZTRC_NOSCENE;
+    call.printer.line("tree");
+    ItemGraph* parents = scene->graph("parent");
+    for (int i = 0; i < scene->itemCount(); ++i) {
+        Item* item = scene->item(i);
+        if (item && (!parents || parents->forwardCount(*item) == 0))
+            printItem(call, *scene, *item, 1);
+    }
+    return ZT_OK;
+}
+
+// host.expect.file PATH: fails unless PATH is a regular file.
+ZtResult ExpectFile(HostCall& call)
+{
+    if (call.args.count() != 1)
+        return call.fail(ZTRC_INVALIDARG, "usage: host.expect.file PATH");
+    struct stat st {};
+    if (::stat(call.args.at(0).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return call.fail(ZTRC_FAILED, "no file " + call.args.at(0));
+    call.printer.line("file " + zt::Quote(call.args.at(0)) + " " + std::to_string(st.st_size) + " bytes");
+    return ZT_OK;
+}
+
+} // namespace zolt::headless

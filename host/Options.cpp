@@ -1,0 +1,48 @@
+#include "Options.h"
+
+namespace zolt::headless {
+
+const char* Usage()
+{
+    return "usage: zolt [--kit DIR] [--config FILE] [--module FILE] SCRIPT...\n"
+           "  --kit DIR      folder of the plug-in kit, the path of \"kit_ParvexPlugin:\" (default: .)\n"
+           "  --config FILE  configuration file of the user values\n"
+           "  --module FILE  plug-in module to load (default: parvex.so in the kit, when it exists)\n"
+           "Runs every line of each script as a host command; exits non-zero when a line fails.\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string* target = nullptr;
+        if (arg == "--kit")
+            target = &out.kit;
+        else if (arg == "--config")
+            target = &out.config;
+        else if (arg == "--module")
+            target = &out.module;
+        if (target) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            *target = args[++i];
+        } else if (arg == "--help" || arg == "-h") {
+            out.help = true;
+            return true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option " + arg;
+            return false;
+        } else {
+            out.scripts.push_back(arg);
+        }
+    }
+    if (out.scripts.empty()) {
+        error = "no script given";
+        return false;
+    }
+    return true;
+}
+
+} // namespace zolt::headless

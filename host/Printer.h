@@ -1,0 +1,51 @@
+#pragma once
+// Everything the headless host prints, one event a line, as it happens:
+//
+//   > TEXT                           a script line about to run
+//   result NAME 0xXXXXXXXX           a command's result code
+//     = VALUE                        each value a query answered
+//     because REASON                 why a host command failed
+//   message TABLE:ID code:0x.. N:ARG.. text:TEXT    the message a command left
+//   dialog KIND ... answer:A result:0x..            a dialog or message dialog shown
+//   log SUBSYSTEM 0xTYPE TEXT        a log entry; its sub-entries follow as
+//     sub 0xTYPE TEXT
+//   FAIL FILE:LINE: REASON           a line that failed unexpectedly
+// Texts are written as command arguments (zt::Quote) so that blanks and quotes stay
+// readable. Lines from other threads (log entries) are never interleaved.
+
+#include <iosfwd>
+#include <mutex>
+#include <string>
+
+#include "zolt/ZtResult.h"
+#include "zolt/core/DialogService.h"
+#include "zolt/core/LogService.h"
+#include "zolt/core/Value.h"
+
+namespace zolt::headless {
+
+class Printer {
+public:
+    explicit Printer(std::ostream& out) : out_(out) {}
+
+    // One line as it stands.
+    void line(const std::string& text);
+    void result(const std::string& name, ZtResult rc);
+    void queryValue(const Value& value);
+    void dialog(const DialogRecord& record);
+    void log(const std::string& subsystem, const LogEntry& entry);
+    void fail(const std::string& where, const std::string& reason);
+
+    // A result code as 0x followed by eight hex digits.
+    static std::string hex(ZtResult rc);
+    // A value as it is printed: numbers as they are, texts quoted, "(none)", "(object)".
+    static std::string valueText(const Value& value);
+
+private:
+    void write(const std::string& text);
+
+    std::ostream& out_;
+    std::mutex mutex_;
+};
+
+} // namespace zolt::headless

@@ -1,0 +1,48 @@
+// zolt: the headless host. Makes a host, loads the plug-in module and runs command
+// scripts, printing what happens (see Printer.h and ScriptRunner.h).
+
+#include <iostream>
+
+#include "HostSetup.h"
+#include "Options.h"
+#include "Printer.h"
+#include "ScriptRunner.h"
+#include "zolt/core/Host.h"
+
+int main(int argc, char** argv)
+{
+    using namespace zolt::headless;
+
+    Options options;
+    std::string error;
+    if (!ParseOptions({argv + 1, argv + argc}, options, error)) {
+        std::cerr << "zolt: " << error << "\n" << Usage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << Usage();
+        return 0;
+    }
+
+    Printer printer(std::cout);
+    zolt::Host host;
+    host.makeCurrent();
+    SetUpHost(host, options, printer);
+    if (!LoadPlugin(host, options, printer, error)) {
+        std::cerr << "zolt: " << error << "\n";
+        return 2;
+    }
+
+    ScriptRunner runner(host, printer);
+    for (const std::string& script : options.scripts) {
+        if (!runner.runFile(script)) {
+            std::cerr << "zolt: cannot read script " << script << "\n";
+            return 2;
+        }
+    }
+    if (host.dialogs().pendingAnswers() != 0)
+        printer.line("note: " + std::to_string(host.dialogs().pendingAnswers()) + " answers left unused");
+    printer.line("done " + std::to_string(runner.lines()) + " lines, " + std::to_string(runner.failures())
+        + " failed");
+    return runner.failures() == 0 ? 0 : 1;
+}

@@ -1,0 +1,54 @@
+#include "zolt/server/IZtInterface.h"
+
+#include <strings.h>
+
+#include "zolt/server/Attributes.h"
+#include "zolt/server/AttributesUI.h"
+#include "zolt/server/Command.h"
+#include "zolt/server/Package.h"
+#include "zolt/server/PackageInstance.h"
+#include "zolt/server/SceneItemListener.h"
+#include "zolt/server/StaticDesc.h"
+#include "zolt/server/UIValueHints.h"
+
+namespace zt {
+
+namespace {
+
+struct KnownInterface {
+    const char* name;
+    const char* guid;
+};
+
+const KnownInterface kInterfaces[] = {
+    {IZtPackage::NAME, IZtPackage::GUID},
+    {IZtPackageInstance::NAME, IZtPackageInstance::GUID},
+    {IZtSceneItemListener::NAME, IZtSceneItemListener::GUID},
+    {IZtStaticDesc::NAME, IZtStaticDesc::GUID},
+    {IZtUIValueHints::NAME, IZtUIValueHints::GUID},
+    {IZtCommand::NAME, IZtCommand::GUID},
+    {IZtAttributes::NAME, IZtAttributes::GUID},
+    {IZtAttributesUI::NAME, IZtAttributesUI::GUID},
+};
+
+} // namespace
+
+std::string LookupGUID(const std::string& interfaceName)
+{
+    for (const KnownInterface& k : kInterfaces) {
+        if (interfaceName == k.name)
+            return k.guid;
+    }
+    return {};
+}
+
+std::string InterfaceName(const std::string& guid)
+{
+    for (const KnownInterface& k : kInterfaces) {
+        if (strcasecmp(guid.c_str(), k.guid) == 0)
+            return k.name;
+    }
+    return {};
+}
+
+} // namespace zt

@@ -1,0 +1,195 @@
+#include "zolt/server/Module.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "zolt/server/ServerFactory.h"
+
+namespace zt {
+
+namespace {
+
+struct ModuleTable {
+    std::mutex mutex;
+    std::vector<zolt::Ref<Module>> published; // oldest first
+    Module* registering = nullptr;
+    zolt::Ref<Module> process;
+};
+
+ModuleTable& table()
+{
+    static ModuleTable* t = new ModuleTable(); // never destroyed: factories outlive statics
+    return *t;
+}
+
+} // namespace
+
+Module::Module(std::string name) : name_(std::move(name))
+{
+}
+
+Module::~Module() = default;
+
+ZtResult Module::addServer(const std::string& name, zolt::Ref<ServerFactory> factory)
+{
+    if (name.empty() || !factory)
+        return ZTRC_INVALIDARG;
+    if (server(name))
+        return ZTRC_FAILED;
+    factory->AddName(name);
+    servers_.push_back({name, std::move(factory)});
+    return ZT_OK;
+}
+
+ZtResult Module::addSpawner(const std::string& name, zolt::Ref<ServerFactory> factory)
+{
+    if (name.empty() || !factory)
+        return ZTRC_INVALIDARG;
+    if (spawner(name))
+        return ZTRC_FAILED;
+    factory->AddName(name);
+    spawners_.push_back({name, std::move(factory)});
+    return ZT_OK;
+}
+
+std::vector<std::string> Module::serverNames() const
+{
+    std::vector<std::string> out;
+    for (const Entry& e : servers_)
+        out.push_back(e.name);
+    return out;
+}
+
+std::vector<std::string> Module::spawnerNames() const
+{
+    std::vector<std::string> out;
+    for (const Entry& e : spawners_)
+        out.push_back(e.name);
+    return out;
+}
+
+ServerFactory* Module::server(const std::string& name) const
+{
+    for (const Entry& e : servers_) {
+        if (e.name == name)
+            return e.factory.get();
+    }
+    return nullptr;
+}
+
+ServerFactory* Module::spawner(const std::string& name) const
+{
+    for (const Entry& e : spawners_) {
+        if (e.name == name)
+            return e.factory.get();
+    }
+    return nullptr;
+}
+
+bool Module::isSpawnerOnly(const std::string& name) const
+{
+    return spawner(name) && !server(name);
+}
+
+Module& RegisteringModule()
+{
+    ModuleTable& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (t.registering)
+        return *t.registering;
+    if (!t.process)
+        t.process = zolt::makeRef<Module>("(process)");
+    return *t.process;
+}
+
+namespace Details {
+
+std::vector<zolt::Ref<Module>> PublishedModules()
+{
+    ModuleTable& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    std::vector<zolt::Ref<Module>> out;
+    if (t.registering)
+        out.emplace_back(t.registering);
+    for (auto it = t.published.rbegin(); it != t.published.rend(); ++it)
+        out.push_back(*it);
+    if (t.process)
+        out.push_back(t.process);
+    return out;
+}
+
+void PublishModule(Module& module)
+{
+    ModuleTable& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    zolt::Ref<Module> ref(&module);
+    if (std::find(t.published.begin(), t.published.end(), ref) == t.published.end())
+        t.published.push_back(ref);
+}
+
+} // namespace Details
+
+ModuleScope::ModuleScope(Module& module)
+{
+    ModuleTable& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    previous_ = t.registering;
+    t.registering = &module;
+}
+
+ModuleScope::~ModuleScope()
+{
+    ModuleTable& t = table();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.registering = previous_;
+}
+
+ZtResult LoadModule(const std::string& path, LoadedModule& out, std::string* error)
+{
+    auto fail = [&](ZtResult rc, const std::string& why) {
+        if (error)
+            *error = why;
+        return rc;
+    };
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = dlerror();
+        return fail(ZTRC_NOTFOUND, why ? why : "cannot open " + path);
+    }
+    auto entry = reinterpret_cast<ZtModuleEntryFn>(dlsym(handle, ZT_MODULE_ENTRY));
+    if (!entry) {
+        dlclose(handle);
+        return fail(ZTRC_NOTFOUND, path + " exports no " + ZT_MODULE_ENTRY);
+    }
+    // From here on the library stays loaded: its code may have made objects.
+    Module* raw = nullptr;
+    ZtResult rc = entry(ZT_SDK_VERSION, &raw);
+    if (ZtFailed(rc) || !raw) {
+        if (raw)
+            raw->release();
+        return fail(ZtFailed(rc) ? rc : ZTRC_FAILED, path + ": the module entry failed");
+    }
+    out.path = path;
+    out.handle = handle;
+    out.module = zolt::Ref<Module>(raw);
+    raw->release(); // the entry's reference, now held by out.module
+    if (error)
+        error->clear();
+    return ZT_OK;
+}
+
+ZtResult LoadModule(zolt::Host& host, const std::string& path, LoadedModule* out, std::string* error)
+{
+    LoadedModule loaded;
+    ZtResult rc = LoadModule(path, loaded, error);
+    if (ZtFailed(rc))
+        return rc;
+    rc = InstallModule(host, *loaded.module);
+    if (out)
+        *out = loaded;
+    return rc;
+}
+
+} // namespace zt

@@ -1,0 +1,34 @@
+// A small module for the SDK's tests and the headless host's scripts: three commands
+// ("test.echo", "test.fail", "test.create"), the item package "TestThing" with its
+// instance "test.ThingInstance" (server and spawner), and the spawner-only
+// "test.Widget".
+
+#include "CreateCommand.h"
+#include "EchoCommand.h"
+#include "FailCommand.h"
+#include "ModuleEvents.h"
+#include "ThingInstance.h"
+#include "ThingPackage.h"
+
+namespace testmodule {
+
+// A spawner-only server with no interface of interest.
+class Widget : public CZtImpl_UIValueHints {
+};
+
+} // namespace testmodule
+
+void initialize()
+{
+    using namespace testmodule;
+    Record("initialize begin");
+    EchoCommand::init_Type();
+    FailCommand::init_Type();
+    CreateCommand::init_Type();
+    ThingPackage::init_Type();
+    ThingInstance::init_Type();
+    auto* widget = new CZtPolymorph<Widget>;
+    widget->AddInterface(new CZtIfc_UIValueHints<Widget>);
+    zt::AddSpawner("test.Widget", widget);
+    Record("initialize end");
+}
