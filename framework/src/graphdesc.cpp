@@ -44,7 +44,7 @@ GraphDesc::GraphDesc() : mParent(nullptr) {}
 GraphDesc::GraphDesc(const GraphDesc& other)
     : mPkgUrl(other.mPkgUrl), mLabel(other.mLabel), mDescription(other.mDescription), mCategory(other.mCategory),
       mKeywords(other.mKeywords), mAuthor(other.mAuthor), mAuthorUrl(other.mAuthorUrl), mUserTag(other.mUserTag),
-      mOutputs(other.mOutputs), mInputs(cloneInputs(other.mInputs)), mParent(other.mParent),
+      mOutputs(other.mOutputs), mInputs(cloneInputs(other.mInputs)), mPresets(other.mPresets), mParent(other.mParent),
       mOutputsByUid(other.mOutputsByUid), mInputsByUid(other.mInputsByUid)
 {
 }

@@ -1,4 +1,5 @@
 #include <parvex/framework/inputdesc.h>
+#include <parvex/framework/inputinstance.h>
 
 #include "newobject.h"
 
@@ -18,6 +19,11 @@ bool InputDescImage::isImage() const
 InputDescPtr InputDescImage::clone() const
 {
     return InputDescPtr(Details::newObject<InputDescImage>(*this));
+}
+
+InputInstancePtr InputDescImage::instantiate(GraphInstance& graph) const
+{
+    return InputInstancePtr(Details::newObject<InputInstanceImage>(*this, graph));
 }
 
 } // namespace Parvora

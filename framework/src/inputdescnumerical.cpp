@@ -1,4 +1,5 @@
 #include <parvex/framework/inputdesc.h>
+#include <parvex/framework/inputinstance.h>
 
 #include "newobject.h"
 
@@ -62,6 +63,12 @@ template <class T>
 InputDescPtr InputDescNumerical<T>::clone() const
 {
     return InputDescPtr(Details::newObject<InputDescNumerical<T>>(*this));
+}
+
+template <class T>
+InputInstancePtr InputDescNumerical<T>::instantiate(GraphInstance& graph) const
+{
+    return InputInstancePtr(Details::newObject<InputInstanceNumerical<T>>(*this, graph));
 }
 
 template class InputDescNumerical<float>;

@@ -1,4 +1,5 @@
 #include <parvex/framework/inputdesc.h>
+#include <parvex/framework/inputinstance.h>
 
 #include "newobject.h"
 
@@ -15,6 +16,11 @@ bool InputDescString::isString() const
 InputDescPtr InputDescString::clone() const
 {
     return InputDescPtr(Details::newObject<InputDescString>(*this));
+}
+
+InputInstancePtr InputDescString::instantiate(GraphInstance& graph) const
+{
+    return InputInstancePtr(Details::newObject<InputInstanceString>(*this, graph));
 }
 
 } // namespace Parvora

@@ -45,9 +45,8 @@ std::istream& operator>>(std::istream& stream, Vector<T, N>& value)
         string field;
         std::getline(stream, field, ',');
         // A field's own extraction failure is not reported: it leaves 0 or the previous value.
-        Details::StringStream fieldStream(field, std::ios_base::in | std::ios_base::out);
-        fieldStream.imbue(std::locale::classic());
-        fieldStream >> value[i];
+        if (!Details::readPlainNumeral(field.data(), field.size(), value[i]))
+            Details::fieldStream().reset(field.data(), field.size()) >> value[i];
     }
     return stream;
 }

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <locale>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -287,6 +289,68 @@ TEST(FrameworkTypedValues, TextFormsIgnoreTheProcessLocale)
     EXPECT_EQ(lenient, 0.75f);
     ASSERT_TRUE(accepted);
     EXPECT_EQ(strict, Vector2<int>(1234, 5678));
+}
+
+// Plain numerals are read without a stream; every text must still read exactly as a new
+// classic-locale string stream reads it, whether or not it takes that shortcut.
+TEST(FrameworkTypedValues, ShortcutReadsMatchStreamReads)
+{
+    const char* const texts[] = {
+        "0",       "7",         "-3",         "007",        "123456789",   "-123456789",  "1234567890",
+        "99999999999", "-",     "+5",         " 5",         "5 ",          "1.5",         "-0",
+        "-0.0",    "0.1",       "3.4028235",  "16777217",   "0.30000001",  "1.",          ".5",
+        "1e3",     "1.5e-2",    "12abc",      "1.2.3",      "0x10",        "123456789.123456789",
+        "",        "inf",       "nan",        "4294967295", "4294967296",  "-1",          "1,2",
+    };
+    auto streamRead = [](const std::string& text, auto value)
+    {
+        std::istringstream stream(text);
+        stream.imbue(std::locale::classic());
+        stream >> value;
+        return std::make_pair(value, !stream.fail());
+    };
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        const std::string trimmed = std::string(text).substr(0, std::string(text).find_last_not_of(" \t") + 1);
+        EXPECT_TRUE(same(Details::checkedCast<float>(text), streamRead(trimmed, 0.0f).first));
+        EXPECT_EQ(Details::checkedCast<int>(text), streamRead(trimmed, 0).first);
+        EXPECT_EQ(Details::checkedCast<unsigned int>(text), streamRead(trimmed, 0u).first);
+
+        float strictFloat = 42.0f;
+        const auto expectedFloat = streamRead(text, 0.0f);
+        EXPECT_EQ(Details::readValueStrict(string(text), strictFloat), expectedFloat.second);
+        if (expectedFloat.second)
+        {
+            EXPECT_TRUE(same(strictFloat, expectedFloat.first));
+        }
+        int strictInt = 42;
+        const auto expectedInt = streamRead(text, 0);
+        EXPECT_EQ(Details::readValueStrict(string(text), strictInt), expectedInt.second);
+        if (expectedInt.second)
+        {
+            EXPECT_EQ(strictInt, expectedInt.first);
+        }
+    }
+
+    // Vector texts split into fields as getline does on a stream.
+    const char* const vectorTexts[] = {"1,2,3", "1,,3", "1,2", "1,2,", ",", "", "1,2,3,4", " 1, 2 ,3", "a,b,c"};
+    for (const char* text : vectorTexts)
+    {
+        SCOPED_TRACE(text);
+        std::istringstream stream(text);
+        stream.imbue(std::locale::classic());
+        Vector3<float> expected; // the strict reader starts from zero too
+        stream >> expected;
+        Vector3<float> strict(9, 9, 9);
+        EXPECT_EQ(Details::readValueStrict(string(text), strict), !stream.fail());
+        if (!stream.fail())
+        {
+            for (std::size_t i = 0; i < 3; ++i)
+                EXPECT_TRUE(same(strict[i], expected[i])) << i;
+        }
+    }
 }
 
 } // namespace

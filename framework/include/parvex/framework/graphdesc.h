@@ -3,6 +3,7 @@
 #include <parvex/framework/inputdesc.h>
 #include <parvex/framework/memory.h>
 #include <parvex/framework/outputdesc.h>
+#include <parvex/framework/preset.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,8 @@ public:
     vector<OutputDesc> mOutputs;
     // Global inputs kept for this graph first, then the graph's own inputs.
     vector<InputDescPtr> mInputs;
+    // Presets embedded in the description for this graph.
+    vector<Preset> mPresets;
     // The owning package (not owned).
     PackageDesc* mParent;
     UidIndex mOutputsByUid;

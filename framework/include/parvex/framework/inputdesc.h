@@ -27,9 +27,14 @@ enum GuiWidget : int
 };
 
 class InputDescBase;
+class InputInstanceBase;
+class GraphInstance;
 
 // Sole owner of an input description made in framework memory.
 using InputDescPtr = std::unique_ptr<InputDescBase, deleter<InputDescBase>>;
+
+// Sole owner of an input instance made in framework memory.
+using InputInstancePtr = std::unique_ptr<InputInstanceBase, deleter<InputInstanceBase>>;
 
 class InputDescBase
 {
@@ -44,6 +49,8 @@ public:
     virtual const void* getRawDefault() const;
     // A new, independent copy of the same kind in framework memory.
     virtual InputDescPtr clone() const = 0;
+    // A new input instance of the matching kind for the graph instance, holding the default.
+    virtual InputInstancePtr instantiate(GraphInstance& graph) const = 0;
 
     string mIdentifier;
     std::uint32_t mUid;
@@ -93,6 +100,7 @@ public:
 
     const void* getRawDefault() const override;
     InputDescPtr clone() const override;
+    InputInstancePtr instantiate(GraphInstance& graph) const override;
 
     T mDefaultValue;
     T mMinValue;
@@ -118,6 +126,7 @@ public:
 
     bool isImage() const override;
     InputDescPtr clone() const override;
+    InputInstancePtr instantiate(GraphInstance& graph) const override;
 
     bool mIsColor : 1;
     bool mIsFloat : 1;
@@ -134,6 +143,7 @@ public:
 
     bool isString() const override;
     InputDescPtr clone() const override;
+    InputInstancePtr instantiate(GraphInstance& graph) const override;
 
     string mDefaultValue;
 };

@@ -2,7 +2,9 @@
 
 #include <parvex/framework/graphdesc.h>
 #include <parvex/framework/memory.h>
+#include <parvex/framework/outputoptions.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Parvora
@@ -20,6 +22,16 @@ class PackageDesc
 public:
     // An empty package: no graphs, no XML text, no link data.
     PackageDesc();
+    // Opens an archive held in memory through the linker, reads its description XML and applies
+    // the options to every output. Never throws for bad data: a package whose archive cannot be
+    // opened or whose description cannot be read has no graphs. Nothing of the caller's buffer is
+    // kept.
+    PackageDesc(const void* archive, std::size_t size, const OutputOptions& options = OutputOptions());
+    // A package from an assembly (copied) and its description XML, without the linker.
+    PackageDesc(const void* assembly, std::size_t assemblySize, const char* xml,
+                const OutputOptions& options = OutputOptions());
+    // The same archive read again with other options: the XML text is copied, the assembly shared.
+    PackageDesc(const PackageDesc& other, const OutputOptions& options);
     PackageDesc(const PackageDesc&) = delete;
     PackageDesc& operator=(const PackageDesc&) = delete;
     virtual ~PackageDesc();
@@ -30,6 +42,15 @@ public:
     const string& getXmlString() const;
     // The assembly bytes held by the link data; null without link data.
     const string* getAssemblyData() const;
+
+    // Reads mXmlString; on success applies the options to every output, otherwise removes every graph.
+    void init(const OutputOptions& options);
+    // Reads a description document into mAsmUid and mGraphs. True when the document has its root
+    // with "asmuid" and a "graphs" element, however many graphs survive; false otherwise.
+    bool parseXml(const char* xml);
+    // Replaces a format whose class is not allowed by the canonical format of the first allowed
+    // alternative class; a format of no class, or with no allowed alternative, stays.
+    static void fixFormat(int& format, std::uint32_t allowedFormats);
 
     // Assembly uid ("asmuid" of the description's root element).
     std::uint32_t mAsmUid;

@@ -1,0 +1,68 @@
+#pragma once
+
+// A live, editable instance of a graph description, with one output instance per output and one
+// input instance per input, in the description's order.
+
+#include <parvex/framework/graphdesc.h>
+#include <parvex/framework/inputinstance.h>
+#include <parvex/framework/memory.h>
+#include <parvex/framework/outputinstance.h>
+
+#include <cstdint>
+
+namespace Parvora
+{
+
+class PackageDesc;
+
+namespace Details
+{
+
+// A set of render states that holds a state of some graph instances; a graph instance tells
+// each set it is plugged into when it is destroyed, so that the set drops its state.
+class GraphInstanceObserver
+{
+public:
+    virtual void notifyDeleted(std::uint32_t instanceUid) = 0;
+
+protected:
+    ~GraphInstanceObserver() = default;
+};
+
+// Last graph-instance counter used; the next instance gets (counter + 1) | 0x80000000.
+extern std::uint32_t gInstanceUid;
+
+} // namespace Details
+
+class GraphInstance
+{
+public:
+    // Builds the output and input instances; the description and its package must outlive the
+    // instance.
+    explicit GraphInstance(const GraphDesc& desc);
+    GraphInstance(const GraphInstance&) = delete;
+    GraphInstance& operator=(const GraphInstance&) = delete;
+    ~GraphInstance();
+
+    const vector<OutputInstancePtr>& getOutputs() const { return mOutputs; }
+    const vector<InputInstancePtr>& getInputs() const { return mInputs; }
+
+    // The instance whose description has that uid, or null.
+    OutputInstance* findOutput(std::uint32_t uid) const;
+    InputInstanceBase* findInput(std::uint32_t uid) const;
+
+    // Called by a state set when it first makes a state of this instance, and when it drops it.
+    void plugState(Details::GraphInstanceObserver* states);
+    void unplugState(Details::GraphInstanceObserver* states);
+
+    const GraphDesc* mDesc;
+    std::uint32_t mInstanceUid;
+    vector<OutputInstancePtr> mOutputs;
+    vector<InputInstancePtr> mInputs;
+    vector<Details::GraphInstanceObserver*> mStates;
+};
+
+// Appends one new graph instance per graph of the package, in the package's order.
+void instantiate(vector<shared_ptr<GraphInstance>>& instances, const PackageDesc& package);
+
+} // namespace Parvora

@@ -1,0 +1,79 @@
+#include <parvex/framework/graphinstance.h>
+#include <parvex/framework/packagedesc.h>
+
+#include "newobject.h"
+
+#include <algorithm>
+
+namespace Parvora
+{
+
+namespace Details
+{
+std::uint32_t gInstanceUid = 0;
+}
+
+GraphInstance::GraphInstance(const GraphDesc& desc)
+    : mDesc(&desc), mInstanceUid((++Details::gInstanceUid) | 0x80000000u)
+{
+    mOutputs.reserve(desc.mOutputs.size());
+    for (const OutputDesc& output : desc.mOutputs)
+        mOutputs.emplace_back(Details::newObject<OutputInstance>(output, *this));
+    mInputs.reserve(desc.mInputs.size());
+    for (const InputDescPtr& input : desc.mInputs)
+        mInputs.push_back(input->instantiate(*this));
+    // Counted last, so that a construction that fails leaves the package's count alone.
+    if (desc.mParent != nullptr)
+        ++desc.mParent->mInstancesCount;
+}
+
+GraphInstance::~GraphInstance()
+{
+    if (mDesc->mParent != nullptr)
+        --mDesc->mParent->mInstancesCount;
+    // A state set may unplug itself while it is told, so walk a copy.
+    const vector<Details::GraphInstanceObserver*> states(mStates);
+    for (Details::GraphInstanceObserver* set : states)
+        set->notifyDeleted(mInstanceUid);
+    mOutputs.clear();
+    mInputs.clear();
+}
+
+OutputInstance* GraphInstance::findOutput(std::uint32_t uid) const
+{
+    const std::size_t position = mDesc->findOutput(uid);
+    if (position >= mDesc->mOutputsByUid.size() || position >= mOutputs.size())
+        return nullptr;
+    return mOutputs[position].get();
+}
+
+InputInstanceBase* GraphInstance::findInput(std::uint32_t uid) const
+{
+    const std::size_t position = mDesc->findInput(uid);
+    if (position >= mDesc->mInputsByUid.size() || position >= mInputs.size())
+        return nullptr;
+    return mInputs[position].get();
+}
+
+void GraphInstance::plugState(Details::GraphInstanceObserver* states)
+{
+    mStates.push_back(states);
+}
+
+void GraphInstance::unplugState(Details::GraphInstanceObserver* states)
+{
+    auto found = std::find(mStates.begin(), mStates.end(), states);
+    if (found != mStates.end())
+        mStates.erase(found);
+}
+
+void instantiate(vector<shared_ptr<GraphInstance>>& instances, const PackageDesc& package)
+{
+    for (const GraphDesc& graph : package.getGraphs())
+    {
+        shared_ptr<GraphInstance> instance(Details::newObject<GraphInstance>(graph));
+        instances.push_back(std::move(instance));
+    }
+}
+
+} // namespace Parvora

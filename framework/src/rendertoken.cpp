@@ -1,0 +1,69 @@
+#include "rendertoken.h"
+
+#include "engine.h"
+
+namespace Parvora
+{
+namespace Details
+{
+
+RenderToken::RenderToken() : mRenderResult(nullptr), mComputed(false), mPushRefs(1), mLiveRefs(1) {}
+
+RenderToken::~RenderToken()
+{
+    clearRenderResult(mRenderResult.exchange(nullptr));
+}
+
+void RenderToken::fill(RenderResult* result)
+{
+    RenderResult* previous = mRenderResult.exchange(result);
+    mComputed.store(true);
+    clearRenderResult(previous);
+}
+
+void RenderToken::incrRef()
+{
+    ++mPushRefs;
+    ++mLiveRefs;
+}
+
+void RenderToken::canceled()
+{
+    --mLiveRefs;
+}
+
+bool RenderToken::canRemove()
+{
+    const bool taken = mComputed.load() && mRenderResult.load() == nullptr;
+    if (taken || mPushRefs.load() > 1 || mLiveRefs.load() == 0)
+    {
+        --mPushRefs;
+        return true;
+    }
+    return false;
+}
+
+RenderResult* RenderToken::grabResult()
+{
+    if (mRenderResult.load() == nullptr || mLiveRefs.load() == 0)
+        return nullptr;
+    return mRenderResult.exchange(nullptr);
+}
+
+bool RenderToken::releaseOwnedByEngine(std::uint32_t engineUid)
+{
+    RenderResult* result = mRenderResult.load();
+    if (result == nullptr || result->mEngine == nullptr || result->mEngine->mInstanceUid != engineUid)
+        return false;
+    mRenderResult.store(nullptr);
+    clearRenderResult(result);
+    return true;
+}
+
+void RenderToken::clearRenderResult(RenderResult* result)
+{
+    deleteObject(result);
+}
+
+} // namespace Details
+} // namespace Parvora
