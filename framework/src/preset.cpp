@@ -136,6 +136,18 @@ string inputValueText(const InputInstanceBase& input)
     return string();
 }
 
+// Parses the text into the document and answers its first top-level element of the given
+// name; null when the text is null or not well-formed XML, or has no such element.
+const TiXmlElement* parseTopElement(TiXmlDocument& document, const char* text, const char* name)
+{
+    if (text == nullptr)
+        return nullptr;
+    document.Parse(text);
+    if (document.Error())
+        return nullptr;
+    return document.FirstChildElement(name);
+}
+
 } // namespace
 
 bool Preset::apply(GraphInstance& graphInstance, ApplyMode mode) const
@@ -217,13 +229,8 @@ std::ostream& operator<<(std::ostream& stream, const vector<Preset>& presets)
 
 bool parsePresets(vector<Preset>& presets, const char* text)
 {
-    if (text == nullptr)
-        return false;
     TiXmlDocument document;
-    document.Parse(text);
-    if (document.Error())
-        return false;
-    const TiXmlElement* root = document.FirstChildElement("pvxpresets");
+    const TiXmlElement* root = parseTopElement(document, text, "pvxpresets");
     if (root == nullptr)
         return false;
     const std::size_t before = presets.size();
@@ -233,13 +240,8 @@ bool parsePresets(vector<Preset>& presets, const char* text)
 
 bool parsePreset(Preset& preset, const char* text)
 {
-    if (text == nullptr)
-        return false;
     TiXmlDocument document;
-    document.Parse(text);
-    if (document.Error())
-        return false;
-    const TiXmlElement* element = document.FirstChildElement("pvxpreset");
+    const TiXmlElement* element = parseTopElement(document, text, "pvxpreset");
     if (element == nullptr)
         return false;
     Details::parsePreset(preset, element, nullptr);

@@ -1,4 +1,5 @@
-#include "countingcallbacks.h"
+#include "countingtest.h"
+#include "graphinputs.h"
 
 #include <parvex/framework/package.h>
 
@@ -6,7 +7,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,20 +14,13 @@ namespace
 {
 
 using namespace Parvora;
-using ParvoraTest::CountingCallbacks;
-using ParvoraTest::ScopedCallbacks;
+using ParvoraTest::inputIdentifiers;
+using ParvoraTest::inputNamed;
 
-class DescriptionReader : public ::testing::Test
+class DescriptionReader : public ParvoraTest::CountingTest
 {
 protected:
-    void TearDown() override
-    {
-        EXPECT_EQ(mCallbacks.live(), 0u) << "reader blocks leaked";
-        EXPECT_EQ(mCallbacks.misaligned(), 0u);
-    }
-
-    CountingCallbacks mCallbacks;
-    ScopedCallbacks mInstall{mCallbacks};
+    void TearDown() override { expectBlocksReturned("reader"); }
 };
 
 // A description document around the given graphs and global inputs.
@@ -43,22 +36,6 @@ std::string graphWith(const std::string& inputs, const std::string& label = "G",
     return "<graph label=\"" + label +
            "\"><outputs><output uid=\"0\"/><output uid=\"3\"/><output uid=\"7\"/></outputs><inputs>" + inputs +
            "</inputs>" + extra + "</graph>";
-}
-
-std::vector<std::string> identifiers(const GraphDesc& graph)
-{
-    std::vector<std::string> result;
-    for (const InputDescPtr& input : graph.mInputs)
-        result.emplace_back(input->mIdentifier.c_str());
-    return result;
-}
-
-const InputDescBase& inputNamed(const GraphDesc& graph, const char* identifier)
-{
-    for (const InputDescPtr& input : graph.mInputs)
-        if (input->mIdentifier == std::string(identifier))
-            return *input;
-    throw std::runtime_error(std::string("no input ") + identifier);
 }
 
 std::vector<std::uint32_t> asStd(const vector<std::uint32_t>& uids)
@@ -270,8 +247,8 @@ TEST_F(DescriptionReader, GlobalInputsGoOnlyToTheGraphsTheyAlter)
     PackageDesc package;
     ASSERT_TRUE(package.parseXml(document(graphs, globals).c_str()));
     ASSERT_EQ(package.mGraphs.size(), 2u);
-    EXPECT_EQ(identifiers(package.mGraphs[0]), (std::vector<std::string>{"$normalformat", "a"}));
-    EXPECT_EQ(identifiers(package.mGraphs[1]), (std::vector<std::string>{"$time", "$normalformat", "b"}));
+    EXPECT_EQ(inputIdentifiers(package.mGraphs[0]), (std::vector<std::string>{"$normalformat", "a"}));
+    EXPECT_EQ(inputIdentifiers(package.mGraphs[1]), (std::vector<std::string>{"$time", "$normalformat", "b"}));
     // Each graph owns its own copy, and a global input keeps its group text as written.
     EXPECT_NE(package.mGraphs[0].mInputs[0].get(), package.mGraphs[1].mInputs[1].get());
     EXPECT_EQ(package.mGraphs[1].mInputs[1]->mGuiGroup, std::string("raw"));
@@ -446,7 +423,7 @@ TEST_F(DescriptionReader, InputsCountNeverLimitsWhatIsRead)
                                           "<input identifier=\"b\" uid=\"2\" type=\"0\"/><input identifier=\"c\" uid=\"3\" "
                                           "type=\"0\"/></inputs></graph>")
                                      .c_str()));
-    EXPECT_EQ(identifiers(package.mGraphs.at(0)), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(inputIdentifiers(package.mGraphs.at(0)), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(package.mGraphs[0].mOutputs.size(), 2u);
 }
 

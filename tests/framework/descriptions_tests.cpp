@@ -1,4 +1,4 @@
-#include "countingcallbacks.h"
+#include "countingtest.h"
 
 #include <parvex/framework/package.h>
 
@@ -21,22 +21,16 @@ using namespace Parvora;
 using Math::Vector2;
 using Math::Vector3;
 using Math::Vector4;
-using ParvoraTest::CountingCallbacks;
-using ParvoraTest::ScopedCallbacks;
 
 // Every description test runs on counting callbacks and ends with every block freed.
-class FrameworkDescriptions : public ::testing::Test
+class FrameworkDescriptions : public ParvoraTest::CountingTest
 {
 protected:
     void TearDown() override
     {
-        EXPECT_EQ(mCallbacks.live(), 0u) << "description blocks leaked";
+        expectBlocksReturned("description");
         EXPECT_EQ(mCallbacks.foreignFrees(), 0u);
-        EXPECT_EQ(mCallbacks.misaligned(), 0u);
     }
-
-    CountingCallbacks mCallbacks;
-    ScopedCallbacks mInstall{mCallbacks};
 };
 
 template <class T, class... Args>

@@ -1,4 +1,4 @@
-#include "countingcallbacks.h"
+#include "countingtest.h"
 
 #include <parvex/framework/inputimage.h>
 
@@ -16,20 +16,11 @@ namespace
 {
 
 using namespace Parvora;
-using ParvoraTest::CountingCallbacks;
-using ParvoraTest::ScopedCallbacks;
 
-class InputImages : public ::testing::Test
+class InputImages : public ParvoraTest::CountingTest
 {
 protected:
-    void TearDown() override
-    {
-        EXPECT_EQ(mCallbacks.live(), 0u) << "image blocks leaked";
-        EXPECT_EQ(mCallbacks.misaligned(), 0u);
-    }
-
-    CountingCallbacks mCallbacks;
-    ScopedCallbacks mInstall{mCallbacks};
+    void TearDown() override { expectBlocksReturned("image"); }
 };
 
 ParvexTexture_ texture(std::uint16_t width, std::uint16_t height, std::uint8_t format, void* pixels = nullptr)

@@ -1,4 +1,4 @@
-#include "countingcallbacks.h"
+#include "countingtest.h"
 
 #include <parvex/framework/memory.h>
 #include <parvex/framework/rendercallbacks.h>
@@ -15,21 +15,15 @@
 namespace
 {
 
-using ParvoraTest::CountingCallbacks;
-using ParvoraTest::ScopedCallbacks;
 
-class FrameworkMemory : public ::testing::Test
+class FrameworkMemory : public ParvoraTest::CountingTest
 {
 protected:
     void TearDown() override
     {
-        EXPECT_EQ(mCallbacks.live(), 0u) << "framework blocks leaked";
+        expectBlocksReturned("framework");
         EXPECT_EQ(mCallbacks.foreignFrees(), 0u) << "freed a block the callbacks never handed out";
-        EXPECT_EQ(mCallbacks.misaligned(), 0u);
     }
-
-    CountingCallbacks mCallbacks;
-    ScopedCallbacks mInstall{mCallbacks};
 };
 
 struct Tracked

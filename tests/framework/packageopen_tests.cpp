@@ -1,4 +1,5 @@
-#include "countingcallbacks.h"
+#include "countingtest.h"
+#include "graphinputs.h"
 
 #include <parvex/framework/package.h>
 
@@ -6,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,8 @@ namespace
 {
 
 using namespace Parvora;
-using ParvoraTest::CountingCallbacks;
-using ParvoraTest::ScopedCallbacks;
+using ParvoraTest::inputIdentifiers;
+using ParvoraTest::inputNamed;
 
 std::vector<char> readFile(const std::string& path)
 {
@@ -34,34 +36,11 @@ std::vector<char> fixture(const char* name)
     return readFile(std::string(PARVEX_TEST_FIXTURES_DIR) + "/" + name + ".pvxar");
 }
 
-class PackageOpening : public ::testing::Test
+class PackageOpening : public ParvoraTest::CountingTest
 {
 protected:
-    void TearDown() override
-    {
-        EXPECT_EQ(mCallbacks.live(), 0u) << "package blocks leaked";
-        EXPECT_EQ(mCallbacks.misaligned(), 0u);
-    }
-
-    CountingCallbacks mCallbacks;
-    ScopedCallbacks mInstall{mCallbacks};
+    void TearDown() override { expectBlocksReturned("package"); }
 };
-
-std::vector<std::string> inputIdentifiers(const GraphDesc& graph)
-{
-    std::vector<std::string> result;
-    for (const InputDescPtr& input : graph.mInputs)
-        result.emplace_back(input->mIdentifier.c_str());
-    return result;
-}
-
-const InputDescBase& inputNamed(const GraphDesc& graph, const char* identifier)
-{
-    for (const InputDescPtr& input : graph.mInputs)
-        if (input->mIdentifier == std::string(identifier))
-            return *input;
-    throw std::runtime_error(std::string("no input ") + identifier);
-}
 
 TEST_F(PackageOpening, BricksArchiveDescribesItsGraph)
 {

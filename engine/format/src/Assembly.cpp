@@ -1,31 +1,24 @@
 #include "pvx/format/Assembly.h"
 
+#include "FileSignature.h"
+#include "InputParamsFit.h"
 #include "pvx/format/PixelFormat.h"
 
-#include <cstring>
 #include <set>
 
 namespace pvx::format {
 
 namespace {
 
-constexpr uint8_t kMagic[4] = {'P', 'X', 'A', 'S'};
-constexpr uint32_t kVersion = 1;
+constexpr FileSignature kSignature{{'P', 'X', 'A', 'S'}, 1};
 
-// An image parameter takes an image input, a value parameter a numeric or string input.
+// Parameters name inputs by uid.
 bool paramsFitInputs(const Recipe& recipe, const Assembly& assembly)
 {
-    bool fits = true;
-    forEachInputParam(recipe, [&](const ParamSource& param, const ParamInfo& info) {
-        const AssemblyInput* input = assembly.findInput(param.input);
-        if (!input)
-            fits = false;
-        else if (info.kind == ParamKind::Image)
-            fits = fits && input->type == uint32_t(InputType::Image);
-        else
-            fits = fits && input->type != uint32_t(InputType::Image);
+    return inputParamsFit(recipe, [&](uint32_t uid) -> const uint32_t* {
+        const AssemblyInput* input = assembly.findInput(uid);
+        return input ? &input->type : nullptr;
     });
-    return fits;
 }
 
 } // namespace
@@ -41,8 +34,7 @@ const AssemblyInput* Assembly::findInput(uint32_t uid) const
 std::vector<uint8_t> writeAssembly(const Assembly& assembly)
 {
     ByteWriter writer;
-    writer.bytes(kMagic, 4);
-    writer.u32(kVersion);
+    writeSignature(writer, kSignature);
     writer.u32(assembly.asmUid);
     writer.u32(uint32_t(assembly.inputs.size()));
     for (const AssemblyInput& input : assembly.inputs)
@@ -70,10 +62,8 @@ bool readAssembly(const void* data, size_t size, Assembly& assembly)
 {
     assembly = Assembly{};
     ByteReader reader(data, size);
-    const uint8_t* magic = nullptr;
-    uint32_t version = 0, inputCount = 0, outputCount = 0;
-    if (!reader.bytes(magic, 4) || std::memcmp(magic, kMagic, 4) != 0 || !reader.u32(version) ||
-        version != kVersion || !reader.u32(assembly.asmUid) || !reader.count(inputCount, 12))
+    uint32_t inputCount = 0, outputCount = 0;
+    if (!readSignature(reader, kSignature) || !reader.u32(assembly.asmUid) || !reader.count(inputCount, 12))
         return false;
 
     std::set<uint32_t> uids;

@@ -1,29 +1,21 @@
 #include "pvx/format/EngineBinary.h"
 
+#include "FileSignature.h"
+#include "InputParamsFit.h"
 #include "pvx/format/PixelFormat.h"
-
-#include <cstring>
 
 namespace pvx::format {
 
 namespace {
 
-constexpr uint8_t kMagic[4] = {'P', 'X', 'E', 'B'};
-constexpr uint32_t kVersion = 1;
+constexpr FileSignature kSignature{{'P', 'X', 'E', 'B'}, 1};
 
+// Parameters name inputs by index.
 bool recipeFitsInputs(const Recipe& recipe, const std::vector<BinaryInput>& inputs)
 {
-    bool fits = true;
-    forEachInputParam(recipe, [&](const ParamSource& param, const ParamInfo& info) {
-        if (param.input >= inputs.size())
-        {
-            fits = false;
-            return;
-        }
-        bool isImage = inputs[param.input].type == uint32_t(InputType::Image);
-        fits = fits && (isImage == (info.kind == ParamKind::Image));
+    return inputParamsFit(recipe, [&](uint32_t index) -> const uint32_t* {
+        return index < inputs.size() ? &inputs[index].type : nullptr;
     });
-    return fits;
 }
 
 } // namespace
@@ -31,8 +23,7 @@ bool recipeFitsInputs(const Recipe& recipe, const std::vector<BinaryInput>& inpu
 std::vector<uint8_t> writeEngineBinary(const EngineBinary& binary)
 {
     ByteWriter writer;
-    writer.bytes(kMagic, 4);
-    writer.u32(kVersion);
+    writeSignature(writer, kSignature);
     writer.u32(binary.engineId);
     writer.u32(uint32_t(binary.inputs.size()));
     for (const BinaryInput& input : binary.inputs)
@@ -73,10 +64,8 @@ bool readEngineBinary(const void* data, size_t size, EngineBinary& binary)
 {
     binary = EngineBinary{};
     ByteReader reader(data, size);
-    const uint8_t* magic = nullptr;
-    uint32_t version = 0, count = 0;
-    if (!reader.bytes(magic, 4) || std::memcmp(magic, kMagic, 4) != 0 || !reader.u32(version) ||
-        version != kVersion || !reader.u32(binary.engineId) || !reader.count(count, 20))
+    uint32_t count = 0;
+    if (!readSignature(reader, kSignature) || !reader.u32(binary.engineId) || !reader.count(count, 20))
         return false;
 
     binary.inputs.resize(count);

@@ -158,11 +158,19 @@ uint32_t LinkSession::createDerived(uint32_t& uid, const ParvexLinkerOutputOptio
     return ParvexLinker_Success;
 }
 
-int32_t LinkSession::sizeInputOf(const Output& output) const
+format::BinaryOutput LinkSession::binaryOutputOf(const Output& base, uint32_t uid, int32_t format,
+                                                 uint32_t mipmaps) const
 {
-    const Push& push = mPushes[output.push];
-    const format::AssemblyOutput& described = push.assembly.outputs[output.assembly];
-    return described.hasSizeInput ? int32_t(push.inputIndexByInitialUid.at(described.sizeInput)) : -1;
+    const Push& push = mPushes[base.push];
+    const format::AssemblyOutput& described = push.assembly.outputs[base.assembly];
+    format::BinaryOutput out;
+    out.uid = uid;
+    out.initialUid = base.initialUid;
+    out.stateUid = base.stateUid;
+    out.format = format;
+    out.mipmaps = mipmaps;
+    out.sizeInput = described.hasSizeInput ? int32_t(push.inputIndexByInitialUid.at(described.sizeInput)) : -1;
+    return out;
 }
 
 format::EngineBinary LinkSession::link(uint32_t engineId) const
@@ -199,13 +207,7 @@ format::EngineBinary LinkSession::link(uint32_t engineId) const
         const Output& output = mOutputs[i];
         if (!output.selected)
             continue;
-        format::BinaryOutput out;
-        out.uid = output.uid;
-        out.initialUid = output.initialUid;
-        out.stateUid = output.stateUid;
-        out.format = output.format;
-        out.mipmaps = output.mipmaps;
-        out.sizeInput = sizeInputOf(output);
+        format::BinaryOutput out = binaryOutputOf(output, output.uid, output.format, output.mipmaps);
         int32_t recipe = recipeIndex(long(i));
         for (uint32_t c = 0; c < 4; ++c)
             out.components[c] = {recipe, c, 0.0f, 1.0f};
@@ -214,14 +216,8 @@ format::EngineBinary LinkSession::link(uint32_t engineId) const
     for (const Derived& derived : mDerived)
     {
         const Output& base = mOutputs[derived.base];
-        format::BinaryOutput out;
-        out.uid = derived.uid;
-        out.initialUid = base.initialUid;
-        out.stateUid = base.stateUid;
-        out.format = derived.format;
-        out.mipmaps = derived.mipmaps;
+        format::BinaryOutput out = binaryOutputOf(base, derived.uid, derived.format, derived.mipmaps);
         out.derivedParams = derived.params;
-        out.sizeInput = sizeInputOf(base);
         for (uint32_t c = 0; c < 4; ++c)
         {
             const Component& component = derived.components[c];

@@ -67,7 +67,9 @@ private:
         std::map<uint32_t, uint32_t> inputIndexByInitialUid; // into mInputs
     };
 
-    int32_t sizeInputOf(const Output& output) const;
+    // A binary output built on a pushed output, whose initial and state uids and size input
+    // it takes; uid, format and mipmaps are its own.
+    format::BinaryOutput binaryOutputOf(const Output& base, uint32_t uid, int32_t format, uint32_t mipmaps) const;
 
     uint32_t claimUid(uint32_t uid, uint32_t collisionType, const CollisionReport& report);
     uint32_t freshUid();

@@ -56,44 +56,12 @@ Value Channel::defaultValue() const
     Value out;
     if (!def_.defaultValue.isNone() && convert(def_.defaultValue, out))
         return out;
-    switch (channelStorage(def_.type)) {
-    case Value::Type::Integer: return Value::integer(0);
-    case Value::Type::Float: return Value::real(0.0);
-    case Value::Type::String: return Value::string("");
-    default: return Value();
-    }
+    return Value::zero(channelStorage(def_.type));
 }
 
 bool Channel::convert(const Value& in, Value& out) const
 {
-    switch (channelStorage(def_.type)) {
-    case Value::Type::Integer: {
-        int i = 0;
-        if (!in.toInteger(i))
-            return false;
-        out = Value::integer(i);
-        return true;
-    }
-    case Value::Type::Float: {
-        double d = 0;
-        if (!in.toFloat(d))
-            return false;
-        out = Value::real(d);
-        return true;
-    }
-    case Value::Type::String: {
-        std::string s;
-        if (!in.toString(s))
-            return false;
-        out = Value::string(std::move(s));
-        return true;
-    }
-    default:
-        if (in.type() != Value::Type::Object && !in.isNone())
-            return false;
-        out = in;
-        return true;
-    }
+    return Value::convert(channelStorage(def_.type), in, out);
 }
 
 Value Channel::keyValue(double time) const

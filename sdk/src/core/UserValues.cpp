@@ -32,42 +32,6 @@ Value::Type storageOf(const std::string& type)
     return Value::Type::Integer;
 }
 
-Value zeroOf(const std::string& type)
-{
-    switch (storageOf(type)) {
-    case Value::Type::Float: return Value::real(0.0);
-    case Value::Type::String: return Value::string("");
-    default: return Value::integer(0);
-    }
-}
-
-bool convert(const std::string& type, const Value& in, Value& out)
-{
-    switch (storageOf(type)) {
-    case Value::Type::Float: {
-        double d = 0;
-        if (!in.toFloat(d))
-            return false;
-        out = Value::real(d);
-        return true;
-    }
-    case Value::Type::String: {
-        std::string s;
-        if (!in.toString(s))
-            return false;
-        out = Value::string(s);
-        return true;
-    }
-    default: {
-        int i = 0;
-        if (!in.toInteger(i))
-            return false;
-        out = Value::integer(i);
-        return true;
-    }
-    }
-}
-
 // The configuration file is read line by line, so line breaks (and '%', which marks the
 // encoding) inside names and values are written as %0A, %0D and %25.
 std::string encodeLine(const std::string& text)
@@ -109,7 +73,7 @@ ZtResult UserValues::define(const std::string& name, const std::string& type, co
         return ZTRC_INVALIDARG;
     if (defined(name))
         return ZTRC_FAILED;
-    UserValueDef def{name, type, life, zeroOf(type)};
+    UserValueDef def{name, type, life, Value::zero(storageOf(type))};
     auto& slot = values_[name] = def;
     changed(slot);
     return ZT_OK;
@@ -127,7 +91,7 @@ ZtResult UserValues::set(const std::string& name, const Value& value)
     if (it == values_.end())
         return ZTRC_NOTFOUND;
     Value v;
-    if (!convert(it->second.type, value, v))
+    if (!Value::convert(storageOf(it->second.type), value, v))
         return ZTRC_INVALIDARG;
     it->second.value = v;
     changed(it->second);

@@ -118,6 +118,48 @@ bool Value::fromText(Type type, const std::string& text, Value& out)
     }
 }
 
+Value Value::zero(Type type)
+{
+    switch (type) {
+    case Type::Integer: return integer(0);
+    case Type::Float: return real(0.0);
+    case Type::String: return string("");
+    default: return Value();
+    }
+}
+
+bool Value::convert(Type type, const Value& in, Value& out)
+{
+    switch (type) {
+    case Type::Integer: {
+        int i = 0;
+        if (!in.toInteger(i))
+            return false;
+        out = integer(i);
+        return true;
+    }
+    case Type::Float: {
+        double d = 0;
+        if (!in.toFloat(d))
+            return false;
+        out = real(d);
+        return true;
+    }
+    case Type::String: {
+        std::string s;
+        if (!in.toString(s))
+            return false;
+        out = string(std::move(s));
+        return true;
+    }
+    default:
+        if (in.type() != Type::Object && !in.isNone())
+            return false;
+        out = in;
+        return true;
+    }
+}
+
 bool operator==(const Value& a, const Value& b)
 {
     return a.v_ == b.v_;

@@ -17,31 +17,30 @@ ZtResult CZtLoc_ChannelRead::read(const CZtLoc_Item& item, int index, zolt::Valu
     return scene_->readChannel(*item.raw(), index, zolt::channelLayerOf(action_), time_, out);
 }
 
-ZtResult CZtLoc_ChannelRead::Double(const CZtLoc_Item& item, unsigned index, double* value) const
+template <class T>
+ZtResult CZtLoc_ChannelRead::readAs(const CZtLoc_Item& item, unsigned index, bool (zolt::Value::*convert)(T&) const,
+                                    T* value) const
 {
     zolt::Value v;
     ZtResult rc = read(item, static_cast<int>(index), v);
     if (ZtFailed(rc))
         return rc;
-    return value && v.toFloat(*value) ? ZT_OK : ZTRC_INVALIDARG;
+    return value && (v.*convert)(*value) ? ZT_OK : ZTRC_INVALIDARG;
+}
+
+ZtResult CZtLoc_ChannelRead::Double(const CZtLoc_Item& item, unsigned index, double* value) const
+{
+    return readAs(item, index, &zolt::Value::toFloat, value);
 }
 
 ZtResult CZtLoc_ChannelRead::Integer(const CZtLoc_Item& item, unsigned index, int* value) const
 {
-    zolt::Value v;
-    ZtResult rc = read(item, static_cast<int>(index), v);
-    if (ZtFailed(rc))
-        return rc;
-    return value && v.toInteger(*value) ? ZT_OK : ZTRC_INVALIDARG;
+    return readAs(item, index, &zolt::Value::toInteger, value);
 }
 
 ZtResult CZtLoc_ChannelRead::String(const CZtLoc_Item& item, unsigned index, std::string& value) const
 {
-    zolt::Value v;
-    ZtResult rc = read(item, static_cast<int>(index), v);
-    if (ZtFailed(rc))
-        return rc;
-    return v.toString(value) ? ZT_OK : ZTRC_INVALIDARG;
+    return readAs(item, index, &zolt::Value::toString, &value);
 }
 
 ZtResult CZtLoc_ChannelRead::ValueObj(const CZtLoc_Item& item, unsigned index, zolt::Ref<zolt::RefObject>& object) const

@@ -2,6 +2,7 @@
 
 #include "PackError.h"
 #include "TextValues.h"
+#include "XmlFileReader.h"
 #include "pvx/format/PixelFormat.h"
 
 #include <set>
@@ -13,22 +14,14 @@ namespace {
 
 const char* const kWidgets[] = {"slider", "angle", "color", "togglebutton", "combobox", "image"};
 
-class DescriptionReader
+class DescriptionReader : private XmlFileReader
 {
 public:
-    explicit DescriptionReader(const std::string& fileName) : mFileName(fileName) {}
+    explicit DescriptionReader(const std::string& fileName) : XmlFileReader(fileName) {}
 
     PackageDescription read(const std::string& xml);
 
 private:
-    [[noreturn]] void fail(const TiXmlNode* node, const std::string& message) const
-    {
-        std::string where = mFileName;
-        if (node)
-            where += ":" + std::to_string(node->Row());
-        throw PackError(where + ": " + message);
-    }
-
     std::string attribute(const TiXmlElement* element, const char* name, bool required) const
     {
         const char* text = element->Attribute(name);
@@ -54,7 +47,6 @@ private:
     void readOutput(const TiXmlElement* element, int graph);
     DescInput readInput(const TiXmlElement* element, int graph);
 
-    std::string mFileName;
     PackageDescription mPackage;
     std::set<uint32_t> mUids;
 };
@@ -120,12 +112,7 @@ DescInput DescriptionReader::readInput(const TiXmlElement* element, int graph)
 PackageDescription DescriptionReader::read(const std::string& xml)
 {
     TiXmlDocument document;
-    document.Parse(xml.c_str());
-    if (document.Error())
-        throw PackError(mFileName + ":" + std::to_string(document.ErrorRow()) + ": " + document.ErrorDesc());
-    const TiXmlElement* root = document.FirstChildElement("pvxdescription");
-    if (!root)
-        fail(nullptr, "the root element must be <pvxdescription>");
+    const TiXmlElement* root = parseRoot(document, xml, "pvxdescription");
     mPackage.asmUid = uidAttribute(root, "asmuid");
     const TiXmlElement* graphs = root->FirstChildElement("graphs");
     if (!graphs)

@@ -2,6 +2,7 @@
 
 #include "PackError.h"
 #include "TextValues.h"
+#include "XmlFileReader.h"
 
 #include <tinyxml.h>
 
@@ -9,28 +10,19 @@ namespace pvx::pack {
 
 namespace {
 
-class RecipeDocumentReader
+class RecipeDocumentReader : private XmlFileReader
 {
 public:
     RecipeDocumentReader(const std::string& fileName, const PackageDescription& description)
-        : mFileName(fileName), mDescription(description)
+        : XmlFileReader(fileName), mDescription(description)
     {
     }
 
     std::map<uint32_t, format::Recipe> read(const std::string& xml);
 
 private:
-    [[noreturn]] void fail(const TiXmlNode* node, const std::string& message) const
-    {
-        std::string where = mFileName;
-        if (node)
-            where += ":" + std::to_string(node->Row());
-        throw PackError(where + ": " + message);
-    }
-
     void readParam(const TiXmlElement* element, const format::PatternInfo& info, int graph, format::Recipe& recipe);
 
-    std::string mFileName;
     const PackageDescription& mDescription;
 };
 
@@ -81,12 +73,7 @@ void RecipeDocumentReader::readParam(const TiXmlElement* element, const format::
 std::map<uint32_t, format::Recipe> RecipeDocumentReader::read(const std::string& xml)
 {
     TiXmlDocument document;
-    document.Parse(xml.c_str());
-    if (document.Error())
-        throw PackError(mFileName + ":" + std::to_string(document.ErrorRow()) + ": " + document.ErrorDesc());
-    const TiXmlElement* root = document.FirstChildElement("pvxrecipes");
-    if (!root)
-        fail(nullptr, "the root element must be <pvxrecipes>");
+    const TiXmlElement* root = parseRoot(document, xml, "pvxrecipes");
 
     std::map<uint32_t, format::Recipe> recipes;
     std::map<uint32_t, std::pair<uint32_t, const TiXmlElement*>> heights; // output -> (height output, element)

@@ -40,6 +40,13 @@ public:
     // "false", "yes", "no", "on" and "off" are accepted as integers. Locale-independent.
     static bool fromText(Type type, const std::string& text, Value& out);
 
+    // The zero of a type: 0, 0.0 or ""; none for the other types.
+    static Value zero(Type type);
+    // Converts a value to the given type (Integer, Float or String, as toInteger, toFloat
+    // and toString do); for any other type only objects and none pass, unchanged. False
+    // when the value cannot be converted.
+    static bool convert(Type type, const Value& in, Value& out);
+
     friend bool operator==(const Value& a, const Value& b);
     friend bool operator!=(const Value& a, const Value& b) { return !(a == b); }
 

@@ -37,6 +37,10 @@ public:
 
 protected:
     ZtResult read(const CZtLoc_Item& item, int index, zolt::Value& out) const;
+    // Reads a channel and converts its value into *value with one of Value's to...
+    // functions; ZTRC_INVALIDARG when value is null or the conversion fails.
+    template <class T>
+    ZtResult readAs(const CZtLoc_Item& item, unsigned index, bool (zolt::Value::*convert)(T&) const, T* value) const;
 
     zolt::Ref<zolt::Scene> scene_;
     std::string action_;
