@@ -4,11 +4,14 @@ execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols 
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
-string(REGEX MATCHALL "[A-Za-z] [A-Za-z_][A-Za-z0-9_]*" entries "${symbols}")
+# One symbol per line: "<hex address> <type letter> <name>". Lines are matched whole, since an
+# address ending in a hex letter would otherwise pass for a type letter.
+string(REPLACE "\n" ";" lines "${symbols}")
 set(exported "")
-foreach(entry ${entries})
-  string(REGEX REPLACE "^[A-Za-z] " "" name "${entry}")
-  list(APPEND exported ${name})
+foreach(line ${lines})
+  if(line MATCHES "^[0-9a-fA-F]* *[A-Za-z] ([A-Za-z_][A-Za-z0-9_]*)$")
+    list(APPEND exported ${CMAKE_MATCH_1})
+  endif()
 endforeach()
 list(SORT exported)
 

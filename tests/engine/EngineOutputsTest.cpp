@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 using namespace pvxtest;
 
@@ -220,6 +221,24 @@ TEST(EngineOutputs, NoiseFollowsItsSeedAndIsRepeatable)
     EXPECT_GE(*low, 51);
     EXPECT_LE(*high, 179);
     EXPECT_GT(*high - *low, 40);
+}
+
+TEST(EngineOutputs, NoiseOffsetsThatAreNotFiniteCountAsZero)
+{
+    auto render = [](float u, float v) {
+        EngineHarness engine(binaryOf("showcase.pvxar"));
+        engine.pushInts(engine.inputIndex(100), InputType_Integer2, {4, 4});
+        engine.pushFloats(engine.inputIndex(104), InputType_Float2, {u, v});
+        ParvexTexture_ texture = engine.render(engine.outputIndex(2001));
+        const uint8_t* pixels = static_cast<const uint8_t*>(texture.pixels);
+        return std::vector<uint8_t>(pixels, pixels + 16 * 16 * 8);
+    };
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<uint8_t> unshifted = render(0.0f, 0.0f);
+    EXPECT_NE(render(0.5f, 0.25f), unshifted);
+    EXPECT_EQ(render(2.0f, -3.0f), unshifted); // whole units wrap
+    EXPECT_EQ(render(inf, -inf), unshifted);
+    EXPECT_EQ(render(nan, nan), unshifted);
 }
 
 TEST(EngineOutputs, StringInputsSteerTheMaskThroughTheirText)

@@ -294,3 +294,47 @@ TEST(Linker, OptionsAndNullArguments)
     EXPECT_EQ(linker.push(garbage, kStateA), uint32_t(ParvexLinker_ErrorMalformed));
     EXPECT_TRUE(linker.collisions.empty());
 }
+
+TEST(Linker, ARelinkThatGivesAStateItsOriginalUidsBackCarriesItsValues)
+{
+    // A and B are linked together (B renamed); then A goes away and B is linked alone under the
+    // archive's uids. B's values must follow it by state and initial uid, not by translated uid.
+    std::vector<uint8_t> bytes = sampleAssembly("bricks.pvxar");
+    LinkerFixture linker;
+    auto linkStates = [&](std::vector<uint32_t> states) {
+        parvexLinkerHandleSelectOutputs(linker.handle, ParvexLinkerSelect_NewSession, 0);
+        linker.collisions.clear();
+        for (uint32_t state : states)
+        {
+            linker.push(bytes, state);
+            uint32_t uid = 1005;
+            for (const Collision& c : linker.collisions)
+                if (c.type == ParvexLinkerCollision_Output && c.previous == 1005)
+                    uid = c.next;
+            EXPECT_EQ(parvexLinkerHandleSelectOutputs(linker.handle, ParvexLinkerSelect_Output, uid), 0u);
+        }
+        return linker.link();
+    };
+    std::vector<uint8_t> both = linkStates({kStateA, kStateB});
+    std::vector<uint8_t> alone = linkStates({kStateB});
+    EXPECT_TRUE(linker.collisions.empty());
+    ParvexCacheMapping_* mapping = nullptr;
+    ASSERT_EQ(parvexLinkerHandleGetCacheMapping(linker.handle, &mapping, 0, nullptr), 0u);
+
+    EngineHarness oldEngine(both);
+    EngineHarness newEngine(alone);
+    uint32_t oldMetallicB = oldEngine.inputIndex(24, kStateB);
+    ParvexInputDesc_ oldDesc{}, newDesc{};
+    parvexHandleGetInputDesc(oldEngine.handle, oldMetallicB, &oldDesc);
+    parvexHandleGetInputDesc(newEngine.handle, newEngine.inputIndex(24, kStateB), &newDesc);
+    ASSERT_NE(oldDesc.uid, newDesc.uid);
+    EXPECT_EQ(newDesc.uid, 24u);
+
+    oldEngine.pushInts(oldMetallicB, InputType_Integer, {1});
+    oldEngine.pushInts(oldEngine.inputIndex(10, kStateB), InputType_Integer2, {1, 1});
+    parvexHandleStart(oldEngine.handle, 0);
+    ASSERT_EQ(parvexHandleTransferCache(newEngine.handle, oldEngine.handle, mapping), 0u);
+    ParvexTexture_ texture = newEngine.render(newEngine.outputIndex(1005, kStateB));
+    EXPECT_EQ(texture.width, 2);
+    EXPECT_EQ(pixelAt(texture, 1, 1), std::vector<uint8_t>{255});
+}

@@ -292,7 +292,7 @@ uint32_t parvexContextRelease(ParvexContext_* context);
 uint32_t parvexContextSetCallback(ParvexContext_* context, uint32_t id, ParvexCallbackFn callback);
 /* 4: not used by the framework: Unsupported. */
 uint32_t parvexContextMemoryFree(ParvexContext_* context, uint64_t bytes);
-/* 5: frees a texture computed by any context of this library, also one already released.
+/* 5: frees a texture computed by any context of this library, also after that context was released.
    Invalid argument for a null texture or pixel pointer, or a texture not made by this library. */
 uint32_t parvexContextTextureRelease(ParvexContext_* context, const ParvexTexture_* texture);
 /* 6: not used by the framework: Unsupported. */

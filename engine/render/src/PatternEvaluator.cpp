@@ -68,9 +68,10 @@ Float4 noise(const PreparedRecipe& r, float u, float v)
     int period = positiveCount(p[2][0]);
     uint32_t seed = uint32_t(toInt(p[3][0]));
     int octaves = std::clamp(int(toInt(p[4][0])), 1, 8);
-    // The noise repeats every unit, so only the fraction of an offset matters.
-    u += fract(p[5][0]);
-    v += fract(p[5][1]);
+    // The noise repeats every unit, so only the fraction of an offset matters; an infinite or
+    // NaN offset counts as 0 (it would reach the lattice as an out-of-range integer).
+    u += std::isfinite(p[5][0]) ? fract(p[5][0]) : 0.0f;
+    v += std::isfinite(p[5][1]) ? fract(p[5][1]) : 0.0f;
     float sum = 0, weight = 0, amplitude = 1;
     for (int k = 0; k < octaves; ++k)
     {
