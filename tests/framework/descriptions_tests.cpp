@@ -78,7 +78,23 @@ GraphDesc makeGraph(PackageDesc* parent)
     static_cast<InputDescString&>(*text).mDefaultValue = Parvora::string(80, 's');
     graph.mInputs.push_back(std::move(text));
     graph.commitInputs();
+
+    graph.mPresets.emplace_back();
+    graph.mPresets.back().mLabel = "Mossy";
+    graph.mPresets.back().mInputValues.emplace_back();
+    graph.mPresets.back().mInputValues.back().mUid = 7;
+    graph.mPresets.back().mInputValues.back().mValue = "0.5,0.5,0.5";
     return graph;
+}
+
+// Expects the graph to hold the one preset that makeGraph adds.
+void expectGraphPreset(const GraphDesc& graph)
+{
+    ASSERT_EQ(graph.mPresets.size(), 1u);
+    EXPECT_EQ(graph.mPresets[0].mLabel, std::string("Mossy"));
+    ASSERT_EQ(graph.mPresets[0].mInputValues.size(), 1u);
+    EXPECT_EQ(graph.mPresets[0].mInputValues[0].mUid, 7u);
+    EXPECT_EQ(graph.mPresets[0].mInputValues[0].mValue, std::string("0.5,0.5,0.5"));
 }
 
 TEST_F(FrameworkDescriptions, LookupsByUidWithDuplicatesMissesAndRecommits)
@@ -136,6 +152,8 @@ TEST_F(FrameworkDescriptions, CopiedGraphOwnsIndependentInputsAndOutlivesNothing
         }
         EXPECT_EQ(copy.findOutput(20), 2u);
         EXPECT_EQ(copy.findInput(5), 2u);
+        expectGraphPreset(copy);
+        copy.mPresets[0].mLabel = "changed";
 
         auto& copiedTint = static_cast<InputDescNumerical<Vector3<float>>&>(*copy.mInputs[0]);
         EXPECT_EQ(copiedTint.mDefaultValue, Vector3<float>(0.5f, 0.25f, 1.0f));
@@ -151,6 +169,7 @@ TEST_F(FrameworkDescriptions, CopiedGraphOwnsIndependentInputsAndOutlivesNothing
     EXPECT_EQ(tint.mDefaultValue, Vector3<float>(0.5f, 0.25f, 1.0f));
     EXPECT_EQ(tint.mGuiComboBoxItems.size(), 1u);
     EXPECT_EQ(source.mOutputs[0].mIdentifier, std::string("basecolor"));
+    expectGraphPreset(source);
     const auto& image = static_cast<const InputDescImage&>(*source.mInputs[1]);
     EXPECT_TRUE(image.mIsColor);
     EXPECT_TRUE(image.mIsFloat);
@@ -165,6 +184,7 @@ TEST_F(FrameworkDescriptions, AssignmentReplacesAndFreesTheOldInputs)
     target.mInputs.push_back(makeInput<InputDescString>(99, "old"));
     target.mInputs.push_back(makeInput<InputDescNumerical<Vector4<int>>>(98, "older"));
     target.commitInputs();
+    target.mPresets.resize(2);
     const GraphDesc source = makeGraph(&package);
 
     target = source;
@@ -175,6 +195,7 @@ TEST_F(FrameworkDescriptions, AssignmentReplacesAndFreesTheOldInputs)
     EXPECT_NE(target.mInputs[1].get(), source.mInputs[1].get());
     EXPECT_TRUE(target.mInputs[1]->isImage());
     EXPECT_EQ(target.mParent, &package);
+    expectGraphPreset(target);
 }
 
 TEST_F(FrameworkDescriptions, SelfAssignmentChangesNothing)
@@ -194,6 +215,7 @@ TEST_F(FrameworkDescriptions, SelfAssignmentChangesNothing)
     EXPECT_EQ(static_cast<const InputDescString&>(*graph.mInputs[2]).mDefaultValue, Parvora::string(80, 's'));
     EXPECT_EQ(graph.findInput(3), 1u);
     EXPECT_EQ(graph.findOutput(30), 0u);
+    expectGraphPreset(graph);
     EXPECT_EQ(mCallbacks.live(), liveBefore);
 }
 
@@ -306,8 +328,17 @@ TEST(FrameworkChannelNames, ThirtyDistinctNamesInTableOrder)
         ChannelUse use;
         const char* name;
     };
-    const Case cases[] = {{0, "diffuse"}, {1, "baseColor"}, {7, "normal"}, {11, "specular"}, {15, "roughness"},
-                          {22, "IOR"},    {27, "metallic"}, {28, "any"},   {29, "UNKNOWN"}};
+    const Case cases[] = {
+        {0, "diffuse"},          {1, "baseColor"},        {2, "opacity"},          {3, "emissive"},
+        {4, "ambient"},          {5, "ambientOcclusion"}, {6, "mask"},             {7, "normal"},
+        {8, "bump"},             {9, "height"},           {10, "displacement"},    {11, "specular"},
+        {12, "specularLevel"},   {13, "specularColor"},   {14, "glossiness"},      {15, "roughness"},
+        {16, "anisotropyLevel"}, {17, "anisotropyAngle"}, {18, "transmissive"},    {19, "reflection"},
+        {20, "refraction"},      {21, "environment"},     {22, "IOR"},             {23, "scattering0"},
+        {24, "scattering1"},     {25, "scattering2"},     {26, "scattering3"},     {27, "metallic"},
+        {28, "any"},             {29, "UNKNOWN"},
+    };
+    static_assert(sizeof(cases) / sizeof(cases[0]) == ChannelUse_Count, "every channel use is listed");
     for (const Case& c : cases)
         EXPECT_STREQ(names[c.use], c.name);
 }

@@ -230,7 +230,7 @@ TEST(FrameworkDefaultCallbacks, AllocateAtEveryRequestedAlignmentAndFree)
 TEST(FrameworkDefaultCallbacks, DefaultsKeepRenderCacheOffAndImagePathsEmpty)
 {
     Parvora::GlobalCallbacks& callbacks = *Parvora::GlobalCallbacks::mInstance;
-    EXPECT_EQ(callbacks.getEnabledMask() & 1u, 0u);
+    EXPECT_EQ(callbacks.getEnabledMask(), 0u) << "no render-cache bit nor any other";
     alignas(8) unsigned char imageStandIn[64] = {};
     EXPECT_TRUE(callbacks.getImageFilepath(*reinterpret_cast<const Parvora::InputImage*>(imageStandIn)).empty());
 }
