@@ -6,6 +6,7 @@
 #include "newobject.h"
 #include "presetxml.h"
 #include "valuetext.h"
+#include "xmlnesting.h"
 
 #include <algorithm>
 #include <cstring>
@@ -260,7 +261,9 @@ bool PackageDesc::parseXml(const char* xml)
     using namespace Details;
 
     mGraphs.clear();
-    if (xml == nullptr)
+    // TinyXML recurses once per nested element: a deeper text is refused before it can exhaust
+    // the stack.
+    if (xml == nullptr || xmlNestingBound(xml) > MaxXmlNesting)
         return false;
     TiXmlDocument document;
     document.Parse(xml);

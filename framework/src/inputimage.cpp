@@ -56,12 +56,11 @@ shared_ptr<InputImage> InputImage::create(const ParvexTexture_& texture, std::si
     record.mipmapCount = texture.mipmaps;
     record.texture = texture;
 
-    std::size_t size = Details::textureByteCount(texture.format, texture.width, texture.height);
-    if (size == 0)
-    {
-        size = byteCount;
-    }
-    else if (byteCount != 0 && byteCount < size)
+    // A format outside the size table takes the caller's byte count; a format in it takes its own
+    // size, which is 0 for an empty texture.
+    std::size_t size = byteCount;
+    const bool sized = Details::textureByteCount(texture.format, texture.width, texture.height, size);
+    if (sized && byteCount != 0 && byteCount < size)
     {
         // The caller's buffer is too small for its own format: copying would read past it.
         return shared_ptr<InputImage>();

@@ -36,7 +36,7 @@ InputImageTokenBlend* InputImageTokenBlend::castToImageInputTokenBlend()
     return this;
 }
 
-std::size_t textureByteCount(std::uint32_t format, std::size_t width, std::size_t height)
+bool textureByteCount(std::uint32_t format, std::size_t width, std::size_t height, std::size_t& bytes)
 {
     const std::size_t pixels = width * height;
     const std::size_t blocks = ((width + 3) / 4) * ((height + 3) / 4);
@@ -46,38 +46,48 @@ std::size_t textureByteCount(std::uint32_t format, std::size_t width, std::size_
     case 0:
     case 4:
     case 76:
-        return 4 * pixels;
+        bytes = 4 * pixels;
+        return true;
     case 8:
-        return 3 * pixels;
+        bytes = 3 * pixels;
+        return true;
     case 12:
-        return pixels;
+        bytes = pixels;
+        return true;
     case 16:
     case 20:
     case 80:
     case 84:
-        return 8 * pixels;
+        bytes = 8 * pixels;
+        return true;
     case 24:
     case 88:
-        return 6 * pixels;
+        bytes = 6 * pixels;
+        return true;
     case 28:
     case 92:
-        return 2 * pixels;
+        bytes = 2 * pixels;
+        return true;
     case 64:
     case 68:
-        return 16 * pixels;
+        bytes = 16 * pixels;
+        return true;
     case 72:
-        return 12 * pixels;
+        bytes = 12 * pixels;
+        return true;
     case 1:
     case 25:
-        return 8 * blocks;
+        bytes = 8 * blocks;
+        return true;
     case 5:
     case 9:
     case 13:
     case 17:
     case 21:
-        return 16 * blocks;
+        bytes = 16 * blocks;
+        return true;
     default:
-        return 0;
+        return false;
     }
 }
 

@@ -56,8 +56,8 @@ public:
 };
 
 // Bytes of the base level of a texture record whose size follows from its format (width and
-// height in pixels); 0 for a format whose size is not known.
-std::size_t textureByteCount(std::uint32_t format, std::size_t width, std::size_t height);
+// height in pixels); false, bytes unchanged, for a format whose size is not known.
+bool textureByteCount(std::uint32_t format, std::size_t width, std::size_t height, std::size_t& bytes);
 
 } // namespace Details
 } // namespace Parvora

@@ -1,6 +1,7 @@
 #include <parvex/framework/preset.h>
 
 #include "presetxml.h"
+#include "xmlnesting.h"
 
 #include <parvex/framework/globalcallbacks.h>
 #include <parvex/framework/graphdesc.h>
@@ -140,7 +141,8 @@ string inputValueText(const InputInstanceBase& input)
 // name; null when the text is null or not well-formed XML, or has no such element.
 const TiXmlElement* parseTopElement(TiXmlDocument& document, const char* text, const char* name)
 {
-    if (text == nullptr)
+    // Deeply nested text would exhaust the stack inside TinyXML: refuse it unparsed.
+    if (text == nullptr || Details::xmlNestingBound(text) > Details::MaxXmlNesting)
         return nullptr;
     document.Parse(text);
     if (document.Error())

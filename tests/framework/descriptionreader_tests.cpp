@@ -3,6 +3,8 @@
 
 #include <parvex/framework/package.h>
 
+#include "xmlnesting.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,6 +87,31 @@ TEST_F(DescriptionReader, DocumentLevelCasesDecideTheResultAndTheGraphCount)
     }
     PackageDesc package;
     EXPECT_FALSE(package.parseXml(nullptr));
+}
+
+TEST_F(DescriptionReader, DeeplyNestedDocumentsAreRefusedUnparsed)
+{
+    // pvxdescription, graphs and graph are three levels; the ignored elements below fill the rest.
+    auto nested = [](std::size_t levels)
+    {
+        std::string xml = "<pvxdescription asmuid=\"1\"><graphs><graph><outputs><output uid=\"1\"/></outputs>";
+        for (std::size_t i = 3; i < levels; ++i)
+            xml += "<x>";
+        for (std::size_t i = 3; i < levels; ++i)
+            xml += "</x>";
+        return xml + "</graph></graphs></pvxdescription>";
+    };
+    PackageDesc package;
+    EXPECT_TRUE(package.parseXml(nested(Details::MaxXmlNesting).c_str()));
+    EXPECT_EQ(package.mGraphs.size(), 1u);
+    EXPECT_FALSE(package.parseXml(nested(Details::MaxXmlNesting + 1).c_str()));
+    EXPECT_TRUE(package.mGraphs.empty());
+
+    // Far deeper than a thread's stack allows TinyXML to go.
+    std::string deep = "<pvxdescription asmuid=\"1\"><graphs>";
+    for (int i = 0; i < 300000; ++i)
+        deep += "<x>";
+    EXPECT_FALSE(package.parseXml(deep.c_str()));
 }
 
 TEST_F(DescriptionReader, GraphAttributesAndAsmUidAreRead)

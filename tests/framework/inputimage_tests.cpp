@@ -145,6 +145,13 @@ TEST_F(InputImages, ImagesWithoutPixelsAreZeroFilledOrRefused)
     ASSERT_TRUE(referring);
     EXPECT_EQ(referring->getToken()->mTextureInput.texture.pixels, static_cast<void*>(outside));
     EXPECT_EQ(bufferSize(referring), 0u);
+
+    // An empty texture of a format in the size table has 0 bytes whatever count the caller gives:
+    // nothing is copied and the image refers to the caller's pixels.
+    const shared_ptr<InputImage> empty = InputImage::create(texture(0, 0, 0, outside), sizeof outside);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->getToken()->mTextureInput.texture.pixels, static_cast<void*>(outside));
+    EXPECT_EQ(bufferSize(empty), 0u);
 }
 
 TEST_F(InputImages, DirtyUntilResolvedOnce)

@@ -298,6 +298,23 @@ TEST(PresetReader, MalformedDocumentsAddNothing)
     }
 }
 
+TEST(PresetReader, DeeplyNestedFilesAreRefusedWithoutExhaustingTheStack)
+{
+    // A preset file is outside input: a few hundred kilobytes of nesting must not crash the reader.
+    std::string text = "<pvxpresets><pvxpreset label=\"a\">";
+    const std::size_t depth = 300000;
+    for (std::size_t i = 0; i < depth; ++i)
+        text += "<x>";
+    for (std::size_t i = 0; i < depth; ++i)
+        text += "</x>";
+    text += "</pvxpreset></pvxpresets>";
+    vector<Preset> presets;
+    EXPECT_FALSE(parsePresets(presets, text.c_str()));
+    EXPECT_TRUE(presets.empty());
+    Preset preset;
+    EXPECT_FALSE(parsePreset(preset, text.c_str() + std::string("<pvxpresets>").size()));
+}
+
 TEST(PresetReader, AppendsAfterPresetsAlreadyHeld)
 {
     vector<Preset> presets(1);

@@ -262,9 +262,67 @@ TEST_F(Wrappers, SelectionPacketsAndTime)
     ASSERT_EQ(vt.Name(sel.Recent(vmap), name), ZT_OK);
     EXPECT_EQ(name, "UVChannel_2");
 
-    EXPECT_EQ(sel.Count(sel.LookupType("cinema")), 0);
     ASSERT_EQ(sel.SetTime(1.5), ZT_OK);
     EXPECT_DOUBLE_EQ(sel.GetTime(), 1.5);
+}
+
+TEST_F(Wrappers, RecentPacketSurvivesTheClearThatReselectsIt)
+{
+    // The way the plug-in makes the host rebuild what depends on the item selection:
+    // take the recent packet, clear the type, select that packet again.
+    CZtUser_SelectionService sel;
+    unsigned itemType = sel.LookupType("item");
+    CZtUser_ItemPacketTranslation pkt;
+    ASSERT_TRUE(sel.GetImplementation(itemType, pkt));
+    CZtUser_Item a = make("Parvex"), b = make("mask");
+    {
+        CZtUser_ItemPacketTranslation shortLived; // its packets live on only while selected
+        ASSERT_TRUE(shortLived.autoInit());
+        ASSERT_EQ(sel.Select(itemType, shortLived.Packet(a)), ZT_OK);
+        ASSERT_EQ(sel.Select(itemType, shortLived.Packet(b)), ZT_OK);
+    }
+    unsigned held = b.raw()->refCount();
+    void* recent = sel.Recent(itemType);
+    ASSERT_EQ(sel.Clear(itemType), ZT_OK);
+    EXPECT_EQ(b.raw()->refCount(), held) << "the cleared packet still holds its item";
+    ASSERT_EQ(sel.Select(itemType, recent), ZT_OK);
+    ASSERT_EQ(sel.Count(itemType), 1);
+    CZtUser_Item again;
+    ASSERT_TRUE(pkt.GetItem(sel.Recent(itemType), again));
+    EXPECT_EQ(again, b);
+    again.clear();
+
+    // The same for a packet deselected on its own.
+    ASSERT_EQ(sel.Deselect(itemType, recent), ZT_OK);
+    EXPECT_EQ(b.raw()->refCount(), held);
+    ASSERT_EQ(sel.Select(itemType, recent), ZT_OK);
+    ASSERT_TRUE(pkt.GetItem(sel.Recent(itemType), again));
+    EXPECT_EQ(again, b);
+
+    // The next clear that drops packets lets the earlier ones go.
+    ASSERT_EQ(sel.Select(itemType, pkt.Packet(a)), ZT_OK);
+    ASSERT_EQ(sel.Clear(itemType), ZT_OK);
+    ASSERT_EQ(sel.Clear(itemType), ZT_OK);
+    EXPECT_EQ(sel.Count(itemType), 0);
+}
+
+TEST_F(Wrappers, CinemaSelectionHoldsTheCurrentScene)
+{
+    CZtUser_SelectionService sel;
+    unsigned cinema = sel.LookupType("cinema");
+    ASSERT_NE(cinema, 0u);
+    EXPECT_EQ(sel.Count(cinema), 1) << "the fixture's scene is current";
+    zolt::Ref<zolt::Scene> second = host->newScene(false);
+    EXPECT_EQ(sel.Count(cinema), 1) << "one packet whichever scene is current";
+    ASSERT_TRUE(host->setCurrentScene(scene.get()));
+    EXPECT_EQ(sel.Count(cinema), 1);
+    ASSERT_EQ(host->closeScene(*scene), ZT_OK);
+    EXPECT_EQ(sel.Count(cinema), 1) << "the other scene became current";
+    ASSERT_EQ(host->closeScene(*second), ZT_OK);
+    EXPECT_EQ(host->currentScene(), nullptr);
+    EXPECT_EQ(sel.Count(cinema), 0);
+    host->newScene();
+    EXPECT_EQ(sel.Count(cinema), 1);
 }
 
 TEST_F(Wrappers, AliasesResolveToLocalPaths)

@@ -27,6 +27,7 @@
 #include "zolt/sdk/CZtUser_StdDialogService.h"
 #include "zolt/sdk/CZtUser_ThreadService.h"
 #include "zolt/sdk/CZtUser_ValueArray.h"
+#include "zolt/sdk/IZtTexture.h"
 #include "zolt/server/Attributes.h"
 #include "zolt/server/AttributesUI.h"
 #include "zolt/server/CZtBasicCommand.h"

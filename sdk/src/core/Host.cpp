@@ -53,6 +53,7 @@ Ref<Scene> Host::newScene(bool withRenderItems)
     Ref<Scene> scene = makeRef<Scene>(*this);
     scenes_.push_back(scene);
     current_ = scene;
+    selectCurrentScene();
     if (withRenderItems) {
         Ref<Item> render = scene->newItem(types_.lookup("polyRender"));
         Ref<Item> material = scene->newItem(types_.lookup("advancedMaterial"));
@@ -73,6 +74,7 @@ bool Host::setCurrentScene(Scene* scene)
     if (it == scenes_.end())
         return false;
     current_ = *it;
+    selectCurrentScene();
     return true;
 }
 
@@ -85,8 +87,19 @@ ZtResult Host::closeScene(Scene& scene)
     scenes_.erase(it);
     if (current_.get() == &scene)
         current_ = scenes_.empty() ? Ref<Scene>() : scenes_.back();
+    selectCurrentScene();
     keep->clear();
     return ZT_OK;
+}
+
+void Host::selectCurrentScene()
+{
+    // One packet stands for whichever scene is current: selecting it again keeps the
+    // count at one.
+    if (current_)
+        selection_.select(Selection::CinemaType, makeRef<SelectionPacket>(Ref<Item>(), -1, "scene"));
+    else
+        selection_.clear(Selection::CinemaType);
 }
 
 void Host::addSceneListener(Ref<SceneListener> listener)

@@ -37,13 +37,26 @@ bool Selection::deselect(unsigned type, const SelectionPacket& packet)
         [&](const Ref<SelectionPacket>& p) { return p->same(packet); });
     if (found == list.end())
         return false;
+    Ref<SelectionPacket> dropped = *found;
     list.erase(found);
+    release({dropped});
     return true;
 }
 
 void Selection::clear(unsigned type)
 {
-    packets_.erase(type);
+    auto it = packets_.find(type);
+    if (it == packets_.end())
+        return;
+    std::vector<Ref<SelectionPacket>> dropped = std::move(it->second);
+    packets_.erase(it);
+    if (!dropped.empty())
+        release(std::move(dropped));
+}
+
+void Selection::release(std::vector<Ref<SelectionPacket>> dropped)
+{
+    released_ = std::move(dropped);
 }
 
 int Selection::count(unsigned type) const

@@ -15,11 +15,50 @@ public:
         if (!host)
             return {};
         Ref<Item> locator = scene->newItem(host->itemTypes().lookup("txtrLocator"));
-        return makeRef<TextureLayer>(locator);
+        return makeRef<TextureLayer>(item, locator);
+    }
+    void instanceDropped(Item& item, const Ref<RefObject>& instance) override
+    {
+        (void)item;
+        if (auto* layer = dynamic_cast<TextureLayer*>(instance.get()))
+            layer->detach();
     }
 };
 
 } // namespace
+
+ZtResult TextureLayer::Locator(Item** locator)
+{
+    if (!locator)
+        return ZTRC_INVALIDARG;
+    if (!locator_)
+        return ZTRC_NOTFOUND;
+    locator_->addRef();
+    *locator = locator_.get();
+    return ZT_OK;
+}
+
+ZtResult TextureLayer::SetClip(Item* clip)
+{
+    if (!clip) {
+        clip_.reset();
+        return ZT_OK;
+    }
+    Scene* scene = layer_ ? layer_->scene() : nullptr;
+    Host* host = scene ? scene->host() : nullptr;
+    if (!host || clip->scene() != scene || !host->itemTypes().isA(clip->type(), host->itemTypes().lookup("videoClip")))
+        return ZTRC_INVALIDARG;
+    clip_ = Ref<Item>(clip);
+    return ZT_OK;
+}
+
+ZtResult TextureLayer::SetEffect(const char* effect)
+{
+    Scene* scene = layer_ ? layer_->scene() : nullptr;
+    if (!effect || !scene)
+        return ZTRC_INVALIDARG;
+    return scene->writeChannel(*layer_, layer_->channelIndex("effect"), "setup", 0.0, Value::string(effect));
+}
 
 Ref<ItemPackage> TextureLayer::package()
 {

@@ -2,12 +2,15 @@
 
 #include <strings.h>
 
+#include "zolt/core/Item.h"
+#include "zolt/sdk/IZtTexture.h"
 #include "zolt/server/Attributes.h"
 #include "zolt/server/AttributesUI.h"
 #include "zolt/server/Command.h"
 #include "zolt/server/Package.h"
 #include "zolt/server/PackageInstance.h"
 #include "zolt/server/SceneItemListener.h"
+#include "zolt/server/ServerObject.h"
 #include "zolt/server/StaticDesc.h"
 #include "zolt/server/UIValueHints.h"
 
@@ -29,6 +32,7 @@ const KnownInterface kInterfaces[] = {
     {IZtCommand::NAME, IZtCommand::GUID},
     {IZtAttributes::NAME, IZtAttributes::GUID},
     {IZtAttributesUI::NAME, IZtAttributesUI::GUID},
+    {IZtTexture::NAME, IZtTexture::GUID},
 };
 
 } // namespace
@@ -49,6 +53,19 @@ std::string InterfaceName(const std::string& guid)
             return k.name;
     }
     return {};
+}
+
+IZtInterface* UnkQuery(zolt::RefObject* object, const std::string& guid)
+{
+    if (auto* item = dynamic_cast<zolt::Item*>(object))
+        object = item->instance().get(); // what an item offers comes from its instance
+    if (!object)
+        return nullptr;
+    if (auto* server = dynamic_cast<ServerObject*>(object))
+        return server->Query(guid);
+    if (strcasecmp(guid.c_str(), IZtTexture::GUID) == 0)
+        return dynamic_cast<IZtTexture*>(object);
+    return nullptr;
 }
 
 } // namespace zt

@@ -1,6 +1,7 @@
 // Item packages: lazy set-up after initialize, instances and their lifecycle calls.
 
 #include "ModuleFixture.h"
+#include "zolt/sdk/IZtTexture.h"
 #include "zolt/server/Registration.h"
 
 using Strings = std::vector<std::string>;
@@ -105,4 +106,25 @@ TEST_F(ModuleFixture, ItemInstanceServesItsFormCommandList)
     EXPECT_EQ(view.formCommands(), (Strings{"test.echo " + id + " Count:?", "test.echo " + id + " Label:{Go}"}));
     // An item without an instance has no hints.
     EXPECT_FALSE(zt::UIValueView(zolt::Ref<zolt::RefObject>(&make("videoStill"))).test());
+}
+
+TEST_F(ModuleFixture, ItemOffersItsInstanceInterfacesByGuid)
+{
+    newScene();
+    zolt::Item& item = make("TestThing");
+    const struct {
+        const char* guid;
+        bool offered;
+    } cases[] = {
+        {IZtPackageInstance::GUID, true},
+        {IZtUIValueHints::GUID, true},
+        {IZtCommand::GUID, false},
+        {IZtTexture::GUID, false},
+    };
+    for (const auto& c : cases) {
+        zt::IZtInterface* ifc = zt::UnkQuery(&item, c.guid);
+        EXPECT_EQ(ifc != nullptr, c.offered) << c.guid;
+    }
+    EXPECT_EQ(zt::UnkQuery<IZtUIValueHints>(&item), zt::UnkQuery(item.instance().get(), IZtUIValueHints::GUID));
+    EXPECT_EQ(zt::UnkQuery(&make("videoStill"), IZtUIValueHints::GUID), nullptr) << "no instance";
 }

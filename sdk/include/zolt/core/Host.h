@@ -63,7 +63,8 @@ public:
     FileAliases& aliases() { return aliases_; }
     ThreadService& threads() { return threads_; }
 
-    // Makes a scene and makes it current. With the render items, the scene holds a
+    // Makes a scene and makes it current; while a scene is current, the "cinema"
+    // selection holds one packet for it. With the render items, the scene holds a
     // render item ("polyRender", named "Render") whose children are a base material
     // ("advancedMaterial", "Base Material", position 0) and a base shader
     // ("defaultShader", "Base Shader", position 1).
@@ -88,6 +89,8 @@ public:
 private:
     template <class F>
     void notify(F&& call);
+    // Keeps the "cinema" selection in step with the current scene.
+    void selectCurrentScene();
 
     ItemTypeRegistry types_;
     Selection selection_;

@@ -48,7 +48,10 @@ public:
     // Selects a packet as the most recent of its type; an equal packet already
     // selected moves to the end. Unknown types or empty packets are refused.
     bool select(unsigned type, Ref<SelectionPacket> packet);
-    // Deselects the packet equal to the given one; false when none was selected.
+    // Deselect one packet (the one equal to the given one; false when none was
+    // selected), or every packet of a type. The packets they drop stay alive until the
+    // next call that drops packets, so that a caller may select one again right away
+    // (take the recent packet, clear, select it).
     bool deselect(unsigned type, const SelectionPacket& packet);
     void clear(unsigned type);
 
@@ -66,7 +69,10 @@ public:
     void setTime(double t) { time_ = t; }
 
 private:
+    void release(std::vector<Ref<SelectionPacket>> dropped);
+
     std::map<unsigned, std::vector<Ref<SelectionPacket>>> packets_;
+    std::vector<Ref<SelectionPacket>> released_;
     double time_ = 0.0;
 };
 

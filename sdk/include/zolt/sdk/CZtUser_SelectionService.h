@@ -1,7 +1,10 @@
 #pragma once
 // The selection service and the packet translations that turn selection packets into
 // items, channels and vertex-map names and back. A packet is an opaque pointer, valid
-// while it is selected or while the translation that made it lives.
+// while it is selected or while the translation that made it lives; a packet that
+// Clear or Deselect dropped stays valid until the next Clear or Deselect, so that the
+// most recent packet can be selected again after a Clear. While a scene is current,
+// the "cinema" selection holds one packet: the current scene.
 
 #include <string>
 #include <vector>

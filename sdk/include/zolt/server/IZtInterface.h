@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace zolt {
+class RefObject;
+} // namespace zolt
+
 namespace zt {
 
 class IZtInterface {
@@ -16,5 +20,17 @@ public:
 std::string LookupGUID(const std::string& interfaceName);
 // The short name of an interface by GUID text (any letter case); empty when unknown.
 std::string InterfaceName(const std::string& guid);
+
+// The interface of that GUID (any letter case) that an object offers: a server object
+// through the interfaces bound to it, an item through its instance, a host object
+// (an image-map layer's instance) when it implements the host interface itself. Null
+// when it offers none. No reference is added: the interface lives as long as the
+// object.
+IZtInterface* UnkQuery(zolt::RefObject* object, const std::string& guid);
+template <class I>
+I* UnkQuery(zolt::RefObject* object)
+{
+    return static_cast<I*>(UnkQuery(object, I::GUID));
+}
 
 } // namespace zt
