@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <thread>
 
 using namespace pvxtest;
@@ -352,4 +353,166 @@ TEST(EngineJobs, ContextsRefuseOtherInterfacesAndPlatforms)
     EXPECT_EQ(handle, nullptr);
     EXPECT_EQ(parvexHandleGetParentContext(nullptr), nullptr);
     parvexContextRelease(context);
+}
+
+// ---- Test hooks that framework tests rely on ----------------------------------------------------
+
+TEST(EngineTestHooks, AnArmedHandleInitFailureFailsOneCallOfThatLibraryOnly)
+{
+    ParvexContext_* context = nullptr;
+    ASSERT_EQ(parvexContextInitImpl(&context, nullptr, PARVEX_ENGINE_INTERFACE_VERSION, 0), 0u);
+    const std::vector<uint8_t>& binary = bricksBinary();
+    ParvexHandle_* handle = reinterpret_cast<ParvexHandle_*>(1);
+
+    ASSERT_EQ(pvxtestFailNextHandleInit(Parvex_ErrorOutOfMemory), 0u);
+    EXPECT_EQ(parvexHandleInit(&handle, context, binary.data(), binary.size(), nullptr), uint32_t(Parvex_ErrorOutOfMemory));
+    EXPECT_EQ(handle, nullptr);
+    ASSERT_EQ(parvexHandleInit(&handle, context, binary.data(), binary.size(), nullptr), 0u);
+    EXPECT_NE(handle, nullptr);
+    parvexHandleRelease(handle);
+
+    // 0 disarms a failure no call has taken.
+    pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
+    pvxtestFailNextHandleInit(0);
+    ASSERT_EQ(parvexHandleInit(&handle, context, binary.data(), binary.size(), nullptr), 0u);
+    parvexHandleRelease(handle);
+
+    // Each library keeps its own hooks: arming the GPU build leaves the CPU build alone.
+    void* gpu = dlopen(PARVEX_GPU_ENGINE_PATH, RTLD_NOW);
+    ASSERT_NE(gpu, nullptr) << dlerror();
+    EngineApi api{};
+    ASSERT_TRUE(loadEngine(gpu, api));
+    auto failGpu = reinterpret_cast<decltype(&pvxtestFailNextHandleInit)>(dlsym(gpu, "pvxtestFailNextHandleInit"));
+    ASSERT_NE(failGpu, nullptr);
+    failGpu(Parvex_ErrorBadBinary);
+    ASSERT_EQ(parvexHandleInit(&handle, context, binary.data(), binary.size(), nullptr), 0u);
+    parvexHandleRelease(handle);
+    ParvexContext_* gpuContext = nullptr;
+    ASSERT_EQ(api.contextInit(&gpuContext, nullptr, PARVEX_ENGINE_INTERFACE_VERSION, 0), 0u);
+    EXPECT_EQ(api.handleInit(&handle, gpuContext, binary.data(), binary.size(), nullptr), uint32_t(Parvex_ErrorBadBinary));
+    api.contextRelease(gpuContext);
+    dlclose(gpu);
+    parvexContextRelease(context);
+}
+
+TEST(EngineTestHooks, TheLatchHoldsStartBeforeAnOutputAndAStopMeanwhileEndsItAfterThatOutput)
+{
+    EngineHarness engine(bricksBinary());
+    useTinyTextures(engine);
+    uint32_t outputs[2] = {engine.outputIndex(1003), engine.outputIndex(1001)};
+    ASSERT_EQ(parvexHandlePushOutputs(engine.handle, 0, outputs, 2, 21), 0u);
+
+    ASSERT_EQ(pvxtestLatchArm(), 0u);
+    uint32_t started = 0xFFFFFFFF;
+    std::thread renderThread([&] { started = parvexHandleStart(engine.handle, 0); });
+    ParvexHandle_* held = nullptr;
+    uint32_t heldOutput = 0xFFFFFFFF;
+    uint32_t waited = pvxtestLatchWait(10000, &held, &heldOutput);
+    // Nothing of the held output has been computed or reported yet.
+    size_t eventsWhileHeld = engine.events.size();
+    // A held Start takes other calls: here the stop the framework makes when it cancels.
+    EXPECT_EQ(parvexHandleStop(engine.handle, PARVEX_STOP_AFTER_JOB), 0u);
+    EXPECT_EQ(pvxtestLatchRelease(), 0u);
+    renderThread.join();
+
+    ASSERT_EQ(waited, 0u);
+    EXPECT_EQ(held, engine.handle);
+    EXPECT_EQ(heldOutput, outputs[0]);
+    EXPECT_EQ(eventsWhileHeld, 0u);
+    // The held output was finished, then Start ended; the job's second output waits.
+    EXPECT_EQ(started, uint32_t(Parvex_ErrorStopped));
+    EXPECT_EQ(kindsAndUsers(engine.events), (std::vector<std::pair<Kind, uintptr_t>>{{Kind::Output, 21}}));
+    EXPECT_EQ(parvexHandleStart(engine.handle, 0), uint32_t(Parvex_Success));
+    EXPECT_EQ(kindsAndUsers(engine.events),
+              (std::vector<std::pair<Kind, uintptr_t>>{{Kind::Output, 21}, {Kind::Output, 21}, {Kind::Job, 21}}));
+    EXPECT_EQ(engine.events[1].index, outputs[1]);
+
+    // The latch caught one output only and is idle again.
+    EXPECT_EQ(pvxtestLatchWait(10, nullptr, nullptr), uint32_t(Parvex_ErrorNotAvailable));
+    EXPECT_EQ(pvxtestLatchRelease(), uint32_t(Parvex_ErrorNotAvailable));
+}
+
+TEST(EngineTestHooks, ALatchReleasedBeforeAnyStartReachesItIsDisarmed)
+{
+    EngineHarness engine(bricksBinary());
+    useTinyTextures(engine);
+    ASSERT_EQ(pvxtestLatchArm(), 0u);
+    EXPECT_EQ(pvxtestLatchRelease(), 0u);
+    EXPECT_NO_THROW(engine.render(engine.outputIndex(1005))); // runs through on this thread
+    EXPECT_EQ(engine.count(Kind::Output), 1u);
+}
+
+TEST(EngineTestHooks, AStopBetweenTwoOutputsOfAFlushedJobLeavesNothingQueued)
+{
+    EngineHarness engine(bricksBinary());
+    useTinyTextures(engine);
+    uint32_t outputs[2] = {engine.outputIndex(1003), engine.outputIndex(1001)};
+    parvexHandlePushOutputs(engine.handle, 0, outputs, 2, 5);
+    engine.onEvent = [&](const Event& event) {
+        if (event.kind == Kind::Output)
+        {
+            parvexHandleStop(engine.handle, PARVEX_STOP_AFTER_JOB);
+            parvexHandleFlush(engine.handle);
+            parvexHandleStop(engine.handle, PARVEX_STOP_AFTER_JOB);
+        }
+    };
+    EXPECT_EQ(parvexHandleStart(engine.handle, 0), uint32_t(Parvex_ErrorStopped));
+    engine.onEvent = nullptr;
+    EXPECT_EQ(parvexHandleStart(engine.handle, 0), uint32_t(Parvex_Success));
+    EXPECT_EQ(kindsAndUsers(engine.events), (std::vector<std::pair<Kind, uintptr_t>>{{Kind::Output, 5}}));
+}
+
+namespace {
+
+struct EvictCall
+{
+    ParvexHandle_* handle;
+    uint32_t flags, itemUid;
+    void* buffer;
+    uint64_t size;
+    size_t eventsBefore; // harness events recorded before the call
+};
+std::vector<EvictCall> gEvictCalls;
+const EngineHarness* gEvictHarness = nullptr;
+
+void onEvict(ParvexHandle_* handle, uint32_t flags, uint32_t itemUid, void* buffer, uint64_t size)
+{
+    gEvictCalls.push_back({handle, flags, itemUid, buffer, size, gEvictHarness ? gEvictHarness->events.size() : 0});
+}
+
+} // namespace
+
+TEST(EngineTestHooks, TheEngineCallsTheCacheEvictCallbackWhenATestAsks)
+{
+    EngineHarness engine(bricksBinary());
+    useTinyTextures(engine);
+    gEvictCalls.clear();
+    gEvictHarness = &engine;
+    uint8_t buffer[16] = {};
+
+    // Without callback 11 nothing is called; an armed request is taken by the next output.
+    EXPECT_EQ(pvxtestCallCacheEvict(engine.handle, 1, 2, buffer, 16), uint32_t(Parvex_ErrorNotAvailable));
+    EXPECT_EQ(pvxtestCallCacheEvict(nullptr, 1, 2, buffer, 16), uint32_t(Parvex_ErrorInvalidArgument));
+    pvxtestArmCacheEvict(3, 4, buffer, 16);
+    engine.render(engine.outputIndex(1005));
+    EXPECT_TRUE(gEvictCalls.empty());
+
+    parvexContextSetCallback(engine.context, ParvexCallback_CacheEvict, reinterpret_cast<ParvexCallbackFn>(&onEvict));
+    engine.events.clear();
+    ASSERT_EQ(pvxtestArmCacheEvict(5, 0x1234, buffer, sizeof buffer), 0u);
+    engine.render(engine.outputIndex(1005));
+    engine.render(engine.outputIndex(1005)); // taken by one output only
+    ASSERT_EQ(gEvictCalls.size(), 1u);
+    EXPECT_EQ(gEvictCalls[0].handle, engine.handle);
+    EXPECT_EQ(gEvictCalls[0].flags, 5u);
+    EXPECT_EQ(gEvictCalls[0].itemUid, 0x1234u);
+    EXPECT_EQ(gEvictCalls[0].buffer, buffer);
+    EXPECT_EQ(gEvictCalls[0].size, sizeof buffer);
+    EXPECT_EQ(gEvictCalls[0].eventsBefore, 0u); // before the output was computed and reported
+
+    ASSERT_EQ(pvxtestCallCacheEvict(engine.handle, 6, 9, nullptr, 0), 0u);
+    ASSERT_EQ(gEvictCalls.size(), 2u);
+    EXPECT_EQ(gEvictCalls[1].flags, 6u);
+    EXPECT_EQ(gEvictCalls[1].itemUid, 9u);
+    gEvictHarness = nullptr;
 }

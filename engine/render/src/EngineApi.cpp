@@ -2,6 +2,7 @@
 // build compiles with its own identity). No exception crosses this boundary.
 #include "EngineContext.h"
 #include "EngineHandle.h"
+#include "TestHooks.h"
 #include "parvex/parvex_engine.h"
 #include "parvex/parvex_engine_test.h"
 #include "pvx/format/CacheMapping.h"
@@ -82,6 +83,8 @@ PARVEX_ENGINE_EXPORT uint32_t parvexHandleInit(ParvexHandle_** handle, ParvexCon
     *handle = nullptr;
     if (!context || (!binary && size != 0))
         return Parvex_ErrorInvalidArgument;
+    if (uint32_t failure = pvx::render::testhooks::takeHandleInitFailure())
+        return failure;
     return guarded([&] {
         pvx::format::EngineBinary parsed;
         if (!pvx::format::readEngineBinary(binary, size_t(size), parsed))

@@ -1,6 +1,7 @@
 #include "EngineHandle.h"
 
 #include "OutputComputation.h"
+#include "TestHooks.h"
 #include "pvx/format/PixelFormat.h"
 
 #include <cstring>
@@ -125,6 +126,7 @@ uint32_t EngineHandle::start()
     for (;;)
     {
         Job job;
+        uint64_t generation = 0;
         {
             std::lock_guard<std::mutex> lock(mMutex);
             if (mStopRequested.exchange(false))
@@ -133,11 +135,22 @@ uint32_t EngineHandle::start()
                 return Parvex_Success;
             job = std::move(mQueue.front());
             mQueue.pop_front();
+            generation = mFlushGeneration;
         }
-        if (job.isOutput)
-            runOutputJob(job);
-        else
+        if (!job.isOutput)
+        {
             runInputJob(job);
+            continue;
+        }
+        if (runOutputJob(job))
+            continue;
+        // Stopped between two outputs: the rest of the job waits for the next Start, unless a
+        // flush dropped the queue meanwhile.
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (generation == mFlushGeneration)
+            mQueue.push_front(std::move(job));
+        mStopRequested = false;
+        return Parvex_ErrorStopped;
     }
 }
 
@@ -145,6 +158,7 @@ void EngineHandle::flush()
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mQueue.clear();
+    ++mFlushGeneration;
     mStopRequested = false;
 }
 
@@ -158,14 +172,18 @@ void EngineHandle::runInputJob(const Job& job)
         completed(mSelf, job.userData);
 }
 
-void EngineHandle::runOutputJob(const Job& job)
+bool EngineHandle::runOutputJob(Job& job)
 {
     auto outputCompleted = mContext->context.callback<ParvexOutputCompletedFn>(ParvexCallback_OutputCompleted);
-    for (uint32_t index : job.outputs)
+    for (; job.nextOutput < job.outputs.size(); ++job.nextOutput)
     {
         // Nobody would take the texture: skip the work.
         if (!outputCompleted)
             break;
+        if (job.nextOutput > 0 && mStopRequested)
+            return false;
+        uint32_t index = job.outputs[job.nextOutput];
+        testhooks::beforeOutput(mContext->context, mSelf, index);
         ParvexTexture_ texture{};
         if (!computeTexture(index, job.userData, texture))
             continue;
@@ -188,6 +206,7 @@ void EngineHandle::runOutputJob(const Job& job)
     }
     if (auto completed = mContext->context.callback<ParvexJobCompletedFn>(ParvexCallback_JobCompleted))
         completed(mSelf, job.userData);
+    return true;
 }
 
 bool EngineHandle::computeTexture(uint32_t outputIndex, uintptr_t jobUserData, ParvexTexture_& texture)

@@ -59,11 +59,13 @@ private:
         uint32_t input = 0;
         InputSlot value;
         std::vector<uint32_t> outputs;
+        size_t nextOutput = 0; // outputs before it are done (a stop came between two outputs)
         uintptr_t userData = 0;
     };
 
     void runInputJob(const Job& job);
-    void runOutputJob(const Job& job);
+    // False when a stop request ended the job between two outputs (the job keeps its place).
+    bool runOutputJob(Job& job);
     bool computeTexture(uint32_t outputIndex, uintptr_t jobUserData, ParvexTexture_& texture);
     long findInput(const format::CacheKey& key) const;
 
@@ -77,6 +79,7 @@ private:
     std::deque<Job> mQueue;
     std::map<uint32_t, ParvexTexture_> mWaitingTextures;
     ParvexHardResources_ mResources{};
+    uint64_t mFlushGeneration = 0; // counts flushes, so a job taken before one is not put back
     std::atomic<bool> mStopRequested{false};
 };
 
