@@ -4,7 +4,9 @@
 #include "TestHooks.h"
 #include "pvx/format/PixelFormat.h"
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace pvx::render {
 
@@ -46,6 +48,15 @@ private:
 };
 
 } // namespace
+
+uint32_t allowedCores(const ParvexHardResources_& resources)
+{
+    uint32_t allowed = 0;
+    for (uint8_t excluded : resources.coreExcluded)
+        allowed += excluded == 0;
+    uint32_t present = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp(allowed, 1u, present);
+}
 
 EngineHandle::EngineHandle(ParvexContext_* context, format::EngineBinary binary,
                            const ParvexHardResources_* resources, ParvexHandle_* self)
@@ -212,9 +223,11 @@ bool EngineHandle::runOutputJob(Job& job)
 bool EngineHandle::computeTexture(uint32_t outputIndex, uintptr_t jobUserData, ParvexTexture_& texture)
 {
     std::vector<InputSlot> values;
+    uint32_t workers = 1;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         values = mValues;
+        workers = allowedCores(mResources);
     }
     const format::BinaryOutput& output = mBinary.outputs[outputIndex];
     OutputComputation computation(mBinary, output, values);
@@ -226,7 +239,7 @@ bool EngineHandle::computeTexture(uint32_t outputIndex, uintptr_t jobUserData, P
     if (!pixels)
         return false;
     CallbackImageLocker images(context, mSelf, jobUserData);
-    computation.run(images, static_cast<uint8_t*>(pixels));
+    computation.run(images, static_cast<uint8_t*>(pixels), mWorkers, workers);
 
     texture.pixels = pixels;
     texture.width = uint16_t(size.width);

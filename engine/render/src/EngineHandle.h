@@ -2,6 +2,7 @@
 
 #include "EngineContext.h"
 #include "InputSlot.h"
+#include "WorkerPool.h"
 #include "parvex/parvex_engine.h"
 #include "pvx/format/CacheMapping.h"
 #include "pvx/format/EngineBinary.h"
@@ -14,6 +15,10 @@
 #include <vector>
 
 namespace pvx::render {
+
+// The cores an output may be computed on: the cores the record does not exclude, at least one
+// and at most the cores of the machine.
+uint32_t allowedCores(const ParvexHardResources_& resources);
 
 // Runs one engine binary: current input values (starting at their defaults), a first-in
 // first-out queue of input and output jobs, and the textures waiting to be taken during
@@ -79,6 +84,7 @@ private:
     std::deque<Job> mQueue;
     std::map<uint32_t, ParvexTexture_> mWaitingTextures;
     ParvexHardResources_ mResources{};
+    WorkerPool mWorkers; // used by Start only
     uint64_t mFlushGeneration = 0; // counts flushes, so a job taken before one is not put back
     std::atomic<bool> mStopRequested{false};
 };
