@@ -516,3 +516,36 @@ TEST(EngineTestHooks, TheEngineCallsTheCacheEvictCallbackWhenATestAsks)
     EXPECT_EQ(gEvictCalls[1].itemUid, 9u);
     gEvictHarness = nullptr;
 }
+
+TEST(EngineJobs, ASecondReleaseOrAForeignPointerIsRefusedAndFreesNothing)
+{
+    EngineHarness engine(bricksBinary());
+    useTinyTextures(engine);
+    uint32_t output = engine.outputIndex(1005);
+    ParvexTexture_ first = engine.render(output);
+    ParvexTexture_ second = engine.render(output);
+    engine.textures.clear(); // released here instead of by the harness
+    int64_t live = -1;
+    pvxtestLiveTextureCount(engine.context, &live);
+    ASSERT_EQ(live, 2);
+
+    ASSERT_EQ(parvexContextTextureRelease(engine.context, &first), 0u);
+    // The heap block right at the start of a vector: nothing in front of it may be read.
+    std::vector<uint8_t> foreign(64, 0xAB);
+    ParvexTexture_ atHeapStart{foreign.data(), 1, 1, 0, PARVEX_CHANNEL_ORDER_RGBA, 1, 0};
+    ParvexTexture_ insideLive = second;
+    insideLive.pixels = static_cast<uint8_t*>(second.pixels) + 1;
+    ParvexTexture_ noPixels = second;
+    noPixels.pixels = nullptr;
+    for (const ParvexTexture_* refused : {&first, &atHeapStart, &insideLive, &noPixels})
+        EXPECT_EQ(parvexContextTextureRelease(engine.context, refused), uint32_t(Parvex_ErrorInvalidArgument));
+    pvxtestLiveTextureCount(engine.context, &live);
+    EXPECT_EQ(live, 1);
+    // The refusals freed nothing: the other texture is intact and released once.
+    EXPECT_EQ(pixelAt(second, 1, 1), std::vector<uint8_t>{0});
+    EXPECT_EQ(parvexContextTextureRelease(nullptr, &second), uint32_t(Parvex_ErrorInvalidArgument));
+    EXPECT_EQ(parvexContextTextureRelease(engine.context, &second), 0u);
+    EXPECT_EQ(parvexContextTextureRelease(engine.context, &second), uint32_t(Parvex_ErrorInvalidArgument));
+    pvxtestLiveTextureCount(engine.context, &live);
+    EXPECT_EQ(live, 0);
+}

@@ -293,7 +293,8 @@ uint32_t parvexContextSetCallback(ParvexContext_* context, uint32_t id, ParvexCa
 /* 4: not used by the framework: Unsupported. */
 uint32_t parvexContextMemoryFree(ParvexContext_* context, uint64_t bytes);
 /* 5: frees a texture computed by any context of this library, also after that context was released.
-   Invalid argument for a null texture or pixel pointer, or a texture not made by this library. */
+   Invalid argument, freeing nothing, for a null texture or pixel pointer, a texture not made by this
+   library or one released already; the memory around a refused pointer is never read. */
 uint32_t parvexContextTextureRelease(ParvexContext_* context, const ParvexTexture_* texture);
 /* 6: not used by the framework: Unsupported. */
 uint32_t parvexContextRestoreStates(ParvexContext_* context);

@@ -63,9 +63,9 @@ PARVEX_ENGINE_EXPORT uint32_t parvexContextMemoryFree(ParvexContext_* context, u
     return context ? Parvex_ErrorUnsupported : Parvex_ErrorInvalidArgument;
 }
 
-PARVEX_ENGINE_EXPORT uint32_t parvexContextTextureRelease(ParvexContext_* /*context*/, const ParvexTexture_* texture)
+PARVEX_ENGINE_EXPORT uint32_t parvexContextTextureRelease(ParvexContext_* context, const ParvexTexture_* texture)
 {
-    if (!texture || !pvx::render::TextureAllocator::release(texture->pixels))
+    if (!context || !texture || !pvx::render::TextureAllocator::release(texture->pixels))
         return Parvex_ErrorInvalidArgument;
     return Parvex_Success;
 }
