@@ -68,7 +68,11 @@ EngineHandle::EngineHandle(ParvexContext_* context, format::EngineBinary binary,
     else
         mResources.memoryBudget = mResources.memoryBudgetMax = PARVEX_MIN_MEMORY_BUDGET;
     for (const format::BinaryInput& input : mBinary.inputs)
+    {
+        // The first input of a key is the one a transfer fills.
+        mInputByKey.emplace(format::CacheKey{input.stateUid, input.initialUid, input.type}, uint32_t(mValues.size()));
         mValues.push_back({input.defaultValue, nullptr});
+    }
 }
 
 EngineHandle::~EngineHandle()
@@ -280,13 +284,8 @@ void EngineHandle::switchResources(const ParvexHardResources_& resources, Parvex
 
 long EngineHandle::findInput(const format::CacheKey& key) const
 {
-    for (size_t i = 0; i < mBinary.inputs.size(); ++i)
-    {
-        const format::BinaryInput& input = mBinary.inputs[i];
-        if (input.stateUid == key.stateUid && input.initialUid == key.initialUid && input.type == key.type)
-            return long(i);
-    }
-    return -1;
+    auto found = mInputByKey.find(key);
+    return found == mInputByKey.end() ? -1 : long(found->second);
 }
 
 void EngineHandle::transferFrom(const EngineHandle& old, const std::vector<format::CacheKey>& keys)

@@ -77,6 +77,7 @@ private:
     ParvexContext_* mContext; // one reference, dropped with the handle
     ParvexHandle_* mSelf;
     format::EngineBinary mBinary;
+    std::map<format::CacheKey, uint32_t> mInputByKey; // input index by graph state, archive uid and type
     void* mUserData = nullptr;
 
     mutable std::mutex mMutex; // guards everything below
