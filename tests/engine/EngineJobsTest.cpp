@@ -244,6 +244,25 @@ TEST(EngineJobs, ImagesAreLockedAndUnlockedAroundTheOutputsThatReadThem)
     EXPECT_EQ(pixelAt(texture, 0, 1), (std::vector<uint8_t>{0, 0, 255, 255}));
 }
 
+TEST(EngineJobs, AnAbsentImageIsNeitherLockedNorUnlockedAndGivesTheFallback)
+{
+    EngineHarness engine(showcaseBinary());
+    engine.pushInts(engine.inputIndex(100), InputType_Integer2, {1, 1});
+    uint32_t stencil = engine.inputIndex(110), output = engine.outputIndex(2003);
+    // Never pushed, then an image pushed and taken away again with a null record.
+    ParvexTexture_ neverPushed = engine.render(output);
+    uint8_t pixels[4] = {9, 9, 9, 9};
+    ParvexTextureInput_ image{};
+    image.texture = {pixels, 1, 1, ParvexPixelFormat_RGBA8, PARVEX_CHANNEL_ORDER_RGBA, 1, 0};
+    parvexHandlePushSetInput(engine.handle, 0, stencil, InputType_Image, &image, 1);
+    parvexHandlePushSetInput(engine.handle, 0, stencil, InputType_Image, nullptr, 1);
+    ParvexTexture_ removed = engine.render(output);
+    EXPECT_EQ(engine.count(Kind::Lock), 0u);
+    EXPECT_EQ(engine.count(Kind::Unlock), 0u);
+    for (const ParvexTexture_& texture : {neverPushed, removed})
+        EXPECT_EQ(pixelAt(texture, 1, 1), (std::vector<uint8_t>{128, 128, 128, 255})); // the recipe's fallback
+}
+
 TEST(EngineJobs, TwoImagesAreNeverLockedAtOnce)
 {
     // Two graph states give two stencil inputs; a derived output reads both.
