@@ -67,6 +67,7 @@ void InvalidateCommand::cmd_Execute(unsigned flags)
     ZtResult rc = scene.EvalModInvalidate(name.c_str());
     if (ZtFailed(rc))
         throw rc;
+    CZtLogMessage("vdl-pvx").Message(1u, "probe", "invalidated", name.c_str());
 }
 
 } // namespace testmodule

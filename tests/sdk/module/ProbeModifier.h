@@ -5,7 +5,8 @@
 // gets no element: AddChan throws). Each evaluation records
 // "eval ID time:T input:N", writes probeCount + 1 through the attributes, writes the
 // undeclared "probeLabel" directly and marks its own modifier again, none of which may
-// make it run again. "test.invalidate NAME" marks a modifier of the current scene.
+// make it run again. "test.invalidate NAME" marks a modifier of the current scene and
+// logs "probe: invalidated" with the sub-entry NAME to "vdl-pvx".
 
 #include "zolt/sdk.h"
 
