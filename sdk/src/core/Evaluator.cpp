@@ -202,8 +202,10 @@ void Evaluator::updateClips(Scene& scene)
         auto* ifc = static_cast<IZtVideoClipItem*>(zt::UnkQuery(item, IZtVideoClipItem::GUID));
         if (!ifc)
             continue;
+        // A clip known already keeps its state; one whose preparation failed is tried
+        // again.
         auto old = std::find_if(previous.begin(), previous.end(), [&](const ClipState& c) {
-            return c.item.get() == item && c.instance == item->instance() && c.prepared;
+            return c.item.get() == item && c.instance == item->instance() && !c.failed;
         });
         if (old != previous.end()) {
             clips_.push_back(std::move(*old));
@@ -214,11 +216,7 @@ void Evaluator::updateClips(Scene& scene)
         clip.item = Ref<Item>(item);
         clip.instance = item->instance();
         clip.clip = ifc;
-        clip.evaluation = makeRef<Evaluation>(scene);
-        ZtResult rc = ifc->PrepFilter(clip.evaluation.get(), &clip.cache);
-        clip.prepared = ZtSucceeded(rc);
-        if (clip.prepared)
-            clips_.push_back(std::move(clip));
+        clips_.push_back(std::move(clip));
     }
     for (ClipState& gone : previous)
         dropClip(gone);
@@ -229,24 +227,37 @@ bool Evaluator::runClips(Scene& scene, double time)
     bool ran = false;
     for (size_t i = 0; i < clips_.size(); ++i) {
         ClipState& c = clips_[i];
-        if (c.item->scene() != &scene || c.item->instance() != c.instance)
+        if (c.failed || c.item->scene() != &scene || c.item->instance() != c.instance)
             continue;
-        if (!c.due && c.evaluation->inputs(time) == c.seen)
+        if (!c.due && c.evaluation && c.evaluation->inputs(time) == c.seen)
             continue;
+        // Each new filter is made as the clip asks: its preparation (declaring the
+        // inputs on a fresh evaluation, after the previous cache was cleaned up), then
+        // the filter's allocation.
         Ref<Item> item = c.item;
-        Ref<Evaluation> evaluation = c.evaluation;
+        dropClip(c);
+        Ref<Evaluation> evaluation = makeRef<Evaluation>(scene);
+        void* cache = nullptr;
+        const bool prepared = ZtSucceeded(c.clip->PrepFilter(evaluation.get(), &cache));
+        ClipState& same = clips_[i];
+        same.evaluation = evaluation;
+        same.cache = cache;
+        same.prepared = prepared;
+        same.due = false;
+        if (!prepared) {
+            same.failed = true;
+            continue;
+        }
         Ref<EvalAttributes> attributes = makeRef<EvalAttributes>(*evaluation, time);
         RefObject* raw = nullptr;
-        ZtResult rc = c.clip->AllocFilter(attributes.get(), c.cache, &raw);
+        ZtResult rc = same.clip->AllocFilter(attributes.get(), cache, &raw);
         Ref<RefObject> filter(raw);
         if (raw)
             raw->release(); // the reference AllocFilter handed over is now in filter
         ++counts_.filters;
         ran = true;
-        if (i < clips_.size() && clips_[i].item == item) {
+        if (i < clips_.size() && clips_[i].item == item)
             clips_[i].seen = evaluation->inputs(time);
-            clips_[i].due = false;
-        }
         const int stack = item->channelIndex("imageStack");
         if (stack >= 0 && item->scene() == &scene)
             scene.writeChannel(*item, stack, "edit", 0.0, ZtSucceeded(rc) && filter ? Value::object(filter) : Value());

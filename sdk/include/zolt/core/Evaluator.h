@@ -12,10 +12,12 @@
 //    differs from what it was after the element's last evaluation. What an element
 //    writes while it runs, and a mark of its own modifier made meanwhile, never
 //    trigger it again.
-//  - Clips: every item of type "videoClip" (or a sub-type) whose instance offers the
-//    VideoClipItem interface is prepared once (vclip_PrepFilter declares its inputs);
-//    its filter is allocated (vclip_AllocFilter) when the clip is new or a declared
-//    input changed, and stored as the object value of its "imageStack" channel.
+//  - Clips: for every item of type "videoClip" (or a sub-type) whose instance offers
+//    the VideoClipItem interface, a new filter is made when the clip is new or one of
+//    the inputs it declared changed: vclip_Cleanup of the previous cache,
+//    vclip_PrepFilter (declaring the inputs anew), then vclip_AllocFilter; the filter
+//    becomes the object value of the clip's "imageStack" channel (none when it gave
+//    none). A clip whose preparation fails is tried again after the next scene change.
 //  - Channel links need nothing here: a driven channel follows at each write.
 
 #include <map>
@@ -79,7 +81,8 @@ private:
         Ref<Evaluation> evaluation;
         void* cache = nullptr;
         std::vector<Value> seen;
-        bool prepared = false;
+        bool prepared = false; // a cache to clean up
+        bool failed = false;   // its preparation failed: tried again after a scene change
         bool due = true;
     };
     struct Signature {
