@@ -52,5 +52,9 @@ ZtResult Tree(HostCall& call);
 ZtResult Form(HostCall& call);
 ZtResult Popup(HostCall& call);
 ZtResult ExpectFile(HostCall& call);
+ZtResult SceneSave(HostCall& call);
+ZtResult SceneLoad(HostCall& call);
+ZtResult ItemDuplicate(HostCall& call);
+ZtResult ItemDelete(HostCall& call);
 
 } // namespace zolt::headless

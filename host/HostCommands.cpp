@@ -25,6 +25,10 @@ const struct {
     {"host.form", Form},
     {"host.popup", Popup},
     {"host.expect.file", ExpectFile},
+    {"host.scene.save", SceneSave},
+    {"host.scene.load", SceneLoad},
+    {"host.item.duplicate", ItemDuplicate},
+    {"host.item.delete", ItemDelete},
 };
 
 } // namespace
