@@ -143,21 +143,21 @@ void Host::notify(F&& call)
 
 void Host::notifyItemAdded(Scene& scene, Item& item)
 {
-    if (scene.quiet())
+    if (scene.loading())
         return;
     notify([&](SceneListener& l) { l.itemAdded(scene, item); });
 }
 
 void Host::notifyItemRemoving(Scene& scene, Item& item)
 {
-    if (scene.quiet())
+    if (scene.loading())
         return;
     notify([&](SceneListener& l) { l.itemRemoving(scene, item); });
 }
 
 void Host::notifyChannelValue(Scene& scene, const std::string& action, Item& item, int channel)
 {
-    if (scene.quiet())
+    if (scene.loading())
         return;
     notify([&](SceneListener& l) { l.channelValue(scene, action, item, channel); });
 }

@@ -375,7 +375,7 @@ Ref<Scene> read(Host& host, const std::string& text, std::string& reason)
         return {};
     }
     Ref<Scene> scene = makeRef<Scene>(host);
-    scene->setQuiet(true);
+    scene->setLoading(true);
     Loader loader(host, scene);
     if (!loader.build(*root)) {
         reason = loader.reason();
@@ -383,7 +383,7 @@ Ref<Scene> read(Host& host, const std::string& text, std::string& reason)
         return {};
     }
     host.addScene(scene);
-    scene->setQuiet(false);
+    scene->setLoading(false);
     runPostLoad(host, *scene);
     return scene;
 }

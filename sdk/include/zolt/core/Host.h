@@ -87,7 +87,7 @@ public:
     bool removeSceneListener(const SceneListener* listener);
 
     // Called by scenes; a listener that throws is ignored and the others still hear.
-    // A quiet scene (one being loaded) tells nobody.
+    // A scene being loaded tells nobody.
     void notifyItemAdded(Scene& scene, Item& item);
     void notifyItemRemoving(Scene& scene, Item& item);
     void notifyChannelValue(Scene& scene, const std::string& action, Item& item, int channel);

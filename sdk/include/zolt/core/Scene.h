@@ -94,9 +94,10 @@ public:
     void invalidateModifier(const std::string& name) { invalidated_.insert(name); }
     std::set<std::string> takeInvalidatedModifiers() { return std::exchange(invalidated_, {}); }
 
-    // A quiet scene tells listeners nothing (the scene loader builds scenes quietly).
-    bool quiet() const { return quiet_; }
-    void setQuiet(bool quiet) { quiet_ = quiet; }
+    // A scene being loaded: listeners hear nothing of it, and packages attach
+    // instances to its items without making items of their own (the file has them).
+    bool loading() const { return loading_; }
+    void setLoading(bool loading) { loading_ = loading; }
 
     // Drops every item without telling listeners (the scene is being closed).
     void clear();
@@ -122,7 +123,7 @@ private:
     std::map<std::string, int> counters_;
     std::vector<std::pair<const Item*, int>> propagating_;
     std::set<std::string> invalidated_;
-    bool quiet_ = false;
+    bool loading_ = false;
 };
 
 } // namespace zolt

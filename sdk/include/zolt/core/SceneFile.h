@@ -34,7 +34,8 @@
 //   among the target's reverse links, so both orders come back.
 // - Channel links come in the order they were made.
 //
-// Loading builds a new scene apart, quietly (no notifications): items with their
+// Loading builds a new scene apart, marked as loading (no notifications, no items made
+// by packages on their own): items with their
 // identities, types and names (the type's channels and package instance first; saved
 // definitions add the channels the type lacks, a channel the type has keeps the
 // type's definition), values, object values through their type's stream read, graph
