@@ -290,6 +290,13 @@ TEST_F(SceneFiles, MalformedFilesAreRefusedAndTheSceneStays)
     } cases[] = {
         {"empty", "", "malformed XML"},
         {"not xml", "hello", "malformed XML"},
+        {"nested too deep", head + [] {
+             std::string deep;
+             for (int i = 0; i < 5000; ++i)
+                 deep += "<item>";
+             return deep;
+         }(), "refused XML"},
+        {"cut inside a character", head + "<item identity=\"m001\" type=\"mask\" name=\"\xe2\x82", "malformed XML"},
         {"unclosed", head + "<item identity=\"a001\" type=\"mask\">", "malformed XML"},
         {"other root", "<scene version=\"1\"/>", "not a scene file"},
         {"no version", "<zoltScene/>", "unsupported scene file version"},

@@ -2,7 +2,7 @@
 
 #include <tinyxml.h>
 
-#include <vector>
+#include <xmlguard/GuardedXml.h>
 
 namespace zolt {
 namespace SceneFile {
@@ -14,15 +14,12 @@ bool parseSceneXml(const std::string& text, TiXmlDocument& doc, std::string& rea
         reason = "not a scene file (the text holds a zero byte)";
         return false;
     }
-    // Zero bytes after the end keep TinyXML's UTF-8 stepping inside the buffer.
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.resize(text.size() + 8, '\0');
-    doc.Parse(buffer.data(), nullptr, TIXML_ENCODING_UTF8);
-    if (doc.Error()) {
-        reason = "malformed XML at line " + std::to_string(doc.ErrorRow()) + ": " + doc.ErrorDesc();
-        return false;
-    }
-    return true;
+    const xmlguard::Result result = xmlguard::parse(doc, text);
+    if (result.ok())
+        return true;
+    reason = std::string(result.status == xmlguard::Status::TooDeep ? "refused XML" : "malformed XML")
+        + (result.line > 0 ? " at line " + std::to_string(result.line) : std::string()) + ": " + result.reason;
+    return false;
 }
 
 } // namespace Details

@@ -1,5 +1,6 @@
 #pragma once
-// The one place where scene file text is handed to TinyXML.
+// The one place where scene file text is parsed: through the guarded XML entry
+// (nesting bounded, a buffer TinyXML cannot overrun).
 
 #include <string>
 
