@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "zolt/core/SceneFile.h"
@@ -174,6 +175,7 @@ protected:
         scene->writeChannel(a, sizeX, "setup", 0, zolt::Value::integer(-3));
         scene->writeChannel(a, labelIndex, "edit", 0, zolt::Value::string("line\nbreak\ttab \"q\" &amp; \xe2\x82\xac"));
         scene->writeChannel(a, ratio, "setup", 0, zolt::Value::real(0.1));
+        scene->writeChannel(a, ratio, "edit", 0, zolt::Value::real(-std::numeric_limits<double>::infinity()));
         scene->setChannelKey(a, ratio, 0.5, zolt::Value::real(1.0 / 3.0));
         scene->setChannelKey(a, ratio, 1.25, zolt::Value::real(-1e-300));
         scene->writeChannel(c, flag, "edit", 0, zolt::Value::integer(1));
@@ -316,7 +318,9 @@ TEST_F(SceneFiles, MalformedFilesAreRefusedAndTheSceneStays)
         {"float limit", head + "<item identity=\"m001\" type=\"mask\"><channel name=\"n\" type=\"float\" min=\"low\"/></item></zoltScene>",
             "\"low\" is no number"},
         {"key without time", head + "<item identity=\"m001\" type=\"mask\"><channel name=\"n\" type=\"float\"><key value=\"1\"/></channel></item></zoltScene>",
-            "a key needs a time"},
+            "a key needs a finite time"},
+        {"key at no time", head + "<item identity=\"m001\" type=\"mask\"><channel name=\"n\" type=\"float\"><key time=\"nan\" value=\"1\"/></channel></item></zoltScene>",
+            "a key needs a finite time"},
         {"bad block", head + thingItem + "<channel name=\"data\" type=\"object\" block=\"0g\"/></item></zoltScene>", "not hex"},
         {"truncated block", head + thingItem + "<channel name=\"data\" type=\"object\" block=\"05000000aabb\"/></item></zoltScene>",
             "refused its stored value"},

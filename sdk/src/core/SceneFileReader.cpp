@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -225,8 +226,8 @@ bool Loader::readValues(Item& item, int index, const TiXmlElement& e)
         double t = 0.0;
         if (!number(*k, "time", Value::Type::Float, time, hasTime) || !number(*k, "value", storage, value, hasValue))
             return false;
-        if (!hasTime || !hasValue || !time.toFloat(t))
-            return fail("line " + std::to_string(k->Row()) + ": a key needs a time and a value");
+        if (!hasTime || !hasValue || !time.toFloat(t) || !std::isfinite(t))
+            return fail("line " + std::to_string(k->Row()) + ": a key needs a finite time and a value");
         if (ZtFailed(scene_->setChannelKey(item, index, t, value)))
             return fail("line " + std::to_string(k->Row()) + ": the key was refused");
     }
