@@ -45,30 +45,30 @@ protected:
 TEST_F(Duplicate, CopyCarriesEveryChannelBeforeListenersHear)
 {
     newScene();
-    ok("host.item.new ProbeClip Clip");
-    ok("host.item.new ProbeClip Other");
-    ok("host.link parent ProbeClip001 polyRender001");
-    ok("host.link parent ProbeClip002 polyRender001");
-    ok("host.channel.set ProbeClip001 probeCount 7");
-    zolt::Item& source = *scene->findItem("ProbeClip001");
+    ok("host.item.new ValueClip Clip");
+    ok("host.item.new ValueClip Other");
+    ok("host.link parent ValueClip001 polyRender001");
+    ok("host.link parent ValueClip002 polyRender001");
+    ok("host.channel.set ValueClip001 probeCount 7");
+    zolt::Item& source = *scene->findItem("ValueClip001");
     ASSERT_TRUE(setProbe(source, "probeData", "0a0b00"));
     CZtUser_CommandService service;
-    ASSERT_EQ(service.ExecuteArgString(0xFFFFFFFFu, 0, "!channel.create \"gain\" float default:0.5 item:ProbeClip001"),
+    ASSERT_EQ(service.ExecuteArgString(0xFFFFFFFFu, 0, "!channel.create \"gain\" float default:0.5 item:ValueClip001"),
         ZT_OK);
-    ok("host.channel.set ProbeClip001 gain 2.5");
+    ok("host.channel.set ValueClip001 gain 2.5");
 
     clearEvents();
-    const std::string out = ok("host.item.duplicate ProbeClip001");
-    EXPECT_EQ(out, "item ProbeClip003 ProbeClip name:\"Clip (2)\"\n");
-    EXPECT_TRUE(inOrder({"initialize ProbeClip003", "add ProbeClip003"})) << testing::PrintToString(events());
+    const std::string out = ok("host.item.duplicate ValueClip001");
+    EXPECT_EQ(out, "item ValueClip003 ValueClip name:\"Clip (2)\"\n");
+    EXPECT_TRUE(inOrder({"initialize ValueClip003", "add ValueClip003"})) << testing::PrintToString(events());
     // The package's listener reads the copied values when it hears of the copy.
-    EXPECT_EQ(countOf("probe add ProbeClip003 count=7 data=0a0b00"), 1) << testing::PrintToString(events());
-    EXPECT_EQ(countOf("add ProbeClip001"), 0);
+    EXPECT_EQ(countOf("clip add ValueClip003 count=7 data=0a0b00"), 1) << testing::PrintToString(events());
+    EXPECT_EQ(countOf("add ValueClip001"), 0);
 
-    EXPECT_EQ(channelsOf("ProbeClip003"), channelsOf("ProbeClip001"));
-    EXPECT_NE(channelsOf("ProbeClip003").find("gain float"), std::string::npos);
+    EXPECT_EQ(channelsOf("ValueClip003"), channelsOf("ValueClip001"));
+    EXPECT_NE(channelsOf("ValueClip003").find("gain float"), std::string::npos);
     // The copy's object value is its own.
-    zolt::Item& copy = *scene->findItem("ProbeClip003");
+    zolt::Item& copy = *scene->findItem("ValueClip003");
     ASSERT_TRUE(setProbe(copy, "probeData", "ff"));
     EXPECT_EQ(probeText(source, "probeData"), "0a0b00");
     // Placed right after the item it was copied from.
@@ -82,21 +82,21 @@ TEST_F(Duplicate, CopyCarriesEveryChannelBeforeListenersHear)
 TEST_F(Duplicate, DeleteIsHeardWhileTheItemHasItsChannels)
 {
     newScene();
-    ok("host.item.new ProbeClip");
-    ok("host.channel.set ProbeClip001 probeCount 4");
-    ok("host.link source ProbeClip001 polyRender001");
+    ok("host.item.new ValueClip");
+    ok("host.channel.set ValueClip001 probeCount 4");
+    ok("host.link source ValueClip001 polyRender001");
     clearEvents();
-    EXPECT_EQ(ok("host.item.delete ProbeClip001"), "deleted ProbeClip001\n");
-    EXPECT_TRUE(inOrder({"remove ProbeClip001", "probe remove ProbeClip001 count=4 data=", "doomed ProbeClip001",
-        "cleanup ProbeClip001"}))
+    EXPECT_EQ(ok("host.item.delete ValueClip001"), "deleted ValueClip001\n");
+    EXPECT_TRUE(inOrder({"remove ValueClip001", "clip remove ValueClip001 count=4 data=", "doomed ValueClip001",
+        "cleanup ValueClip001"}))
         << testing::PrintToString(events());
-    EXPECT_EQ(scene->findItem("ProbeClip001"), nullptr);
+    EXPECT_EQ(scene->findItem("ValueClip001"), nullptr);
     EXPECT_EQ(scene->graph("source")->reverseCount(*scene->findItem("polyRender001")), 0);
 
     ZtResult rc = ZT_OK;
-    const std::string again = hostLine(*host, "host.item.delete ProbeClip001", &rc);
+    const std::string again = hostLine(*host, "host.item.delete ValueClip001", &rc);
     EXPECT_EQ(rc, ZTRC_NOTFOUND);
-    EXPECT_NE(again.find("no item ProbeClip001"), std::string::npos) << again;
-    hostLine(*host, "host.item.duplicate ProbeClip001", &rc);
+    EXPECT_NE(again.find("no item ValueClip001"), std::string::npos) << again;
+    hostLine(*host, "host.item.duplicate ValueClip001", &rc);
     EXPECT_EQ(rc, ZTRC_NOTFOUND);
 }

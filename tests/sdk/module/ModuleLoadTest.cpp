@@ -11,7 +11,7 @@ TEST_F(ModuleFixture, ServersAndSpawnersAreListedInRegistrationOrder)
 {
     zt::Module& m = *loaded().module;
     EXPECT_EQ(m.serverNames(), (Strings{"test.echo", "test.fail", "test.create", "TestThing", "test.ThingInstance",
-                                     "test.ProbeValue", "ProbeClip"}));
+                                     "test.ProbeValue", "ValueClip"}));
     EXPECT_EQ(m.spawnerNames(), (Strings{"test.ThingInstance", "test.Widget"}));
     EXPECT_TRUE(m.isSpawnerOnly("test.Widget"));
     EXPECT_FALSE(m.isSpawnerOnly("test.ThingInstance"));

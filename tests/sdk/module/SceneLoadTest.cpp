@@ -34,10 +34,10 @@ protected:
     void fillScene()
     {
         newScene();
-        ok("host.item.new ProbeClip {First clip}");
+        ok("host.item.new ValueClip {First clip}");
         ok("host.item.new TestThing");
-        ok("host.item.new ProbeClip");
-        ok("host.channel.set ProbeClip001 probeCount 5");
+        ok("host.item.new ValueClip");
+        ok("host.channel.set ValueClip001 probeCount 5");
         ok("host.channel.set TestThing001 testLabel {a label with\nline break}");
         CZtUser_CommandService service;
         ASSERT_EQ(service.ExecuteArgString(0xFFFFFFFFu, 0,
@@ -48,10 +48,10 @@ protected:
         ASSERT_EQ(scene->setChannelKey(*scene->findItem("TestThing001"), scene->findItem("TestThing001")->channelIndex("size.X"), 2.0,
                       zolt::Value::integer(3)),
             ZT_OK);
-        ok("host.link source ProbeClip002 TestThing001");
-        ok("host.link source ProbeClip001 TestThing001");
+        ok("host.link source ValueClip002 TestThing001");
+        ok("host.link source ValueClip001 TestThing001");
         ok("host.link parent TestThing001 polyRender001");
-        ASSERT_TRUE(setProbe(*scene->findItem("ProbeClip001"), "probeData", "00ff7f8000"));
+        ASSERT_TRUE(setProbe(*scene->findItem("ValueClip001"), "probeData", "00ff7f8000"));
     }
 };
 
@@ -60,8 +60,8 @@ protected:
 TEST_F(SceneLoad, ObjectChannelsHoldTheValueServerTheirStorageNames)
 {
     newScene();
-    zolt::Item& a = make("ProbeClip");
-    zolt::Item& b = make("ProbeClip");
+    zolt::Item& a = make("ValueClip");
+    zolt::Item& b = make("ValueClip");
     const zolt::ChannelDef& def = a.channel(a.channelIndex("probeData"))->def();
     EXPECT_EQ(def.storage, "+test.ProbeValue");
     EXPECT_TRUE(def.internal);
@@ -70,13 +70,13 @@ TEST_F(SceneLoad, ObjectChannelsHoldTheValueServerTheirStorageNames)
     ASSERT_TRUE(setProbe(a, "probeData", "0102"));
     EXPECT_EQ(probeText(a, "probeData"), "0102");
     EXPECT_EQ(probeText(b, "probeData"), "");
-    EXPECT_EQ(countOf("probe add ProbeClip001 count=0 data="), 1);
+    EXPECT_EQ(countOf("clip add ValueClip001 count=0 data="), 1);
 }
 
 TEST_F(SceneLoad, ObjectValuesComeBackByteForByte)
 {
     newScene();
-    zolt::Item& a = make("ProbeClip");
+    zolt::Item& a = make("ValueClip");
     std::vector<std::uint8_t> all;
     for (int i = 0; i < 256; ++i)
         all.push_back(static_cast<std::uint8_t>(255 - i));
@@ -88,16 +88,16 @@ TEST_F(SceneLoad, ObjectValuesComeBackByteForByte)
     ok("host.scene.load " + zt::Quote(file));
     zolt::Scene* loaded = host->currentScene();
     ASSERT_NE(loaded, scene.get());
-    EXPECT_EQ(probeText(*loaded->findItem("ProbeClip001"), "probeData"), hex);
+    EXPECT_EQ(probeText(*loaded->findItem("ValueClip001"), "probeData"), hex);
 
     // A value whose stream write fails refuses the save; the file stays as it was.
-    ASSERT_TRUE(setProbe(*loaded->findItem("ProbeClip001"), "probeData", zolt::SceneFile::encodeBlock({'n', 'o', '-', 's', 'a', 'v', 'e'})));
+    ASSERT_TRUE(setProbe(*loaded->findItem("ValueClip001"), "probeData", zolt::SceneFile::encodeBlock({'n', 'o', '-', 's', 'a', 'v', 'e'})));
     ZtResult rc = ZT_OK;
     const std::string out = hostLine(*host, "host.scene.save " + zt::Quote(file), &rc);
     EXPECT_EQ(rc, ZTRC_FAILED);
     EXPECT_NE(out.find("could not be written"), std::string::npos) << out;
     ok("host.scene.load " + zt::Quote(file));
-    EXPECT_EQ(probeText(*host->currentScene()->findItem("ProbeClip001"), "probeData"), hex);
+    EXPECT_EQ(probeText(*host->currentScene()->findItem("ValueClip001"), "probeData"), hex);
     std::remove(file.c_str());
 }
 
@@ -106,7 +106,7 @@ TEST_F(SceneLoad, RoundTripKeepsTreeAndChannelListings)
     fillScene();
     const std::string tree = ok("host.tree");
     const std::string listing = channelListing(*host, *scene);
-    ASSERT_NE(tree.find("ProbeClip001 ProbeClip \"First clip\" source->TestThing001"), std::string::npos) << tree;
+    ASSERT_NE(tree.find("ValueClip001 ValueClip \"First clip\" source->TestThing001"), std::string::npos) << tree;
     ASSERT_NE(listing.find("size.Y integer storage= user=Size internal=0 limits=1:0/1:12 default=8 vector=size/vecXY/1"),
         std::string::npos)
         << listing;
@@ -131,22 +131,22 @@ TEST_F(SceneLoad, PostLoadThenAfterLoadMaterialsBeforeClipsWithoutAddNotificatio
         ok("host.scene.load " + zt::Quote(file));
         EXPECT_EQ(host->scenes().size(), static_cast<size_t>(1 + load));
         // The clip's package comes first (its item does), each package once.
-        EXPECT_TRUE(inOrder({"initialize ProbeClip001", "initialize TestThing001", "initialize ProbeClip002",
-            "probe post load", "post load", "after load TestThing001", "after load ProbeClip001",
-            "after load ProbeClip002"}))
+        EXPECT_TRUE(inOrder({"initialize ValueClip001", "initialize TestThing001", "initialize ValueClip002",
+            "clip post load", "post load", "after load TestThing001", "after load ValueClip001",
+            "after load ValueClip002"}))
             << testing::PrintToString(events());
         EXPECT_EQ(countOf("post load"), 1);
-        EXPECT_EQ(countOf("probe post load"), 1);
+        EXPECT_EQ(countOf("clip post load"), 1);
         for (const std::string& e : events()) {
             EXPECT_NE(e.rfind("add ", 0), 0u) << e;
-            EXPECT_NE(e.rfind("probe add", 0), 0u) << e;
+            EXPECT_NE(e.rfind("clip add", 0), 0u) << e;
             EXPECT_NE(e.rfind("channel ", 0), 0u) << e;
         }
     }
     // Edits after the load are heard again.
     clearEvents();
-    ok("host.channel.set ProbeClip001 probeCount 6");
-    EXPECT_EQ(countOf("channel edit ProbeClip001 probeCount"), 1);
+    ok("host.channel.set ValueClip001 probeCount 6");
+    EXPECT_EQ(countOf("channel edit ValueClip001 probeCount"), 1);
     std::remove(file.c_str());
 }
 

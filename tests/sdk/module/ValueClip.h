@@ -1,10 +1,10 @@
 #pragma once
-// The package of the clip item type "ProbeClip" (super type "videoStill"): adds
+// The package of the clip item type "ValueClip" (super type "videoStill"): adds
 // "probeData" (an object channel of the value server "test.ProbeValue") and
 // "probeCount" (integer), attaches a ThingInstance, and listens to the scene, recording
-// what an added or removed probe clip carries at that moment:
-//   "probe add ID count=N data=HEX", "probe remove ID count=N data=HEX",
-//   and "probe post load" for its post-load call.
+// what an added or removed clip of the type carries at that moment:
+//   "clip add ID count=N data=HEX", "clip remove ID count=N data=HEX",
+//   and "clip post load" for its post-load call.
 
 #include "zolt/sdk.h"
 
@@ -12,9 +12,9 @@ namespace testmodule {
 
 class ThingInstance;
 
-class ProbeClip : public CZtImpl_Package, public CZtImpl_SceneItemListener {
+class ValueClip : public CZtImpl_Package, public CZtImpl_SceneItemListener {
 public:
-    ProbeClip();
+    ValueClip();
 
     static void init_Type();
     static ZtTagInfoDesc descInfo[];
