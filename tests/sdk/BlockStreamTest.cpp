@@ -43,6 +43,7 @@ TEST(BlockStream, ShortReadsTakeWhatRemainsAndFail)
 {
     zolt::Ref<zolt::ByteBlock> block = zolt::makeRef<zolt::ByteBlock>(Bytes{1, 2, 3, 4, 5, 6});
     CZtUser_BlockRead read(block.get());
+    EXPECT_EQ(read.Remaining(), 6u);
     int values[2] = {7, 7};
     unsigned count = 9;
     // One whole integer, then the next is cut: the partial one is neither stored nor consumed.
@@ -54,11 +55,13 @@ TEST(BlockStream, ShortReadsTakeWhatRemainsAndFail)
     EXPECT_EQ(read.ReadI1(bytes, 4, &count), ZTRC_FAILED);
     EXPECT_EQ(count, 2u);
     EXPECT_EQ(Bytes(bytes, bytes + 4), (Bytes{5, 6, 9, 9}));
+    EXPECT_EQ(read.Remaining(), 0u);
     EXPECT_EQ(read.ReadI1(bytes, 1, &count), ZTRC_FAILED);
     EXPECT_EQ(count, 0u);
 
     CZtUser_BlockRead none;
     EXPECT_FALSE(none.test());
+    EXPECT_EQ(none.Remaining(), 0u);
     EXPECT_EQ(none.ReadI4(values), ZTRC_INVALIDARG);
     CZtUser_BlockWrite nowhere;
     EXPECT_EQ(nowhere.WriteI4(values), ZTRC_INVALIDARG);

@@ -8,6 +8,11 @@ bool CZtLoc_BlockRead::set(zolt::ByteBlock* stream)
     return stream != nullptr;
 }
 
+unsigned CZtLoc_BlockRead::Remaining() const
+{
+    return stream_ ? static_cast<unsigned>(stream_->remaining()) : 0;
+}
+
 ZtResult CZtLoc_BlockRead::ReadI4(int* values, unsigned count, unsigned* read)
 {
     if (read)

@@ -54,7 +54,7 @@ ZtResult ProbeValue::io_Read(zolt::ByteBlock* stream)
 {
     CZtUser_BlockRead read(stream);
     int size = 0;
-    if (ZtFailed(read.ReadI4(&size)) || size < 0)
+    if (ZtFailed(read.ReadI4(&size)) || size < 0 || static_cast<unsigned>(size) > read.Remaining())
         return ZTRC_FAILED;
     std::vector<std::uint8_t> in(static_cast<size_t>(size));
     if (ZtFailed(read.ReadI1(in.data(), static_cast<unsigned>(in.size()))))

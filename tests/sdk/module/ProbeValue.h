@@ -2,8 +2,8 @@
 // The value server "test.ProbeValue": a string of bytes kept in an object channel.
 // Its text (val_GetString / val_SetString) is the bytes as hex; it copies another
 // probe value (val_Copy); it stores itself as a length and the bytes (io_Write) and
-// refuses to store the bytes "no-save"; io_Read refuses a block that ends before the
-// length it announces.
+// refuses to store the bytes "no-save"; io_Read refuses a block that holds fewer bytes
+// than the length it announces.
 
 #include <cstdint>
 #include <vector>

@@ -176,6 +176,11 @@ TEST_F(SceneLoad, RefusedFilesLeaveTheSceneAndCallNothing)
              const size_t at = t.find("block=\"05000000");
              return at == std::string::npos ? std::string() : t.replace(at + 7, 8, "09000000");
          }(), "refused its stored value"},
+        {"block of a huge length", [&] {
+             std::string t = text;
+             const size_t at = t.find("block=\"05000000");
+             return at == std::string::npos ? std::string() : t.replace(at + 7, 8, "ffffff7f");
+         }(), "refused its stored value"},
         {"unknown type", [&] {
              std::string t = text;
              const size_t at = t.find("type=\"TestThing\"");

@@ -13,6 +13,9 @@ public:
 
     bool test() const { return static_cast<bool>(stream_); }
     bool set(zolt::ByteBlock* stream);
+    // Bytes not read yet: a reader checks a stored length against it before it makes
+    // a buffer of that length.
+    unsigned Remaining() const;
 
     // Reads count integers into values. ZT_OK when all were read; ZTRC_FAILED when the
     // block ends first (the integers read so far are stored, a partial one is not).
