@@ -153,6 +153,13 @@ protected:
         scene->setItemName(b, "Name with \"quotes\", {braces} & <markup>\nand a line break");
         scene->setItemName(c, "Gr\xc3\xbcn \t tab");
         bytesOf(a, "data")->bytes = {0, 1, 0xff, 0, 0x80};
+        // An item whose unique name outlived the item it was told apart from.
+        zolt::Ref<zolt::Item> first = scene->newItem(host->itemTypes().lookup("mask"));
+        zolt::Ref<zolt::Item> second = scene->newItem(host->itemTypes().lookup("mask"));
+        scene->setItemName(*first, "Kept");
+        scene->setItemName(*second, "Kept");
+        scene->removeItem(*first);
+        EXPECT_EQ(second->uniqueName(), "Kept (2)");
         bytesOf(b, "data")->bytes = {};
 
         zolt::ChannelDef size = def("size.X", zolt::ChannelType::Integer);

@@ -229,6 +229,18 @@ ZtResult Scene::setItemName(Item& item, const std::string& name)
     return ZT_OK;
 }
 
+ZtResult Scene::restoreItemName(Item& item, const std::string& name, const std::string& uniqueName)
+{
+    if (item.scene_ != this)
+        return ZTRC_INVALIDARG;
+    item.name_ = name;
+    const bool free = !uniqueName.empty() && std::none_of(items_.begin(), items_.end(), [&](const Ref<Item>& other) {
+        return other.get() != &item && other->uniqueName() == uniqueName;
+    });
+    item.uniqueName_ = free ? uniqueName : makeUniqueName(name, &item);
+    return ZT_OK;
+}
+
 Item* Scene::item(int index) const
 {
     if (index < 0 || index >= itemCount())

@@ -128,7 +128,7 @@ bool Loader::build(const TiXmlElement& root)
 
 bool Loader::readItem(const TiXmlElement& e)
 {
-    std::string identity, typeName, name;
+    std::string identity, typeName;
     if (!text(e, "identity", identity) || !text(e, "type", typeName))
         return false;
     const std::string where = "line " + std::to_string(e.Row()) + ": item " + identity;
@@ -143,8 +143,10 @@ bool Loader::readItem(const TiXmlElement& e)
     if (!item)
         return fail(where + ": the item could not be made");
     byIdentity_[identity] = item.get();
-    if (text(e, "name", name, false) && e.Attribute("name"))
-        scene_->setItemName(*item, name);
+    std::string uniqueName;
+    text(e, "uniqueName", uniqueName, false);
+    if (e.Attribute("name"))
+        scene_->restoreItemName(*item, e.Attribute("name"), uniqueName);
     for (const TiXmlElement* c = e.FirstChildElement(); c; c = c->NextSiblingElement()) {
         if (c->ValueStr() != "channel")
             return fail("line " + std::to_string(c->Row()) + ": unknown element <" + c->ValueStr() + ">");

@@ -77,6 +77,8 @@ bool writeItem(Host& host, Item& item, TiXmlElement& out, std::string& reason)
     put(out, "identity", item.identity());
     put(out, "type", type ? type->name() : std::string());
     put(out, "name", item.name());
+    if (item.uniqueName() != item.name())
+        put(out, "uniqueName", item.uniqueName());
     for (int i = 0; i < item.channelCount(); ++i) {
         TiXmlElement channel("channel");
         if (!writeChannel(host, *item.channel(i), channel, reason)) {

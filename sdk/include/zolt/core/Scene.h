@@ -53,6 +53,9 @@ public:
     Ref<Item> duplicateItem(Item& source);
     // Renames an item and makes its unique name.
     ZtResult setItemName(Item& item, const std::string& name);
+    // Renames an item keeping a unique name it had before (a loaded item's) when no
+    // other item has that one; otherwise as setItemName.
+    ZtResult restoreItemName(Item& item, const std::string& name, const std::string& uniqueName);
 
     int itemCount() const { return static_cast<int>(items_.size()); }
     Item* item(int index) const;

@@ -22,7 +22,8 @@
 //                  driven="ParvexOutput001" drivenChannel="Vdl.Refresh"/>
 //   </zoltScene>
 //
-// - Items come in the scene's order with every channel: definition (type, value type,
+// - Items come in the scene's order with their identity, type, name and, when it
+//   differs from the name, their unique name ("uniqueName"), and with every channel: definition (type, value type,
 //   storage type, user name, internal flag, limits, default, vector group, mode and
 //   component; attributes at their defaults are left out) and stored values: "setup",
 //   "edit" when the edit layer overrides it, and the animation keys.
