@@ -49,6 +49,8 @@ CZtUser_Image magentaPixel()
 
 CZtUser_Image convertImage(Parvora::RenderResult* result)
 {
+    if (!result || !Parvora::isPlatformMatch(result->mTexture, nullptr))
+        return magentaPixel();
     const ParvexTexture_& texture = result->getTexture();
     const unsigned width = texture.width;
     const unsigned height = texture.height;
