@@ -88,6 +88,39 @@ TEST_F(ConvertImage, EveryFormatAndChannelOrder)
     }
 }
 
+TEST_F(ConvertImage, SixteenBitReductionOverWholeImagesKeepsEveryHighByte)
+{
+    // Sizes around the 16-component steps of the reduction, rows of odd length.
+    const struct {
+        std::uint8_t format;
+        std::uint8_t order;
+        unsigned width, height;
+        unsigned channels;
+    } cases[] = {
+        {16, RGBA, 7, 5, 4}, {16, BGRA, 4, 4, 4}, {16, RGBA, 1, 9, 4}, {28, RGBA, 17, 3, 1}, {28, BGRA, 16, 1, 1},
+        {28, RGBA, 33, 2, 1},
+    };
+    for (const auto& c : cases) {
+        const size_t components = size_t(c.width) * c.height * c.channels;
+        Bytes source(components * 2);
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = static_cast<std::uint8_t>((i * 37 + 11) ^ (i >> 3));
+        Bytes expected(components);
+        for (size_t i = 0; i < components; ++i)
+            expected[i] = source[2 * i + 1];
+        if (c.channels == 4 && c.order == BGRA) {
+            for (size_t p = 0; p < components; p += 4)
+                std::swap(expected[p], expected[p + 2]);
+        }
+        Bytes buffer = source;
+        Parvora::RenderResultPtr result(TestRenderResult::make(buffer, c.width, c.height, c.format, c.order));
+        CZtUser_Image image = convertImage(result.get());
+        EXPECT_EQ(image.Width(), c.width);
+        EXPECT_EQ(image.Height(), c.height);
+        EXPECT_EQ(pixelsOf(image), expected) << int(c.format) << " " << c.width << "x" << c.height;
+    }
+}
+
 TEST_F(ConvertImage, NoResultOrForeignTextureGivesMagenta)
 {
     Bytes buffer(4, 9);
