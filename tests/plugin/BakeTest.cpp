@@ -247,4 +247,16 @@ TEST(TempFiles, NamesAreNewFilesRemovedOnRequest)
     EXPECT_EQ(DeleteTempFile(nullptr), -1);
 }
 
+TEST(TempFiles, NoNameWhereNoFileCanBeCreated)
+{
+    ScratchFolder folder;
+    EXPECT_EQ(GetTempNameIn(folder.file("missing"), "tga"), "");
+    EXPECT_EQ(GetTempNameIn(folder.file("missing/deeper"), "tga"), "");
+
+    std::string name = GetTempNameIn(folder.path().string(), "tga");
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(name.rfind(folder.file("zoltpvx"), 0), 0u);
+    EXPECT_EQ(DeleteTempFile(name.c_str()), 0);
+}
+
 } // namespace
