@@ -14,19 +14,12 @@ namespace
 
 using namespace Parvora;
 using ParvoraTest::RecordingCallbacks;
+using ParvoraTest::numeric;
 
 class SynchronousRender : public ParvoraTest::RenderFixture
 {
 };
 
-template <class T>
-InputInstanceNumerical<T>& numeric(GraphInstance& graph, const char* identifier)
-{
-    for (const InputInstancePtr& input : graph.getInputs())
-        if (input->getDesc().mIdentifier == std::string(identifier))
-            return dynamic_cast<InputInstanceNumerical<T>&>(*input);
-    throw std::runtime_error(identifier);
-}
 
 TEST_F(SynchronousRender, AFirstRunComputesEveryEnabledOutputOnceOnTheRenderThread)
 {
