@@ -39,6 +39,9 @@ RendererImpl::~RendererImpl()
     for (RenderJob* job : mRecreatedJobs)
         deleteObject(job);
     mRecreatedJobs.clear();
+    for (RenderJob* job : mFailedJobs)
+        deleteObject(job);
+    mFailedJobs.clear();
 }
 
 bool RendererImpl::push(GraphInstance& instance)
@@ -301,6 +304,16 @@ void RendererImpl::forgetJob(RenderJob* job)
 
 void RendererImpl::cleanup()
 {
+    vector<RenderJob*> failed;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        failed.swap(mFailedJobs);
+    }
+    for (RenderJob* job : failed)
+    {
+        recoverFailedJob(*job);
+        deleteObject(job);
+    }
     for (;;)
     {
         RenderJob* front = nullptr;
@@ -426,7 +439,11 @@ void RendererImpl::retireUpTo(RenderJob* newHead)
         if (job->mRecreated)
         {
             mRecreatedJobs.erase(std::find(mRecreatedJobs.begin(), mRecreatedJobs.end(), job));
-            deleteObject(job);
+            // The caller's side recovers a failed job's states before it goes.
+            if (job->mLinkFailed)
+                mFailedJobs.push_back(job);
+            else
+                deleteObject(job);
         }
         job = next;
     }
