@@ -33,6 +33,12 @@ RendererImpl::~RendererImpl()
     flush();
     mStates.releaseRenderResults(mEngine.mInstanceUid);
     exitRender();
+    // A job never launched gives its outputs back to their instances.
+    if (!mJobs.empty() && mJobs.back()->mState == RenderJob::Building)
+    {
+        forgetJob(mJobs.back());
+        mJobs.pop_back();
+    }
     for (RenderJob* job : mJobs)
         deleteObject(job);
     mJobs.clear();

@@ -221,6 +221,21 @@ TEST_F(HeldRender, ACancelledBatchWithNoInputToPushStillCompletes)
     EXPECT_TRUE(impl().mJobs.empty());
 }
 
+TEST_F(SynchronousRender, APushNeverRunGivesItsOutputsBackWhenTheRendererGoes)
+{
+    openSample("bricks");
+    GraphInstance& graph = instantiate();
+    makeRenderer();
+    ASSERT_TRUE(mRenderer->push(graph));
+    mRenderer.reset();
+    for (const OutputInstancePtr& output : graph.getOutputs())
+    {
+        EXPECT_TRUE(output->mDirty) << "the next renderer computes it";
+        EXPECT_FALSE(output->grabResult());
+        EXPECT_TRUE(output->mRenderTokens.empty());
+    }
+}
+
 TEST_F(SynchronousRender, AnOutputTheEngineCannotComputeDoesNotBlockItsQueue)
 {
     openSample("bricks");
