@@ -2,6 +2,7 @@
 // One run of a host command: the host, the printer, the line's arguments, and the
 // reason the command gives when it fails.
 
+#include <map>
 #include <string>
 
 #include "Arguments.h"
@@ -16,11 +17,19 @@ class Scene;
 
 namespace zolt::headless {
 
+// What host commands remember between lines of a script: how far the expectations
+// have read the messages shown and each log subsystem's entries.
+struct ScriptState {
+    size_t messagesRead = 0;
+    std::map<std::string, size_t> logRead;
+};
+
 struct HostCall {
     Host& host;
     Printer& printer;
     Arguments args;
     std::string reason;
+    ScriptState* state = nullptr;
 
     // Fails with a code and a reason.
     ZtResult fail(ZtResult rc, std::string why)
@@ -53,5 +62,14 @@ ZtResult ExpectChildren(HostCall& call);
 ZtResult Form(HostCall& call);
 ZtResult Popup(HostCall& call);
 ZtResult ExpectFile(HostCall& call);
+ZtResult SelectVMap(HostCall& call);
+ZtResult ChannelKey(HostCall& call);
+ZtResult Channels(HostCall& call);
+ZtResult CommandInfo(HostCall& call);
+ZtResult Alias(HostCall& call);
+ZtResult ClipImage(HostCall& call);
+ZtResult FormRun(HostCall& call);
+ZtResult ExpectMessage(HostCall& call);
+ZtResult ExpectLog(HostCall& call);
 
 } // namespace zolt::headless

@@ -26,6 +26,15 @@ const struct {
     {"host.popup", Popup},
     {"host.expect.children", ExpectChildren},
     {"host.expect.file", ExpectFile},
+    {"host.select.vmap", SelectVMap},
+    {"host.channel.key", ChannelKey},
+    {"host.channels", Channels},
+    {"host.command", CommandInfo},
+    {"host.alias", Alias},
+    {"host.clip.image", ClipImage},
+    {"host.form.run", FormRun},
+    {"host.expect.message", ExpectMessage},
+    {"host.expect.log", ExpectLog},
 };
 
 } // namespace
@@ -59,11 +68,13 @@ ZtResult HostCommands::run(const zt::ParsedCommand& command, std::string& reason
     for (const auto& h : handlers) {
         if (command.name != h.name)
             continue;
-        HostCall call{host_, printer_, {}, {}};
+        HostCall call{host_, printer_, {}, {}, &state_};
         if (!call.args.read(command, reason))
             return ZTRC_INVALIDARG;
         ZtResult rc = h.handler(call);
         reason = call.reason;
+        // What the line changed (channels, time, items) is evaluated before the next.
+        host_.evaluator().settle();
         return rc;
     }
     reason = "unknown host command " + command.name;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "HostCall.h"
 #include "Printer.h"
 #include "zolt/CommandText.h"
 #include "zolt/ZtResult.h"
@@ -22,13 +23,14 @@ public:
     // Whether a command name is a host command's ("host." prefix).
     static bool isHostCommand(const std::string& name);
 
-    // Runs a host command: ZT_OK, or a failure code with the reason (ZTRC_NOTFOUND for
-    // an unknown host command).
+    // Runs a host command, then settles the host's evaluation: ZT_OK, or a failure
+    // code with the reason (ZTRC_NOTFOUND for an unknown host command).
     ZtResult run(const zt::ParsedCommand& command, std::string& reason);
 
 private:
     Host& host_;
     Printer& printer_;
+    ScriptState state_;
 };
 
 } // namespace zolt::headless

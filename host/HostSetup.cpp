@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "PluginMessages.h"
 #include "zolt/CommandText.h"
 #include "zolt/core/Host.h"
 #include "zolt/server/Module.h"
@@ -37,6 +38,7 @@ void SetUpHost(Host& host, const Options& options, Printer& printer)
         printer.line("config " + zt::Quote(options.config) + (ZtFailed(rc) ? " unreadable " + Printer::hex(rc) : ""));
     }
     host.log().addSubsystem(LogSubsystem);
+    DefinePluginMessages(host.messageTables());
     host.log().setObserver([&printer](const std::string& subsystem, const LogEntry& entry) {
         printer.log(subsystem, entry);
     });

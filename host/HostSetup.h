@@ -20,7 +20,8 @@ constexpr const char* LogSubsystem = "vdl-pvx";
 constexpr const char* DefaultModule = "parvex.so";
 
 // Sets the kit alias to the kit folder (made absolute), reads and keeps the
-// configuration file when one is given, adds the log subsystem, and prints every log
+// configuration file when one is given, adds the log subsystem and the texts of the
+// plug-in's message table (PluginMessages.h), and prints every log
 // entry and every dialog or message shown, as they happen. The printer must outlive
 // the host.
 void SetUpHost(Host& host, const Options& options, Printer& printer);

@@ -58,10 +58,31 @@ std::string Printer::valueText(const Value& value)
     }
 }
 
+std::string Printer::oneLine(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
 void Printer::write(const std::string& text)
 {
+    write(std::vector<std::string>{text});
+}
+
+void Printer::write(const std::vector<std::string>& lines)
+{
     std::lock_guard<std::mutex> lock(mutex_);
-    out_ << text << '\n';
+    for (const std::string& text : lines)
+        out_ << oneLine(text) << '\n';
     out_.flush();
 }
 
@@ -105,10 +126,10 @@ void Printer::dialog(const DialogRecord& record)
 
 void Printer::log(const std::string& subsystem, const LogEntry& entry)
 {
-    std::string text = "log " + subsystem + " " + hex(entry.type) + " " + zt::Quote(entry.text);
+    std::vector<std::string> lines{"log " + subsystem + " " + hex(entry.type) + " " + zt::Quote(entry.text)};
     for (const LogEntry& sub : entry.subEntries)
-        text += "\n  sub " + hex(sub.type) + " " + zt::Quote(sub.text);
-    write(text);
+        lines.push_back("  sub " + hex(sub.type) + " " + zt::Quote(sub.text));
+    write(lines);
 }
 
 void Printer::fail(const std::string& where, const std::string& reason)

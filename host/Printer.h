@@ -11,11 +11,13 @@
 //     sub 0xTYPE TEXT
 //   FAIL FILE:LINE: REASON           a line that failed unexpectedly
 // Texts are written as command arguments (zt::Quote) so that blanks and quotes stay
-// readable. Lines from other threads (log entries) are never interleaved.
+// readable; a line break inside any text is written as \n (\r as \r), so every event
+// stays on its own lines. Lines from other threads (log entries) are never interleaved.
 
 #include <iosfwd>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "zolt/ZtResult.h"
 #include "zolt/core/DialogService.h"
@@ -40,9 +42,13 @@ public:
     static std::string hex(ZtResult rc);
     // A value as it is printed: numbers as they are, texts quoted, "(none)", "(object)".
     static std::string valueText(const Value& value);
+    // The text with its line breaks written as \n and \r.
+    static std::string oneLine(const std::string& text);
 
 private:
     void write(const std::string& text);
+    // Writes lines together, none interleaved with another thread's.
+    void write(const std::vector<std::string>& lines);
 
     std::ostream& out_;
     std::mutex mutex_;

@@ -120,6 +120,27 @@ TEST_F(HostSetup, DialogsAndMessagesPrintAsShown)
         }));
 }
 
+TEST_F(HostSetup, TextsWithLineBreaksStayOnTheirEventsLine)
+{
+    SetUpHost(*host, options, printer);
+    out.str("");
+    CZtLogMessage log("vdl-pvx");
+    ASSERT_EQ(log.Message(1u, "two\nlines", "fn", "a\r\nb"), ZT_OK);
+    zolt::Message message;
+    message.setMessage("parvex.item", 1002);
+    message.setArgument(1, zolt::Value::string("/tmp/x\ny.pvxar"));
+    host->dialogs().openMessage(message, "missing\nfile", "", "", "");
+    printer.line("> host.channel.get A\nB");
+    EXPECT_EQ(lines(out.str()),
+        (std::vector<std::string>{
+            "log vdl-pvx 0x00000001 \"two\\nlines: fn\"",
+            "  sub 0x00000001 \"a\\r\\nb\"",
+            "dialog message parvex.item:1002 code:0x00000000 1:\"/tmp/x\\ny.pvxar\" text:\"missing\\nfile\" "
+            "answer:choice 0 (default) result:0x00000000",
+            "> host.channel.get A\\nB",
+        }));
+}
+
 TEST_F(HostSetup, KitAliasAndModuleSearch)
 {
     options.kit = (kit / "." ).string();

@@ -113,6 +113,13 @@ TEST_F(ChannelValue, LayersAndTimes)
     r3.from(mat, 3.0);
     EXPECT_DOUBLE_EQ(r1.FValue(mat, "amount"), 1.5);
     EXPECT_DOUBLE_EQ(r3.FValue(mat, "amount"), 2.0);
+
+    // An "edit" read of an animated channel reads the keys, as the edit write set them.
+    CZtUser_ChannelRead editAtTwo;
+    ASSERT_TRUE(editAtTwo.set(scene.get(), "edit", 2.0));
+    EXPECT_DOUBLE_EQ(editAtTwo.FValue(mat, "amount"), 3.0);
+    EXPECT_DOUBLE_EQ(editRead.FValue(mat, "amount"), 0.0) << "the key at time 0";
+    EXPECT_DOUBLE_EQ(setupRead.FValue(mat, "amount"), 0.5) << "setup keeps its own value";
 }
 
 TEST_F(ChannelValue, ConversionsBetweenKinds)
@@ -312,7 +319,9 @@ TEST_F(ChannelValue, RemovedItemLosesLinksAndListenersHearFirst)
     EXPECT_FALSE(sc.RemItem(clip));
 
     ASSERT_TRUE(sc.RemItem(map));
-    EXPECT_EQ(recorder->removing.back(), map.GetIdentity() + " (parented)");
+    ASSERT_GE(recorder->removing.size(), 2u);
+    EXPECT_EQ(recorder->removing[recorder->removing.size() - 2], map.GetIdentity() + " (parented)");
+    EXPECT_EQ(recorder->removing.back().rfind("txtrLocator", 0), 0u) << "the layer's locator goes after it";
     EXPECT_EQ(parentGraph.Reverse(mat), 0u);
 }
 

@@ -92,6 +92,36 @@ TEST_F(ItemGraph, LinksKeepTheirOrderAndPositions)
     }
 }
 
+TEST_F(ItemGraph, SetLinkToTheItemAlreadyThereKeepsTheOtherLinks)
+{
+    CZtUser_ItemGraph g;
+    ASSERT_TRUE(g.from(CZtUser_Scene(scene.get()), "source"));
+    ASSERT_EQ(g.AddLink(items["A"], items["M"]), ZT_OK);
+    ASSERT_EQ(g.AddLink(items["A"], items["N"]), ZT_OK);
+    ASSERT_EQ(g.AddLink(items["A"], items["D"]), ZT_OK);
+    ASSERT_EQ(g.AddLink(items["B"], items["M"]), ZT_OK);
+    const struct {
+        int fromIndex;
+        const char* to;
+        int toIndex;
+        const char* fwdA;
+        const char* revTo;
+    } steps[] = {
+        {0, "M", 999, "M,N,D", "B,A"}, // link 0 already points to M: only its place at M moves
+        {1, "N", 0, "M,N,D", "A"},
+        {2, "D", -1, "M,N,D", "A"},
+        {0, "M", 0, "M,N,D", "A,B"},
+    };
+    for (const auto& s : steps) {
+        std::string step = "A[" + std::to_string(s.fromIndex) + "] -> " + s.to;
+        EXPECT_EQ(g.SetLink(items["A"], s.fromIndex, items[s.to], s.toIndex), ZT_OK) << step;
+        EXPECT_EQ(forward(g, items["A"]), s.fwdA) << step;
+        EXPECT_EQ(reverse(g, items[s.to]), s.revTo) << step;
+    }
+    EXPECT_EQ(reverse(g, items["N"]), "A");
+    EXPECT_EQ(reverse(g, items["D"]), "A");
+}
+
 TEST_F(ItemGraph, ParentCommandPlacesChildrenAtPositions)
 {
     CZtUser_ItemGraph g;

@@ -97,4 +97,28 @@ TEST_F(TextureInterface, RemovedLayerRefusesChanges)
     EXPECT_EQ(tex->SetClip(clip.raw()), ZTRC_INVALIDARG);
 }
 
+TEST_F(TextureInterface, RemovedLayerTakesItsLocatorAlong)
+{
+    int locators = CZtUser_SceneService().ItemType("txtrLocator");
+    CZtUser_Scene sc(scene.get());
+    CZtUser_Item kept = make("imageMap");
+    CZtUser_Item map = make("imageMap");
+    ASSERT_EQ(sc.ItemCount(locators), 2u);
+    zolt::Item* raw = nullptr;
+    ASSERT_EQ(texture(map)->Locator(&raw), ZT_OK);
+    CZtUser_Item locator(raw);
+    raw->release();
+    ASSERT_TRUE(sc.RemItem(map));
+    EXPECT_EQ(sc.ItemCount(locators), 1u);
+    EXPECT_EQ(locator.raw()->scene(), nullptr) << "the removed layer's locator left the scene";
+    ASSERT_EQ(texture(kept)->Locator(&raw), ZT_OK);
+    EXPECT_NE(raw->scene(), nullptr) << "the other layer keeps its locator";
+    raw->release();
+
+    // Closing the scene drops layers and locators together without touching the scene.
+    make("imageMap");
+    EXPECT_EQ(host->closeScene(*scene), ZT_OK);
+    EXPECT_EQ(scene->itemCount(), 0);
+}
+
 } // namespace

@@ -85,6 +85,9 @@ Value Channel::read(ChannelLayer layer, double time) const
     case ChannelLayer::Setup:
         return setup_;
     case ChannelLayer::Edit:
+        // An animated channel keeps its edit values as keys: read the key at that time.
+        if (!keys_.empty())
+            return keyValue(time);
         return edit_ ? *edit_ : setup_;
     case ChannelLayer::Evaluated:
         if (!keys_.empty())

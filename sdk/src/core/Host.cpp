@@ -14,8 +14,9 @@ std::atomic<Host*> gCurrentHost{nullptr};
 
 } // namespace
 
-Host::Host() : commandService_(std::make_unique<CommandService>(*this))
+Host::Host() : commandService_(std::make_unique<CommandService>(*this)), evaluator_(std::make_unique<Evaluator>(*this))
 {
+    commandService_->setSettleHook([this] { evaluator_->settle(); });
     types_.defineStandardTypes();
     if (ItemType* imageMap = types_.type(types_.lookup("imageMap")))
         imageMap->setPackage(TextureLayer::package());
@@ -28,6 +29,7 @@ Host::~Host()
 {
     Host* self = this;
     gCurrentHost.compare_exchange_strong(self, nullptr);
+    evaluator_->reset();
     current_.reset();
     std::vector<Ref<Scene>> scenes = std::move(scenes_);
     scenes_.clear();

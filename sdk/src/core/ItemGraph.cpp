@@ -111,16 +111,23 @@ ZtResult ItemGraph::setLink(Item& from, int fromIndex, Item& to, int toIndex)
     if (fromIndex < 0)
         fromIndex = static_cast<int>(fwd.size());
 
-    // An existing link from -> to is moved rather than doubled.
+    // An existing link from -> to is moved rather than doubled; one already at
+    // fromIndex stays where it is (only its place among to's reverse links changes).
     auto existing = std::find(fwd.begin(), fwd.end(), &to);
+    bool inPlace = false;
     if (existing != fwd.end()) {
         int at = static_cast<int>(existing - fwd.begin());
-        fwd.erase(existing);
         unlinkReverse(from, to);
-        if (at < fromIndex)
-            --fromIndex;
+        inPlace = at == fromIndex || (at == static_cast<int>(fwd.size()) - 1 && fromIndex >= at);
+        if (!inPlace) {
+            fwd.erase(existing);
+            if (at < fromIndex)
+                --fromIndex;
+        }
     }
-    if (fromIndex < static_cast<int>(fwd.size())) {
+    if (inPlace) {
+        // the forward list already holds the link at its place
+    } else if (fromIndex < static_cast<int>(fwd.size())) {
         Item* old = fwd[static_cast<size_t>(fromIndex)];
         unlinkReverse(from, *old);
         fwd[static_cast<size_t>(fromIndex)] = &to;

@@ -351,11 +351,15 @@ void Scene::clear()
     items_.clear();
     links_.clear();
     resetGraphs();
-    std::vector<Ref<RefObject>> instances;
+    // Every item leaves first, so that a package letting an instance go finds no item
+    // of this scene to remove.
     for (auto& it : items) {
         if (host_)
             host_->selection().dropItem(*it);
         it->scene_ = nullptr;
+    }
+    std::vector<Ref<RefObject>> instances;
+    for (auto& it : items) {
         instances.push_back(std::move(it->instance_));
         it->instance_.reset();
         if (ItemPackage* package = instances.back() && host_ ? packageOf(host_->itemTypes(), it->type()) : nullptr)

@@ -20,8 +20,14 @@ public:
     void instanceDropped(Item& item, const Ref<RefObject>& instance) override
     {
         (void)item;
-        if (auto* layer = dynamic_cast<TextureLayer*>(instance.get()))
-            layer->detach();
+        auto* layer = dynamic_cast<TextureLayer*>(instance.get());
+        if (!layer)
+            return;
+        layer->detach();
+        // The locator belongs to the layer: it goes with it (when the scene is being
+        // cleared it has left the scene already).
+        if (Item* locator = layer->locator(); locator && locator->scene())
+            locator->scene()->removeItem(*locator);
     }
 };
 

@@ -1,7 +1,10 @@
 #include "zolt/sdk/CZtUser_ImageService.h"
 
+#include <sys/stat.h>
+
 #include "HostImage.h"
 #include "image/ImageSaver.h"
+#include "image/TargaFile.h"
 #include "zolt/core/Host.h"
 
 bool CZtUser_ImageService::test() const
@@ -48,4 +51,18 @@ ZtResult CZtUser_ImageService::Save(const CZtLoc_Image& image, const char* path,
     if (!core)
         return ZTRC_NOINTERFACE;
     return zolt::host::ImageSaver::Save(*core, path, saver) ? ZT_OK : ZTRC_FAILED;
+}
+
+ZtResult CZtUser_ImageService::Load(CZtLoc_Image& image, const char* path) const
+{
+    if (!path || !*path)
+        return ZTRC_INVALIDARG;
+    struct stat st {};
+    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode))
+        return ZTRC_NOTFOUND;
+    std::shared_ptr<zolt::host::Image> core = zolt::host::TargaFile::Load(path);
+    if (!core)
+        return ZTRC_FAILED;
+    image.set(zolt::makeRef<zolt::Details::HostImage>(std::move(core)).get());
+    return ZT_OK;
 }

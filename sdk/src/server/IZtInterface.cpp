@@ -3,16 +3,22 @@
 #include <strings.h>
 
 #include "zolt/core/Item.h"
+#include "zolt/sdk/IZtImageFilter.h"
+#include "zolt/sdk/IZtImageFilterMetrics.h"
+#include "zolt/sdk/IZtStackFilter.h"
 #include "zolt/sdk/IZtTexture.h"
 #include "zolt/server/Attributes.h"
 #include "zolt/server/AttributesUI.h"
 #include "zolt/server/Command.h"
+#include "zolt/server/ItemModifier.h"
 #include "zolt/server/Package.h"
 #include "zolt/server/PackageInstance.h"
 #include "zolt/server/SceneItemListener.h"
 #include "zolt/server/ServerObject.h"
 #include "zolt/server/StaticDesc.h"
+#include "zolt/server/TagDescription.h"
 #include "zolt/server/UIValueHints.h"
+#include "zolt/server/VideoClipItem.h"
 
 namespace zt {
 
@@ -33,14 +39,20 @@ const KnownInterface kInterfaces[] = {
     {IZtAttributes::NAME, IZtAttributes::GUID},
     {IZtAttributesUI::NAME, IZtAttributesUI::GUID},
     {IZtTexture::NAME, IZtTexture::GUID},
+    {IZtImageFilter::NAME, IZtImageFilter::GUID},
+    {IZtStackFilter::NAME, IZtStackFilter::GUID},
+    {IZtImageFilterMetrics::NAME, IZtImageFilterMetrics::GUID},
+    {IZtVideoClipItem::NAME, IZtVideoClipItem::GUID},
+    {IZtEvalModifier::NAME, IZtEvalModifier::GUID},
+    {IZtTagDescription::NAME, IZtTagDescription::GUID},
 };
 
 } // namespace
 
-std::string LookupGUID(const std::string& interfaceName)
+std::string LookupGUID(const std::string& nameOrGuid)
 {
     for (const KnownInterface& k : kInterfaces) {
-        if (interfaceName == k.name)
+        if (nameOrGuid == k.name || strcasecmp(nameOrGuid.c_str(), k.guid) == 0)
             return k.guid;
     }
     return {};
@@ -63,8 +75,16 @@ IZtInterface* UnkQuery(zolt::RefObject* object, const std::string& guid)
         return nullptr;
     if (auto* server = dynamic_cast<ServerObject*>(object))
         return server->Query(guid);
-    if (strcasecmp(guid.c_str(), IZtTexture::GUID) == 0)
+    // A host object that implements an interface itself.
+    const std::string name = InterfaceName(guid);
+    if (name == IZtTexture::NAME)
         return dynamic_cast<IZtTexture*>(object);
+    if (name == IZtImageFilter::NAME)
+        return dynamic_cast<IZtImageFilter*>(object);
+    if (name == IZtStackFilter::NAME)
+        return dynamic_cast<IZtStackFilter*>(object);
+    if (name == IZtImageFilterMetrics::NAME)
+        return dynamic_cast<IZtImageFilterMetrics*>(object);
     return nullptr;
 }
 

@@ -1,10 +1,12 @@
 #include "zolt/server/Module.h"
 
 #include "ListenerBridge.h"
+#include "ModifierBridge.h"
 #include "PackageBridge.h"
 #include "ServerSlot.h"
 #include "zolt/core/Host.h"
 #include "zolt/server/Command.h"
+#include "zolt/server/ItemModifier.h"
 #include "zolt/server/Package.h"
 #include "zolt/server/SceneItemListener.h"
 #include "zolt/server/ServerCommand.h"
@@ -40,9 +42,12 @@ ZtResult InstallModule(zolt::Host& host, Module& module)
         }
         bool package = factory->TestInterface(IZtPackage::GUID) == ZT_OK;
         bool listener = factory->TestInterface(IZtSceneItemListener::GUID) == ZT_OK;
-        if (!package && !listener)
+        bool modifier = factory->TestInterface(IZtEvalModifier::GUID) == ZT_OK;
+        if (!package && !listener && !modifier)
             continue;
         zolt::Ref<Details::ServerSlot> slot = zolt::makeRef<Details::ServerSlot>(factory);
+        if (modifier)
+            host.evaluator().addModifier(zolt::makeRef<Details::ModifierBridge>(name, slot));
         if (package) {
             if (zolt::ItemType* type = packageType(host.itemTypes(), name, *factory))
                 type->setPackage(zolt::makeRef<Details::PackageBridge>(slot));

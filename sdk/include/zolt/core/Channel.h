@@ -42,7 +42,8 @@ struct ChannelDef {
 // Which values a read or write addresses.
 enum class ChannelLayer {
     Setup,     // the "setup" action
-    Edit,      // the "edit" action (and any other named action): override or setup
+    Edit,      // the "edit" action (and any other named action): the key at the time
+               // when animated, else the override, else setup
     Evaluated, // the value at a time: keys when animated, else the edit layer
 };
 

@@ -11,6 +11,8 @@ class FileAliases {
 public:
     // Sets an alias; the name must end in ':' (false otherwise).
     bool set(const std::string& alias, const std::string& folder);
+    // Forgets an alias; false when it was not set.
+    bool remove(const std::string& alias) { return folders_.erase(alias) != 0; }
     // Resolves a text that starts with an alias: the folder followed by the rest of
     // the text (joined by one '/'). False, and out untouched, when no alias matches.
     bool resolve(const std::string& text, std::string& out) const;

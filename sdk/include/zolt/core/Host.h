@@ -7,8 +7,10 @@
 //   commands().add(name, factory)            the plug-in's commands (zolt::Command)
 //   addSceneListener(listener)               item and channel notifications
 //   itemTypes().define(...) / setPackage(...) item types and their packages
-//   commandService().setSettleHook(...)      evaluation after each top-level command
-//   Scene::takeInvalidatedModifiers()        item modifiers marked for evaluation
+//   evaluator().addModifier(...)             item modifiers; evaluator().settle() runs
+//                                            after each top-level command (the settle
+//                                            hook) and after script edits
+//   Scene::invalidateModifier(name)          marks an item modifier for evaluation
 //   dialogs().queueAnswer(...) / shown()     scripted answers, and what was shown
 //   log().addSubsystem(name)                 log subsystems the plug-in writes to
 //   messageTables().define(...)              message texts
@@ -25,6 +27,7 @@
 #include "zolt/core/CommandRegistry.h"
 #include "zolt/core/CommandService.h"
 #include "zolt/core/DialogService.h"
+#include "zolt/core/Evaluator.h"
 #include "zolt/core/FileAliases.h"
 #include "zolt/core/ItemTypeRegistry.h"
 #include "zolt/core/LogService.h"
@@ -62,6 +65,7 @@ public:
     DialogService& dialogs() { return dialogs_; }
     FileAliases& aliases() { return aliases_; }
     ThreadService& threads() { return threads_; }
+    Evaluator& evaluator() { return *evaluator_; }
 
     // Makes a scene and makes it current; while a scene is current, the "cinema"
     // selection holds one packet for it. With the render items, the scene holds a
@@ -105,6 +109,7 @@ private:
     std::vector<Ref<Scene>> scenes_;
     Ref<Scene> current_;
     std::vector<Ref<SceneListener>> listeners_;
+    std::unique_ptr<Evaluator> evaluator_;
 };
 
 } // namespace zolt

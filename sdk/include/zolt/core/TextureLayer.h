@@ -1,8 +1,8 @@
 #pragma once
 // The instance of an "imageMap" item: the layer's texture locator (an item of type
-// "txtrLocator" made with the layer) and the clip whose image it shows. The layer's
-// effect is its string channel "effect". Callers outside the host reach it through
-// the Texture interface (IZtTexture), which it implements.
+// "txtrLocator" made with the layer, and removed with it) and the clip whose image it
+// shows. The layer's effect is its string channel "effect". Callers outside the host
+// reach it through the Texture interface (IZtTexture), which it implements.
 
 #include "zolt/core/Item.h"
 #include "zolt/core/ItemType.h"

@@ -25,4 +25,9 @@ public:
     // ZTRC_INVALIDARG for no image or no path, ZTRC_FAILED when the file cannot be
     // written completely (nothing is left half-written).
     ZtResult Save(const CZtLoc_Image& image, const char* path, const char* saver, void* monitor) const;
+    // Loads an uncompressed true-colour Targa file (24 or 32 bits a pixel) as a new
+    // image of pixel type 4, into image. ZTRC_INVALIDARG for no path, ZTRC_NOTFOUND
+    // when no such regular file exists, ZTRC_FAILED (image untouched) for a file that
+    // is truncated or not such a Targa file.
+    ZtResult Load(CZtLoc_Image& image, const char* path) const;
 };

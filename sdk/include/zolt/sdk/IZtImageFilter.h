@@ -18,4 +18,24 @@ public:
     // a success code such as 1 with no image). The monitor is the host's progress
     // monitor and may be null; a filter may also ignore the requested size.
     virtual ZtResult Generate(int width, int height, void* monitor, IZtImage** image) = 0;
+
+    // The filter's kind for the host (0 for an image source). Sampling at a position
+    // (0..1 across the image) is optional: filters that only generate whole images
+    // answer ZTRC_NOTIMPL.
+    virtual unsigned ImageType() { return 0; }
+    virtual ZtResult SingleSample(float x, float y, float* rgba)
+    {
+        (void)x; (void)y; (void)rgba;
+        return ZTRC_NOTIMPL;
+    }
+    virtual ZtResult SingleSampleN(float x, float y, int channels, float* values)
+    {
+        (void)x; (void)y; (void)channels; (void)values;
+        return ZTRC_NOTIMPL;
+    }
+    virtual ZtResult MultiSample(int count, const float* xy, float* rgba)
+    {
+        (void)count; (void)xy; (void)rgba;
+        return ZTRC_NOTIMPL;
+    }
 };

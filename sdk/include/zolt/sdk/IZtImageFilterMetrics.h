@@ -22,4 +22,10 @@ public:
 
     // Fills the record; a failure code when the filter cannot say.
     virtual ZtResult Generate(st_ZTtImageMetrics* metrics) = 0;
+    // The metrics at a time, for filters whose image changes with time; optional.
+    virtual ZtResult Evaluate(double time, st_ZTtImageMetrics* metrics)
+    {
+        (void)time; (void)metrics;
+        return ZTRC_NOTIMPL;
+    }
 };

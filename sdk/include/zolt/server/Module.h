@@ -93,7 +93,8 @@ ZtResult LoadModule(const std::string& path, LoadedModule& out, std::string* err
 // Hooks a module's servers into a host: every server offering the Command interface
 // becomes a host command of its name; every server offering Package becomes the package
 // of the item type of its name (defined from its "super" tag when the host lacks it);
-// every server offering SceneItemListener hears the host's scene events. Objects are
+// every server offering SceneItemListener hears the host's scene events; every server
+// offering EvalModifier becomes an item modifier of the host's evaluation. Objects are
 // made lazily, on first need, and one object per server serves both package and
 // listener. ZTRC_FAILED when a command name is already taken (the others still go in).
 ZtResult InstallModule(zolt::Host& host, Module& module);

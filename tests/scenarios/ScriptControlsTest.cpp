@@ -1,0 +1,160 @@
+// Script controls of the headless host as the SDK sees them: the vertex map
+// selection, an unset kit alias, channel keys and definitions, expectations on
+// messages and log entries, and the texts of the plug-in's message table.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "HostSetup.h"
+#include "ScriptRunner.h"
+#include "zolt/core/Host.h"
+#include "zolt/sdk.h"
+
+namespace {
+
+using namespace zolt::headless;
+
+class ScriptControls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host = std::make_unique<zolt::Host>();
+        host->makeCurrent();
+        options.kit = ::testing::TempDir();
+        SetUpHost(*host, options, printer);
+        runner = std::make_unique<ScriptRunner>(*host, printer);
+        run({"host.scene.new"});
+        out.str("");
+    }
+
+    // Runs lines; answers how many failed.
+    int run(const std::vector<std::string>& lines)
+    {
+        const int before = runner->failures();
+        for (const std::string& line : lines)
+            runner->runLine("test", line);
+        runner->finish();
+        return runner->failures() - before;
+    }
+    bool printed(const std::string& line) const
+    {
+        std::istringstream in(out.str());
+        for (std::string l; std::getline(in, l);) {
+            if (l == line)
+                return true;
+        }
+        return false;
+    }
+
+    std::ostringstream out;
+    Printer printer{out};
+    Options options;
+    std::unique_ptr<zolt::Host> host;
+    std::unique_ptr<ScriptRunner> runner;
+};
+
+TEST_F(ScriptControls, VertexMapSelectionAndUnsetKitAlias)
+{
+    auto recentVMap = [] {
+        CZtUser_SelectionService sel;
+        const unsigned type = sel.LookupType("vmap");
+        CZtLoc_VMapPacketTranslation vmaps;
+        std::string name = "(none)";
+        if (void* packet = sel.Recent(type); packet && sel.GetImplementation(type, vmaps))
+            vmaps.Name(packet, name);
+        return name;
+    };
+    EXPECT_EQ(run({"host.select.vmap UVMap", "host.select.vmap Texture"}), 0);
+    EXPECT_EQ(recentVMap(), "Texture");
+    EXPECT_TRUE(printed("vmap selection \"UVMap\" \"Texture\""));
+    EXPECT_EQ(run({"host.select.vmap"}), 0);
+    EXPECT_EQ(recentVMap(), "(none)");
+    EXPECT_EQ(run({"host.select.vmap a b"}), 1);
+
+    std::string resolved;
+    ASSERT_EQ(CZtUser_FileService().ToLocalAlias("kit_ParvexPlugin:x", resolved), ZT_OK);
+    EXPECT_EQ(run({"host.alias {kit_ParvexPlugin:}"}), 0);
+    EXPECT_TRUE(ZtFailed(CZtUser_FileService().ToLocalAlias("kit_ParvexPlugin:x", resolved)));
+    EXPECT_EQ(run({"host.alias {kit_ParvexPlugin:} /tmp/kit"}), 0);
+    ASSERT_EQ(CZtUser_FileService().ToLocalAlias("kit_ParvexPlugin:x", resolved), ZT_OK);
+    EXPECT_EQ(resolved, "/tmp/kit/x");
+    EXPECT_EQ(run({"host.alias noColon /tmp"}), 1);
+}
+
+TEST_F(ScriptControls, ChannelKeysAndDefinitions)
+{
+    ASSERT_EQ(run({"host.item.new mask",
+                  "!channel.create amount float useMin:true min:0 useMax:true max:2 default:0.5 item:mask001 "
+                  "username:{Amount here}",
+                  "!channel.create tint float vecRGB item:mask001",
+                  "host.channel.key mask001 amount 0 1", "host.channel.key mask001 amount 4 3",
+                  "host.channel.expect mask001 amount 2 time:2", "host.channels mask001"}),
+        0);
+    EXPECT_TRUE(printed("channels mask001"));
+    EXPECT_TRUE(printed("  ptag string = \"\""));
+    EXPECT_TRUE(printed("  amount float user:\"Amount here\" min:0 max:2 default:0.5 keyed = 1"));
+    EXPECT_TRUE(printed("  tint.G float vector:tint/vecRGB/1 = 0"));
+
+    const char* refused[] = {
+        "host.channel.key mask001 amount soon 1",
+        "host.channel.key mask001 nothere 0 1",
+        "host.channel.key mask001 amount 0 notANumber",
+        "host.channel.key nobody001 amount 0 1",
+        "host.channels",
+    };
+    for (const char* line : refused)
+        EXPECT_EQ(run({line}), 1) << line;
+    EXPECT_EQ(run({"host.channel.key mask001 amount x 1", "host.expect.result 0x80000003"}), 0);
+}
+
+TEST_F(ScriptControls, MessageAndLogExpectationsReadOnInOrder)
+{
+    zolt::Message first, second;
+    first.setMessage("parvex.item", 1002);
+    first.setArgument(1, zolt::Value::string("/a/b.pvxar"));
+    second.setCode(ZTRC_FAILED);
+    second.setMessage("parvex.item", 1009);
+    host->dialogs().openMessage(first, host->messageTables().format(first), "Parvex Error", "", "");
+    host->dialogs().recordCommandMessage(second, host->messageTables().format(second));
+    CZtLogMessage("vdl-pvx").Message(0x80000007u, "parvex", "bake", "no folder");
+
+    const struct {
+        const char* line;
+        int failures;
+    } steps[] = {
+        {"host.expect.message parvex.item 1009 code:0x80000000", 0},
+        {"host.expect.message parvex.item 1002", 1}, // read on after the match: 1002 came before
+        {"host.expect.message none", 0},
+        {"host.expect.log vdl-pvx {parvex: bake} type:0x80000007 sub:{no folder}", 0},
+        {"host.expect.log vdl-pvx", 0},
+        {"host.expect.log vdl-pvx {parvex: bake}", 1},
+        {"host.expect.message parvex.item", 1},
+        {"host.expect.message parvex.item x", 1},
+        {"host.expect.log", 1},
+    };
+    for (const auto& s : steps)
+        EXPECT_EQ(run({s.line}), s.failures) << s.line;
+
+    host->dialogs().recordCommandMessage(first, "");
+    EXPECT_EQ(run({"host.expect.message parvex.item 1002 {/a/other.pvxar}"}), 1) << "other arguments";
+    EXPECT_EQ(run({"host.expect.message parvex.item 1002 code:0 {/a/b.pvxar}"}), 0);
+}
+
+TEST_F(ScriptControls, PluginMessagesReadAsTexts)
+{
+    zolt::Message about;
+    about.setMessage("parvex.item", 1007);
+    const zolt::Value args[] = {zolt::Value::string("cpu"), zolt::Value::integer(1), zolt::Value::integer(0),
+        zolt::Value::integer(5), zolt::Value::string("linux"), zolt::Value::integer(42), zolt::Value::string("x64")};
+    for (int i = 0; i < 7; ++i)
+        about.setArgument(i + 1, args[i]);
+    EXPECT_EQ(host->messageTables().format(about), "Parvex engine cpu 1.0.5, linux, build 42, x64");
+    std::string text;
+    for (unsigned id : {1001u, 1002u, 1005u, 1006u, 1007u, 1008u, 1009u, 1010u, 1011u})
+        EXPECT_TRUE(host->messageTables().lookup("parvex.item", id, text)) << id;
+    for (unsigned id : {1003u, 1004u})
+        EXPECT_FALSE(host->messageTables().lookup("parvex.item", id, text)) << id;
+}
+
+} // namespace
