@@ -71,5 +71,9 @@ ZtResult ClipImage(HostCall& call);
 ZtResult FormRun(HostCall& call);
 ZtResult ExpectMessage(HostCall& call);
 ZtResult ExpectLog(HostCall& call);
+ZtResult SceneSave(HostCall& call);
+ZtResult SceneLoad(HostCall& call);
+ZtResult ItemDuplicate(HostCall& call);
+ZtResult ItemDelete(HostCall& call);
 
 } // namespace zolt::headless

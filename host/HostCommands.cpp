@@ -35,6 +35,10 @@ const struct {
     {"host.form.run", FormRun},
     {"host.expect.message", ExpectMessage},
     {"host.expect.log", ExpectLog},
+    {"host.scene.save", SceneSave},
+    {"host.scene.load", SceneLoad},
+    {"host.item.duplicate", ItemDuplicate},
+    {"host.item.delete", ItemDelete},
 };
 
 } // namespace

@@ -6,7 +6,8 @@
 #include "newobject.h"
 #include "presetxml.h"
 #include "valuetext.h"
-#include "xmlnesting.h"
+
+#include <xmlguard/GuardedXml.h>
 
 #include <algorithm>
 #include <cstring>
@@ -261,13 +262,9 @@ bool PackageDesc::parseXml(const char* xml)
     using namespace Details;
 
     mGraphs.clear();
-    // TinyXML recurses once per nested element: a deeper text is refused before it can exhaust
-    // the stack.
-    if (xml == nullptr || xmlNestingBound(xml) > MaxXmlNesting)
-        return false;
+    // Outside text: too deeply nested or malformed text is refused.
     TiXmlDocument document;
-    document.Parse(xml);
-    if (document.Error())
+    if (!xmlguard::parse(document, xml).ok())
         return false;
 
     const TiXmlElement* root = document.FirstChildElement("pvxdescription");

@@ -1,12 +1,13 @@
 #include <parvex/framework/preset.h>
 
 #include "presetxml.h"
-#include "xmlnesting.h"
 
 #include <parvex/framework/globalcallbacks.h>
 #include <parvex/framework/graphdesc.h>
 #include <parvex/framework/graphinstance.h>
 #include <parvex/framework/inputinstance.h>
+
+#include <xmlguard/GuardedXml.h>
 
 #include <algorithm>
 #include <charconv>
@@ -138,14 +139,12 @@ string inputValueText(const InputInstanceBase& input)
 }
 
 // Parses the text into the document and answers its first top-level element of the given
-// name; null when the text is null or not well-formed XML, or has no such element.
+// name; null when the text is null, too deeply nested or not well-formed XML, or has no such
+// element. The writer emits no declaration, so references are read as UTF-8 whatever the text
+// declares: every character reference reads back as its character in UTF-8.
 const TiXmlElement* parseTopElement(TiXmlDocument& document, const char* text, const char* name)
 {
-    // Deeply nested text would exhaust the stack inside TinyXML: refuse it unparsed.
-    if (text == nullptr || Details::xmlNestingBound(text) > Details::MaxXmlNesting)
-        return nullptr;
-    document.Parse(text);
-    if (document.Error())
+    if (!xmlguard::parse(document, text, xmlguard::References::Utf8).ok())
         return nullptr;
     return document.FirstChildElement(name);
 }

@@ -3,7 +3,7 @@
 
 #include <parvex/framework/package.h>
 
-#include "xmlnesting.h"
+#include <xmlguard/GuardedXml.h>
 
 #include <gtest/gtest.h>
 
@@ -102,9 +102,9 @@ TEST_F(DescriptionReader, DeeplyNestedDocumentsAreRefusedUnparsed)
         return xml + "</graph></graphs></pvxdescription>";
     };
     PackageDesc package;
-    EXPECT_TRUE(package.parseXml(nested(Details::MaxXmlNesting).c_str()));
+    EXPECT_TRUE(package.parseXml(nested(xmlguard::MaxNesting).c_str()));
     EXPECT_EQ(package.mGraphs.size(), 1u);
-    EXPECT_FALSE(package.parseXml(nested(Details::MaxXmlNesting + 1).c_str()));
+    EXPECT_FALSE(package.parseXml(nested(xmlguard::MaxNesting + 1).c_str()));
     EXPECT_TRUE(package.mGraphs.empty());
 
     // Far deeper than a thread's stack allows TinyXML to go.

@@ -35,6 +35,11 @@ Value::Type channelStorage(ChannelType type)
     return Value::Type::Object;
 }
 
+const std::string& storageTypeOf(const ChannelDef& def)
+{
+    return def.storage.empty() ? def.valueType : def.storage;
+}
+
 ChannelLayer channelLayerOf(const std::string& action)
 {
     if (action.empty())

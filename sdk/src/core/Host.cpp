@@ -70,6 +70,16 @@ Ref<Scene> Host::newScene(bool withRenderItems)
     return scene;
 }
 
+void Host::addScene(Ref<Scene> scene)
+{
+    if (!scene || scene->host() != this)
+        return;
+    if (std::find(scenes_.begin(), scenes_.end(), scene) == scenes_.end())
+        scenes_.push_back(scene);
+    current_ = std::move(scene);
+    selectCurrentScene();
+}
+
 bool Host::setCurrentScene(Scene* scene)
 {
     auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const Ref<Scene>& s) { return s.get() == scene; });
@@ -135,16 +145,22 @@ void Host::notify(F&& call)
 
 void Host::notifyItemAdded(Scene& scene, Item& item)
 {
+    if (scene.loading())
+        return;
     notify([&](SceneListener& l) { l.itemAdded(scene, item); });
 }
 
 void Host::notifyItemRemoving(Scene& scene, Item& item)
 {
+    if (scene.loading())
+        return;
     notify([&](SceneListener& l) { l.itemRemoving(scene, item); });
 }
 
 void Host::notifyChannelValue(Scene& scene, const std::string& action, Item& item, int channel)
 {
+    if (scene.loading())
+        return;
     notify([&](SceneListener& l) { l.channelValue(scene, action, item, channel); });
 }
 

@@ -85,4 +85,13 @@ bool ChannelAdder::setUserName(const std::string& userName)
     return true;
 }
 
+bool ChannelAdder::setStorage(const std::string& storage)
+{
+    ChannelDef* d = current();
+    if (!d || storage.empty())
+        return false;
+    d->storage = storage;
+    return true;
+}
+
 } // namespace zolt

@@ -52,6 +52,15 @@ bool ItemTypeRegistry::isA(int code, int superCode) const
     return false;
 }
 
+ItemPackage* ItemTypeRegistry::packageOf(int code)
+{
+    for (ItemType* t = type(code); t; t = type(t->superCode())) {
+        if (t->package())
+            return t->package().get();
+    }
+    return nullptr;
+}
+
 std::vector<ChannelDef> ItemTypeRegistry::channelsOf(int code)
 {
     std::vector<ItemType*> chain;

@@ -16,15 +16,24 @@ bool compatible(Value::Type a, Value::Type b)
     return a == b || (numeric(a) && numeric(b));
 }
 
-// The package that makes the instances of a type's items: the type's own, else the
-// nearest super type's.
 ItemPackage* packageOf(ItemTypeRegistry& types, int type)
 {
-    for (ItemType* t = types.type(type); t; t = types.type(t->superCode())) {
-        if (t->package())
-            return t->package().get();
-    }
-    return nullptr;
+    return types.packageOf(type);
+}
+
+// A copy of an object value made through its value type; an object of a type the
+// host does not know is shared as it is.
+Value copyObjectValue(const ObjectValueTypes& types, const ChannelDef& def, const Value& value)
+{
+    Ref<RefObject> from = value.object();
+    ObjectValueType* type = from ? types.find(storageTypeOf(def)) : nullptr;
+    if (!type)
+        return value;
+    Ref<RefObject> to = type->make();
+    if (!to)
+        return value;
+    type->copy(*to, *from);
+    return Value::object(to);
 }
 
 } // namespace
@@ -119,6 +128,7 @@ Ref<Item> Scene::newItem(int type, const std::string& identity)
         item->channels_.emplace_back(std::move(def));
     item->name_ = itemType->name();
     item->uniqueName_ = makeUniqueName(item->name_, nullptr);
+    makeObjectValues(*item);
     items_.push_back(item);
 
     for (ItemType* t = itemType; t; t = types.type(t->superCode())) {
@@ -130,6 +140,57 @@ Ref<Item> Scene::newItem(int type, const std::string& identity)
     if (item->scene_ == this)
         host_->notifyItemAdded(*this, *item);
     return item;
+}
+
+void Scene::makeObjectValues(Item& item)
+{
+    if (!host_)
+        return;
+    for (Channel& c : item.channels_) {
+        if (c.def().type != ChannelType::Object || c.read(ChannelLayer::Setup, 0.0).object())
+            continue;
+        if (Ref<RefObject> value = host_->valueTypes().make(storageTypeOf(c.def())))
+            c.write(ChannelLayer::Setup, 0.0, Value::object(value));
+    }
+}
+
+Ref<Item> Scene::duplicateItem(Item& source)
+{
+    if (!host_ || source.scene_ != this)
+        return {};
+    Ref<Item> keepSource(&source);
+    ItemTypeRegistry& types = host_->itemTypes();
+    if (!types.type(source.type()))
+        return {};
+
+    Ref<Item> item(new Item(this, source.type(), makeIdentity(source.type())));
+    item->channels_ = source.channels_;
+    for (Channel& c : item->channels_) {
+        if (c.def().type != ChannelType::Object)
+            continue;
+        const bool edited = c.hasEditValue();
+        c.write(ChannelLayer::Setup, 0.0,
+            copyObjectValue(host_->valueTypes(), c.def(), c.read(ChannelLayer::Setup, 0.0)));
+        if (edited)
+            c.write(ChannelLayer::Edit, 0.0,
+                copyObjectValue(host_->valueTypes(), c.def(), c.read(ChannelLayer::Edit, 0.0)));
+    }
+    item->name_ = source.name_;
+    item->uniqueName_ = makeUniqueName(item->name_, nullptr);
+    items_.push_back(item);
+
+    ItemGraph* parents = graph("parent");
+    if (Item* parent = parents ? parents->forward(source, 0) : nullptr) {
+        int at = 0;
+        while (at < parents->reverseCount(*parent) && parents->reverse(*parent, at) != &source)
+            ++at;
+        parents->setLink(*item, 0, *parent, at + 1);
+    }
+    if (ItemPackage* package = packageOf(types, item->type()))
+        item->instance_ = package->newInstance(*item);
+    if (item->scene_ == this)
+        host_->notifyItemAdded(*this, *item);
+    return item->scene_ == this ? item : Ref<Item>();
 }
 
 ZtResult Scene::removeItem(Item& item)
@@ -217,6 +278,14 @@ ItemGraph* Scene::graph(const std::string& name)
     return it == graphs_.end() ? nullptr : it->second.get();
 }
 
+std::vector<std::string> Scene::graphNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : graphs_)
+        names.push_back(entry.first);
+    return names;
+}
+
 ItemGraph& Scene::addGraph(const std::string& name, bool hierarchy)
 {
     auto& slot = graphs_[name];
@@ -235,6 +304,7 @@ int Scene::addChannel(Item& item, ChannelDef def, bool* created)
     if (index >= 0)
         return index;
     item.channels_.emplace_back(std::move(def));
+    makeObjectValues(item);
     if (created)
         *created = true;
     return item.channelCount() - 1;

@@ -14,8 +14,25 @@ public:
         Host* host = scene ? scene->host() : nullptr;
         if (!host)
             return {};
+        // A loaded layer finds its locator, and its clip, through their links after load.
+        if (scene->loading())
+            return makeRef<TextureLayer>(item, Ref<Item>());
         Ref<Item> locator = scene->newItem(host->itemTypes().lookup("txtrLocator"));
+        if (locator)
+            scene->addGraph(TextureLayer::LocatorGraph).addLink(item, *locator);
         return makeRef<TextureLayer>(item, locator);
+    }
+    ZtResult afterLoad(Item& item) override
+    {
+        auto* layer = dynamic_cast<TextureLayer*>(item.instance().get());
+        Scene* scene = item.scene();
+        if (!layer || !scene)
+            return ZT_OK;
+        if (ItemGraph* locators = scene->graph(TextureLayer::LocatorGraph))
+            layer->setLocator(Ref<Item>(locators->forward(item, 0)));
+        if (ItemGraph* clips = scene->graph(TextureLayer::ClipGraph))
+            layer->setClip(Ref<Item>(clips->forward(item, 0)));
+        return ZT_OK;
     }
     void instanceDropped(Item& item, const Ref<RefObject>& instance) override
     {
@@ -47,6 +64,9 @@ ZtResult TextureLayer::Locator(Item** locator)
 ZtResult TextureLayer::SetClip(Item* clip)
 {
     if (!clip) {
+        if (clip_ && layer_ && layer_->scene())
+            if (ItemGraph* clips = layer_->scene()->graph(ClipGraph))
+                clips->deleteLink(*layer_, *clip_);
         clip_.reset();
         return ZT_OK;
     }
@@ -55,6 +75,8 @@ ZtResult TextureLayer::SetClip(Item* clip)
     if (!host || clip->scene() != scene || !host->itemTypes().isA(clip->type(), host->itemTypes().lookup("videoClip")))
         return ZTRC_INVALIDARG;
     clip_ = Ref<Item>(clip);
+    ItemGraph& clips = scene->addGraph(ClipGraph, true);
+    clips.setLink(*layer_, 0, *clip, -1);
     return ZT_OK;
 }
 

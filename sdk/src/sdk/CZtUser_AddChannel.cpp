@@ -27,3 +27,8 @@ ZtResult CZtLoc_AddChannel::SetUserName(const char* userName)
 {
     return adder_ && userName && adder_->setUserName(userName) ? ZT_OK : ZTRC_FAILED;
 }
+
+ZtResult CZtLoc_AddChannel::SetStorage(const char* storage)
+{
+    return adder_ && storage && adder_->setStorage(storage) ? ZT_OK : ZTRC_FAILED;
+}

@@ -4,12 +4,14 @@
 #include "ModifierBridge.h"
 #include "PackageBridge.h"
 #include "ServerSlot.h"
+#include "ValueBridge.h"
 #include "zolt/core/Host.h"
 #include "zolt/server/Command.h"
 #include "zolt/server/ItemModifier.h"
 #include "zolt/server/Package.h"
 #include "zolt/server/SceneItemListener.h"
 #include "zolt/server/ServerCommand.h"
+#include "zolt/server/Value.h"
 
 namespace zt {
 
@@ -40,6 +42,8 @@ ZtResult InstallModule(zolt::Host& host, Module& module)
             if (ZtFailed(added))
                 rc = added;
         }
+        if (factory->TestInterface(IZtValue::GUID) == ZT_OK)
+            host.valueTypes().define(name, zolt::makeRef<Details::ValueBridge>(factory));
         bool package = factory->TestInterface(IZtPackage::GUID) == ZT_OK;
         bool listener = factory->TestInterface(IZtSceneItemListener::GUID) == ZT_OK;
         bool modifier = factory->TestInterface(IZtEvalModifier::GUID) == ZT_OK;

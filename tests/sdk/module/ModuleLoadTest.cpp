@@ -10,7 +10,8 @@ using Strings = std::vector<std::string>;
 TEST_F(ModuleFixture, ServersAndSpawnersAreListedInRegistrationOrder)
 {
     zt::Module& m = *loaded().module;
-    EXPECT_EQ(m.serverNames(), (Strings{"test.echo", "test.fail", "test.create", "TestThing", "test.ThingInstance"}));
+    EXPECT_EQ(m.serverNames(), (Strings{"test.echo", "test.fail", "test.create", "TestThing", "test.ThingInstance",
+                                     "test.ProbeValue", "ValueClip"}));
     EXPECT_EQ(m.spawnerNames(), (Strings{"test.ThingInstance", "test.Widget"}));
     EXPECT_TRUE(m.isSpawnerOnly("test.Widget"));
     EXPECT_FALSE(m.isSpawnerOnly("test.ThingInstance"));

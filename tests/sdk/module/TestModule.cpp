@@ -1,12 +1,14 @@
 // A small module for the SDK's tests and the headless host's scripts: three commands
 // ("test.echo", "test.fail", "test.create"), the item package "TestThing" with its
-// instance "test.ThingInstance" (server and spawner), and the spawner-only
-// "test.Widget".
+// instance "test.ThingInstance" (server and spawner), the spawner-only
+// "test.Widget", the value server "test.ProbeValue" and the clip package "ValueClip".
 
 #include "CreateCommand.h"
 #include "EchoCommand.h"
 #include "FailCommand.h"
 #include "ModuleEvents.h"
+#include "ValueClip.h"
+#include "ProbeValue.h"
 #include "ThingInstance.h"
 #include "ThingPackage.h"
 
@@ -27,6 +29,8 @@ void initialize()
     CreateCommand::init_Type();
     ThingPackage::init_Type();
     ThingInstance::init_Type();
+    ProbeValue::init_Type();
+    ValueClip::init_Type();
     auto* widget = new CZtPolymorph<Widget>;
     widget->AddInterface(new CZtIfc_UIValueHints<Widget>);
     zt::AddSpawner("test.Widget", widget);

@@ -27,6 +27,7 @@ struct ChannelDef {
     std::string name;
     ChannelType type = ChannelType::Integer;
     std::string valueType;   // type name; for objects the value server's name
+    std::string storage;     // storage type ("+Name": a plug-in server); empty: valueType
     std::string userName;    // the name the host shows; empty for the channel name
     bool internal = false;   // hidden from the user
     bool hasMin = false;
@@ -38,6 +39,10 @@ struct ChannelDef {
     std::string vectorMode;  // "vecXY", "vecXYZ", "vecRGB", "vecRGBA" or empty
     int component = -1;      // index inside the vector group
 };
+
+// The value type an object channel's value is made from: its storage type, else its
+// type name.
+const std::string& storageTypeOf(const ChannelDef& def);
 
 // Which values a read or write addresses.
 enum class ChannelLayer {
@@ -68,6 +73,8 @@ public:
     // Sets a key at a time; from then on the channel is animated.
     bool setKey(double time, const Value& value);
     bool isAnimated() const { return !keys_.empty(); }
+    // The animation keys by time.
+    const std::map<double, Value>& keys() const { return keys_; }
     // Whether the edit layer overrides the setup value.
     bool hasEditValue() const { return edit_.has_value(); }
 

@@ -16,6 +16,7 @@
 //   messageTables().define(...)              message texts
 //   userValues().setConfigFile(path)         the configuration file
 //   aliases().set(alias, folder)             path aliases such as "kit_ParvexPlugin:"
+//   valueTypes().define(name, type)          value types of object channels
 // The host's state is meant for the main thread; the log service and host mutexes may
 // be used from any thread.
 
@@ -32,6 +33,7 @@
 #include "zolt/core/ItemTypeRegistry.h"
 #include "zolt/core/LogService.h"
 #include "zolt/core/MessageTables.h"
+#include "zolt/core/ObjectValueTypes.h"
 #include "zolt/core/Scene.h"
 #include "zolt/core/SceneListener.h"
 #include "zolt/core/Selection.h"
@@ -66,6 +68,7 @@ public:
     FileAliases& aliases() { return aliases_; }
     ThreadService& threads() { return threads_; }
     Evaluator& evaluator() { return *evaluator_; }
+    ObjectValueTypes& valueTypes() { return valueTypes_; }
 
     // Makes a scene and makes it current; while a scene is current, the "cinema"
     // selection holds one packet for it. With the render items, the scene holds a
@@ -80,12 +83,15 @@ public:
     // the most recently made remaining scene becomes current.
     ZtResult closeScene(Scene& scene);
     const std::vector<Ref<Scene>>& scenes() const { return scenes_; }
+    // Takes a scene made apart (a loaded one) into the host and makes it current.
+    void addScene(Ref<Scene> scene);
 
     // Listeners hear of item and channel changes in every scene of the host.
     void addSceneListener(Ref<SceneListener> listener);
     bool removeSceneListener(const SceneListener* listener);
 
     // Called by scenes; a listener that throws is ignored and the others still hear.
+    // A scene being loaded tells nobody.
     void notifyItemAdded(Scene& scene, Item& item);
     void notifyItemRemoving(Scene& scene, Item& item);
     void notifyChannelValue(Scene& scene, const std::string& action, Item& item, int channel);
@@ -106,6 +112,7 @@ private:
     DialogService dialogs_;
     FileAliases aliases_;
     ThreadService threads_;
+    ObjectValueTypes valueTypes_;
     std::vector<Ref<Scene>> scenes_;
     Ref<Scene> current_;
     std::vector<Ref<SceneListener>> listeners_;

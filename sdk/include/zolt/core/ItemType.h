@@ -77,6 +77,9 @@ public:
     bool setInternal();
     bool setDefault(double floatValue, int intValue);
     bool setUserName(const std::string& userName);
+    // The storage type of the channel: for an object channel the value type its value
+    // is made from ("+Name" names a plug-in value server).
+    bool setStorage(const std::string& storage);
 
 private:
     ChannelDef* current();

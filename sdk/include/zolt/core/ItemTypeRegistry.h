@@ -24,6 +24,10 @@ public:
     // Whether a type is the other one or derives from it.
     bool isA(int code, int superCode) const;
 
+    // The package that makes the instances of a type's items: the type's own, else the
+    // nearest super type's; null when none has one.
+    ItemPackage* packageOf(int code);
+
     // Every channel definition of a type, root super type first; runs the lazy
     // channel setup of each package on the way.
     std::vector<ChannelDef> channelsOf(int code);

@@ -44,6 +44,13 @@ public:
     // Tells the listeners, then removes the item with its graph links, channel links
     // and selection packets; the item's instance is released.
     ZtResult removeItem(Item& item);
+    // Duplicates an item as a user does: a new item of its type with a copy of every
+    // channel definition (user channels included) and value (object values copied
+    // through their value type), the same name made unique and the same parent, placed
+    // right after the source among its siblings; the package instance is made and
+    // initialised, and only then do listeners hear of the new item. Null when the item
+    // belongs to another scene or cannot be made.
+    Ref<Item> duplicateItem(Item& source);
     // Renames an item and makes its unique name.
     ZtResult setItemName(Item& item, const std::string& name);
 
@@ -57,6 +64,8 @@ public:
 
     // A graph by name, null when the scene has none of that name.
     ItemGraph* graph(const std::string& name);
+    // The names of the scene's graphs, in name order.
+    std::vector<std::string> graphNames() const;
     // Adds a graph (an existing one is returned as it is).
     ItemGraph& addGraph(const std::string& name, bool hierarchy = false);
 
@@ -85,6 +94,11 @@ public:
     void invalidateModifier(const std::string& name) { invalidated_.insert(name); }
     std::set<std::string> takeInvalidatedModifiers() { return std::exchange(invalidated_, {}); }
 
+    // A scene being loaded: listeners hear nothing of it, and packages attach
+    // instances to its items without making items of their own (the file has them).
+    bool loading() const { return loading_; }
+    void setLoading(bool loading) { loading_ = loading; }
+
     // Drops every item without telling listeners (the scene is being closed).
     void clear();
     // Forgets the host (it is going away).
@@ -99,6 +113,8 @@ private:
     std::string makeUniqueName(const std::string& name, const Item* self) const;
     bool reaches(const Item* from, int fromChannel, const Item* to, int toChannel) const;
     void resetGraphs();
+    // Gives the item's object channels that hold no object a value of their type.
+    void makeObjectValues(Item& item);
 
     Host* host_;
     std::vector<Ref<Item>> items_;
@@ -107,6 +123,7 @@ private:
     std::map<std::string, int> counters_;
     std::vector<std::pair<const Item*, int>> propagating_;
     std::set<std::string> invalidated_;
+    bool loading_ = false;
 };
 
 } // namespace zolt

@@ -19,6 +19,7 @@ public:
     void detach() { layer_ = nullptr; }
 
     Item* locator() const { return locator_.get(); }
+    void setLocator(Ref<Item> locator) { locator_ = std::move(locator); }
     Item* clip() const { return clip_.get(); }
     void setClip(Ref<Item> clip) { clip_ = std::move(clip); }
 
@@ -29,6 +30,11 @@ public:
 
     // The package of the "imageMap" type: it makes the locator and this instance.
     static Ref<ItemPackage> package();
+
+    // The item graphs that keep a layer's locator and clip, so that scene files keep
+    // them: the layer links to its locator, and (a hierarchy) to its clip.
+    static constexpr const char* LocatorGraph = "shadeLoc";
+    static constexpr const char* ClipGraph = "shadeClip";
 
 private:
     Item* layer_; // not owned; null once the layer item let this instance go

@@ -22,6 +22,9 @@ public:
     // The default: the float for float channels, the integer for integer ones.
     ZtResult SetDefault(double floatValue, int intValue);
     ZtResult SetUserName(const char* userName);
+    // The storage type: for an object channel the value server its value is made from
+    // ("+Vdl.DataSrv"); the host makes every item's value of the channel from it.
+    ZtResult SetStorage(const char* storage);
 
 protected:
     zolt::Ref<zolt::ChannelAdder> adder_;

@@ -1,0 +1,75 @@
+// host.scene.save, host.scene.load, host.item.duplicate, host.item.delete.
+
+#include "HostCall.h"
+
+#include "zolt/CommandText.h"
+#include "zolt/core/Host.h"
+#include "zolt/core/SceneFile.h"
+
+namespace zolt::headless {
+
+// host.scene.save FILE: writes the current scene to a scene file (an existing file is
+// replaced only once the new one is written whole).
+ZtResult SceneSave(HostCall& call)
+{
+    if (call.args.count() != 1)
+        return call.fail(ZTRC_INVALIDARG, "usage: host.scene.save FILE");
+    Scene* scene = call.scene();
+    if (!scene)
+        return ZTRC_NOSCENE;
+    std::string reason;
+    if (!SceneFile::save(*scene, call.args.at(0), reason))
+        return call.fail(ZTRC_FAILED, reason);
+    call.printer.line("saved " + zt::Quote(call.args.at(0)));
+    return ZT_OK;
+}
+
+// host.scene.load FILE: loads a scene file as a new current scene; a file that is
+// refused leaves the current scene as it was.
+ZtResult SceneLoad(HostCall& call)
+{
+    if (call.args.count() != 1)
+        return call.fail(ZTRC_INVALIDARG, "usage: host.scene.load FILE");
+    std::string reason;
+    Ref<Scene> scene = SceneFile::load(call.host, call.args.at(0), reason);
+    if (!scene)
+        return call.fail(ZTRC_FAILED, reason);
+    call.printer.line("loaded " + zt::Quote(call.args.at(0)) + " " + std::to_string(scene->itemCount()) + " items");
+    return ZT_OK;
+}
+
+// host.item.duplicate ITEM: duplicates an item as a user does; prints the copy's
+// identity like host.item.new.
+ZtResult ItemDuplicate(HostCall& call)
+{
+    if (call.args.count() != 1)
+        return call.fail(ZTRC_INVALIDARG, "usage: host.item.duplicate ITEM");
+    Item* source = call.item(call.args.at(0));
+    if (!source)
+        return ZTRC_NOTFOUND;
+    Ref<Item> copy = source->scene()->duplicateItem(*source);
+    if (!copy)
+        return call.fail(ZTRC_FAILED, "the item could not be duplicated");
+    const ItemType* type = call.host.itemTypes().type(copy->type());
+    call.printer.line("item " + copy->identity() + " " + (type ? type->name() : "?") + " name:"
+        + zt::Quote(copy->uniqueName()));
+    return ZT_OK;
+}
+
+// host.item.delete ITEM: removes an item as a user does (listeners hear of it first).
+ZtResult ItemDelete(HostCall& call)
+{
+    if (call.args.count() != 1)
+        return call.fail(ZTRC_INVALIDARG, "usage: host.item.delete ITEM");
+    Item* item = call.item(call.args.at(0));
+    if (!item)
+        return ZTRC_NOTFOUND;
+    const std::string identity = item->identity();
+    ZtResult rc = item->scene()->removeItem(*item);
+    if (ZtFailed(rc))
+        return call.fail(rc, "the item could not be removed");
+    call.printer.line("deleted " + identity);
+    return ZT_OK;
+}
+
+} // namespace zolt::headless

@@ -1,0 +1,195 @@
+// Saving scene files (the format is described in SceneFile.h).
+
+#include "zolt/core/SceneFile.h"
+
+#include <tinyxml.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "zolt/core/Host.h"
+
+namespace zolt {
+namespace SceneFile {
+
+namespace {
+
+// Sets an attribute from text (TinyXML escapes markup and control characters).
+void put(TiXmlElement& e, const char* name, const std::string& text)
+{
+    e.SetAttribute(name, text.c_str());
+}
+
+bool writeChannel(Host& host, const Channel& channel, TiXmlElement& out, std::string& reason)
+{
+    const ChannelDef& def = channel.def();
+    put(out, "name", def.name);
+    put(out, "type", channelTypeName(def.type));
+    put(out, "valueType", def.valueType);
+    if (!def.storage.empty())
+        put(out, "storage", def.storage);
+    if (!def.userName.empty())
+        put(out, "userName", def.userName);
+    if (def.internal)
+        put(out, "internal", "1");
+    if (def.hasMin)
+        put(out, "min", Value::real(def.minimum).text());
+    if (def.hasMax)
+        put(out, "max", Value::real(def.maximum).text());
+    if (!def.defaultValue.isNone() && def.defaultValue.type() != Value::Type::Object)
+        put(out, "default", def.defaultValue.text());
+    if (!def.vectorGroup.empty()) {
+        put(out, "vectorGroup", def.vectorGroup);
+        put(out, "vectorMode", def.vectorMode);
+        put(out, "component", std::to_string(def.component));
+    }
+
+    if (def.type == ChannelType::Object) {
+        Ref<RefObject> object = channel.read(ChannelLayer::Edit, 0.0).object();
+        ObjectValueType* type = object ? host.valueTypes().find(storageTypeOf(def)) : nullptr;
+        if (!type)
+            return true;
+        Ref<ByteBlock> block = makeRef<ByteBlock>();
+        if (!type->write(*object, *block)) {
+            reason = "the value of channel " + def.name + " could not be written";
+            return false;
+        }
+        put(out, "block", encodeBlock(block->bytes()));
+        return true;
+    }
+    put(out, "setup", channel.read(ChannelLayer::Setup, 0.0).text());
+    if (channel.hasEditValue())
+        put(out, "edit", channel.read(ChannelLayer::Edit, 0.0).text());
+    for (const auto& [time, value] : channel.keys()) {
+        TiXmlElement key("key");
+        put(key, "time", Value::real(time).text());
+        put(key, "value", value.text());
+        out.InsertEndChild(key);
+    }
+    return true;
+}
+
+bool writeItem(Host& host, Item& item, TiXmlElement& out, std::string& reason)
+{
+    const ItemType* type = host.itemTypes().type(item.type());
+    put(out, "identity", item.identity());
+    put(out, "type", type ? type->name() : std::string());
+    put(out, "name", item.name());
+    for (int i = 0; i < item.channelCount(); ++i) {
+        TiXmlElement channel("channel");
+        if (!writeChannel(host, *item.channel(i), channel, reason)) {
+            reason = "item " + item.identity() + ": " + reason;
+            return false;
+        }
+        out.InsertEndChild(channel);
+    }
+    return true;
+}
+
+void writeGraph(Scene& scene, ItemGraph& graph, TiXmlElement& out)
+{
+    put(out, "name", graph.name());
+    if (graph.isHierarchy())
+        put(out, "hierarchy", "1");
+    for (int i = 0; i < scene.itemCount(); ++i) {
+        Item* from = scene.item(i);
+        for (int f = 0; f < graph.forwardCount(*from); ++f) {
+            Item* to = graph.forward(*from, f);
+            int at = 0;
+            while (at < graph.reverseCount(*to) && graph.reverse(*to, at) != from)
+                ++at;
+            TiXmlElement link("link");
+            put(link, "from", from->identity());
+            put(link, "to", to->identity());
+            put(link, "at", std::to_string(at));
+            out.InsertEndChild(link);
+        }
+    }
+}
+
+} // namespace
+
+std::string encodeBlock(const std::vector<std::uint8_t>& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (std::uint8_t b : bytes) {
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
+}
+
+bool write(Scene& scene, std::string& text, std::string& reason)
+{
+    Host* host = scene.host();
+    if (!host) {
+        reason = "the scene has no host";
+        return false;
+    }
+    TiXmlElement root("zoltScene");
+    put(root, "version", std::to_string(Version));
+    for (int i = 0; i < scene.itemCount(); ++i) {
+        TiXmlElement item("item");
+        if (!writeItem(*host, *scene.item(i), item, reason))
+            return false;
+        root.InsertEndChild(item);
+    }
+    for (const std::string& name : scene.graphNames()) {
+        TiXmlElement graph("graph");
+        writeGraph(scene, *scene.graph(name), graph);
+        root.InsertEndChild(graph);
+    }
+    for (const ChannelLink& l : scene.channelLinks()) {
+        TiXmlElement link("channelLink");
+        put(link, "driver", l.driver->identity());
+        put(link, "driverChannel", l.driver->channel(l.driverChannel)->def().name);
+        put(link, "driven", l.driven->identity());
+        put(link, "drivenChannel", l.driven->channel(l.drivenChannel)->def().name);
+        root.InsertEndChild(link);
+    }
+
+    TiXmlDocument doc;
+    doc.InsertEndChild(TiXmlDeclaration("1.0", "UTF-8", ""));
+    doc.InsertEndChild(root);
+    TiXmlPrinter printer;
+    printer.SetIndent("  ");
+    doc.Accept(&printer);
+    text = printer.Str();
+    return true;
+}
+
+bool save(Scene& scene, const std::string& path, std::string& reason)
+{
+    std::string text;
+    if (!write(scene, text, reason)) {
+        reason = path + ": " + reason;
+        return false;
+    }
+    const std::string temporary = path + ".saving";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (out)
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            const int error = errno;
+            std::remove(temporary.c_str());
+            reason = path + ": cannot write the file (" + std::strerror(error) + ")";
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        std::remove(temporary.c_str());
+        reason = path + ": cannot write the file (" + std::strerror(error) + ")";
+        return false;
+    }
+    return true;
+}
+
+} // namespace SceneFile
+} // namespace zolt

@@ -1,0 +1,374 @@
+// Scene files in the host core: object channels made from their value type, a round
+// trip that keeps every item, channel definition, value, key, graph order and channel
+// link, and refused files that leave the current scene as it was.
+
+#include "HostFixture.h"
+
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "zolt/core/SceneFile.h"
+#include "zolt/core/TextureLayer.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A value of the test value type "test.Bytes".
+struct BytesValue : zolt::RefObject {
+    Bytes bytes;
+};
+
+// Values stored as a length and the bytes; refuses to store "no-save" and to read a
+// block that ends early.
+class BytesType : public zolt::ObjectValueType {
+public:
+    zolt::Ref<zolt::RefObject> make() override { return zolt::makeRef<BytesValue>(); }
+    bool copy(zolt::RefObject& to, zolt::RefObject& from) override
+    {
+        static_cast<BytesValue&>(to).bytes = static_cast<BytesValue&>(from).bytes;
+        return true;
+    }
+    bool write(zolt::RefObject& value, zolt::ByteBlock& block) override
+    {
+        const Bytes& b = static_cast<BytesValue&>(value).bytes;
+        if (b == Bytes{'n', 'o', '-', 's', 'a', 'v', 'e'})
+            return false;
+        block.writeI4(static_cast<std::int32_t>(b.size()));
+        block.writeI1(b.data(), b.size());
+        return true;
+    }
+    bool read(zolt::RefObject& value, zolt::ByteBlock& block) override
+    {
+        std::int32_t n = 0;
+        if (!block.readI4(n) || n < 0 || static_cast<size_t>(n) > block.remaining())
+            return false;
+        Bytes b(static_cast<size_t>(n));
+        block.readI1(b.data(), b.size());
+        static_cast<BytesValue&>(value).bytes = std::move(b);
+        return true;
+    }
+};
+
+BytesValue* bytesOf(const zolt::Item& item, const std::string& channel)
+{
+    const zolt::Channel* c = item.channel(item.channelIndex(channel));
+    return c ? dynamic_cast<BytesValue*>(c->read(zolt::ChannelLayer::Edit, 0.0).object().get()) : nullptr;
+}
+
+zolt::ChannelDef def(const std::string& name, zolt::ChannelType type)
+{
+    zolt::ChannelDef d;
+    d.name = name;
+    d.type = type;
+    d.valueType = zolt::channelTypeName(type);
+    return d;
+}
+
+// Everything a scene file keeps, as text: items in order with their channels
+// (definitions, layers, keys, object bytes), every graph's forward and reverse orders,
+// and the channel links.
+std::string dump(zolt::Host& host, zolt::Scene& scene)
+{
+    std::ostringstream out;
+    for (int i = 0; i < scene.itemCount(); ++i) {
+        zolt::Item& item = *scene.item(i);
+        out << "item " << item.identity() << " " << host.itemTypes().type(item.type())->name() << " ["
+            << item.name() << "] [" << item.uniqueName() << "]\n";
+        for (int c = 0; c < item.channelCount(); ++c) {
+            const zolt::Channel& ch = *item.channel(c);
+            const zolt::ChannelDef& d = ch.def();
+            out << "  " << d.name << " " << zolt::channelTypeName(d.type) << " " << d.valueType << " " << d.storage
+                << " user[" << d.userName << "] internal=" << d.internal << " min=" << d.hasMin << ":" << d.minimum
+                << " max=" << d.hasMax << ":" << d.maximum << " default=" << d.defaultValue.text() << " vector="
+                << d.vectorGroup << "/" << d.vectorMode << "/" << d.component;
+            if (d.type == zolt::ChannelType::Object) {
+                BytesValue* b = bytesOf(item, d.name);
+                out << " object=" << (b ? zolt::SceneFile::encodeBlock(b->bytes) : "none");
+            } else {
+                out << " setup=[" << ch.read(zolt::ChannelLayer::Setup, 0).text() << "]";
+                if (ch.hasEditValue())
+                    out << " edit=[" << ch.read(zolt::ChannelLayer::Edit, 0).text() << "]";
+                for (const auto& [t, v] : ch.keys())
+                    out << " key " << t << "=[" << v.text() << "]";
+            }
+            out << "\n";
+        }
+    }
+    for (const std::string& name : scene.graphNames()) {
+        zolt::ItemGraph& g = *scene.graph(name);
+        out << "graph " << name << " hierarchy=" << g.isHierarchy() << "\n";
+        for (int i = 0; i < scene.itemCount(); ++i) {
+            zolt::Item& item = *scene.item(i);
+            out << "  " << item.identity() << " ->";
+            for (int f = 0; f < g.forwardCount(item); ++f)
+                out << " " << g.forward(item, f)->identity();
+            out << " <-";
+            for (int r = 0; r < g.reverseCount(item); ++r)
+                out << " " << g.reverse(item, r)->identity();
+            out << "\n";
+        }
+    }
+    for (const zolt::ChannelLink& l : scene.channelLinks())
+        out << "link " << l.driver->identity() << ":" << l.driverChannel << " -> " << l.driven->identity() << ":"
+            << l.drivenChannel << "\n";
+    return out.str();
+}
+
+class SceneFiles : public HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        host->valueTypes().define("test.Bytes", zolt::makeRef<BytesType>());
+        zolt::ItemTypeRegistry& types = host->itemTypes();
+        thingType = types.define("bytesThing", "videoStill");
+        zolt::ChannelDef data = def("data", zolt::ChannelType::Object);
+        data.valueType = "+test.Bytes";
+        data.storage = "+test.Bytes";
+        types.type(thingType)->addChannel(data);
+        zolt::ChannelDef lost = def("lost", zolt::ChannelType::Object);
+        lost.valueType = "+nobody";
+        types.type(thingType)->addChannel(lost);
+        types.type(thingType)->addChannel(def("count", zolt::ChannelType::Integer));
+    }
+
+    zolt::Item& thing()
+    {
+        zolt::Ref<zolt::Item> item = scene->newItem(thingType);
+        EXPECT_TRUE(item);
+        return *item;
+    }
+
+    // A scene that uses every part of the format.
+    void fillScene()
+    {
+        zolt::Item& a = thing();
+        zolt::Item& b = thing();
+        zolt::Item& c = *scene->newItem(host->itemTypes().lookup("mask"));
+        zolt::Item& d = *scene->newItem(host->itemTypes().lookup("imageMap"));
+        scene->setItemName(a, "Name with \"quotes\", {braces} & <markup>\nand a line break");
+        scene->setItemName(b, "Name with \"quotes\", {braces} & <markup>\nand a line break");
+        scene->setItemName(c, "Gr\xc3\xbcn \t tab");
+        bytesOf(a, "data")->bytes = {0, 1, 0xff, 0, 0x80};
+        bytesOf(b, "data")->bytes = {};
+
+        zolt::ChannelDef size = def("size.X", zolt::ChannelType::Integer);
+        size.vectorGroup = "size";
+        size.vectorMode = "vecXY";
+        size.component = 0;
+        size.hasMin = size.hasMax = true;
+        size.minimum = -2.5;
+        size.maximum = 12;
+        size.userName = "Size";
+        size.defaultValue = zolt::Value::integer(8);
+        size.internal = true;
+        const int sizeX = scene->addChannel(a, size);
+        zolt::ChannelDef label = def("label", zolt::ChannelType::String);
+        label.defaultValue = zolt::Value::string("  two  blanks ");
+        const int labelIndex = scene->addChannel(a, label);
+        const int ratio = scene->addChannel(a, def("ratio", zolt::ChannelType::Float));
+        const int flag = scene->addChannel(c, def("flag", zolt::ChannelType::Boolean));
+
+        scene->writeChannel(a, sizeX, "setup", 0, zolt::Value::integer(-3));
+        scene->writeChannel(a, labelIndex, "edit", 0, zolt::Value::string("line\nbreak\ttab \"q\" &amp; \xe2\x82\xac"));
+        scene->writeChannel(a, ratio, "setup", 0, zolt::Value::real(0.1));
+        scene->writeChannel(a, ratio, "edit", 0, zolt::Value::real(-std::numeric_limits<double>::infinity()));
+        scene->setChannelKey(a, ratio, 0.5, zolt::Value::real(1.0 / 3.0));
+        scene->setChannelKey(a, ratio, 1.25, zolt::Value::real(-1e-300));
+        scene->writeChannel(c, flag, "edit", 0, zolt::Value::integer(1));
+        scene->writeChannel(c, c.channelIndex("ptag"), "edit", 0, zolt::Value::string("ptag text"));
+
+        // Reverse orders that differ from the order the links were made in.
+        zolt::ItemGraph& source = *scene->graph("source");
+        source.addLink(a, c);
+        source.addLink(b, c);
+        source.setLink(d, 0, c, 0);
+        source.addLink(a, d);
+        zolt::ItemGraph& parent = *scene->graph("parent");
+        zolt::Item& render = *scene->findItem("Render");
+        parent.setLink(c, 0, render, 0);
+        parent.setLink(a, 0, c, -1);
+        parent.setLink(b, 0, c, 0);
+        scene->graph("itemGroups")->addLink(d, a);
+        scene->addGraph("custom", true).addLink(b, d);
+
+        EXPECT_EQ(scene->linkChannels(a, a.channelIndex("count"), b, b.channelIndex("count")), ZT_OK);
+        EXPECT_EQ(scene->linkChannels(c, flag, d, d.channelIndex("invert")), ZT_OK);
+    }
+
+    int thingType = -1;
+};
+
+} // namespace
+
+TEST_F(SceneFiles, ObjectChannelsGetValuesOfTheirStorageType)
+{
+    zolt::Item& a = thing();
+    zolt::Item& b = thing();
+    ASSERT_NE(bytesOf(a, "data"), nullptr);
+    ASSERT_NE(bytesOf(b, "data"), nullptr);
+    EXPECT_NE(bytesOf(a, "data"), bytesOf(b, "data"));
+    // A value type the host does not know leaves the channel without an object.
+    EXPECT_FALSE(a.channel(a.channelIndex("lost"))->read(zolt::ChannelLayer::Edit, 0).object());
+
+    // Channels added later get their value too.
+    zolt::ChannelDef more = def("more", zolt::ChannelType::Object);
+    more.valueType = "test.Bytes";
+    EXPECT_NE(bytesOf(a, a.channel(scene->addChannel(a, more))->def().name), nullptr);
+}
+
+TEST_F(SceneFiles, RoundTripKeepsEveryItemChannelLinkAndOrder)
+{
+    fillScene();
+    const std::string before = dump(*host, *scene);
+    std::string text, reason;
+    ASSERT_TRUE(zolt::SceneFile::write(*scene, text, reason)) << reason;
+
+    zolt::Ref<zolt::Scene> loaded = zolt::SceneFile::read(*host, text, reason);
+    ASSERT_TRUE(loaded) << reason;
+    EXPECT_EQ(host->currentScene(), loaded.get());
+    EXPECT_EQ(dump(*host, *loaded), before);
+    // The loaded image-map layer has its locator back (the package made none of its own).
+    zolt::Item* layer = loaded->findItem("imageMap001");
+    ASSERT_NE(layer, nullptr);
+    auto* texture = dynamic_cast<zolt::TextureLayer*>(layer->instance().get());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->locator(), loaded->findItem("txtrLocator001"));
+    // The format is stable: the loaded scene saves to the same text.
+    std::string again;
+    ASSERT_TRUE(zolt::SceneFile::write(*loaded, again, reason)) << reason;
+    EXPECT_EQ(again, text);
+
+    // Loaded twice: two scenes with the same identities, each its own items and values.
+    zolt::Ref<zolt::Scene> second = zolt::SceneFile::read(*host, text, reason);
+    ASSERT_TRUE(second) << reason;
+    EXPECT_EQ(host->scenes().size(), 3u);
+    EXPECT_EQ(dump(*host, *second), before);
+    zolt::Item* first = loaded->item(3);
+    ASSERT_NE(first, nullptr);
+    bytesOf(*first, "data")->bytes = {7};
+    EXPECT_EQ(bytesOf(*second->item(3), "data")->bytes, (Bytes{0, 1, 0xff, 0, 0x80}));
+}
+
+TEST_F(SceneFiles, SaveAndLoadFiles)
+{
+    fillScene();
+    const std::string path = ::testing::TempDir() + "scenefiles-save.zscene";
+    std::string reason;
+    ASSERT_TRUE(zolt::SceneFile::save(*scene, path, reason)) << reason;
+    zolt::Ref<zolt::Scene> loaded = zolt::SceneFile::load(*host, path, reason);
+    ASSERT_TRUE(loaded) << reason;
+    EXPECT_EQ(dump(*host, *loaded), dump(*host, *scene));
+
+    // A value that refuses to be written fails the save and leaves the file as it was.
+    std::ifstream in(path, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytesOf(*loaded->item(3), "data")->bytes = {'n', 'o', '-', 's', 'a', 'v', 'e'};
+    EXPECT_FALSE(zolt::SceneFile::save(*loaded, path, reason));
+    EXPECT_NE(reason.find("could not be written"), std::string::npos) << reason;
+    std::ifstream after(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), saved);
+    std::ifstream temporary(path + ".saving");
+    EXPECT_FALSE(temporary.good());
+
+    EXPECT_FALSE(zolt::SceneFile::save(*scene, ::testing::TempDir() + "no-such-folder/x.zscene", reason));
+    EXPECT_NE(reason.find("cannot write"), std::string::npos) << reason;
+    EXPECT_FALSE(zolt::SceneFile::load(*host, ::testing::TempDir() + "no-such-file.zscene", reason));
+    EXPECT_NE(reason.find("cannot open"), std::string::npos) << reason;
+    std::remove(path.c_str());
+}
+
+TEST_F(SceneFiles, MalformedFilesAreRefusedAndTheSceneStays)
+{
+    const std::string head = "<zoltScene version=\"1\">";
+    const std::string thingItem = "<item identity=\"bytesThing001\" type=\"bytesThing\" name=\"T\">";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"empty", "", "malformed XML"},
+        {"not xml", "hello", "malformed XML"},
+        {"nested too deep", head + [] {
+             std::string deep;
+             for (int i = 0; i < 5000; ++i)
+                 deep += "<item>";
+             return deep;
+         }(), "refused XML"},
+        {"cut inside a character", head + "<item identity=\"m001\" type=\"mask\" name=\"\xe2\x82", "malformed XML"},
+        {"unclosed", head + "<item identity=\"a001\" type=\"mask\">", "malformed XML"},
+        {"other root", "<scene version=\"1\"/>", "not a scene file"},
+        {"no version", "<zoltScene/>", "unsupported scene file version"},
+        {"newer version", "<zoltScene version=\"2\"/>", "unsupported scene file version \"2\""},
+        {"unknown element", head + "<camera/></zoltScene>", "unknown element <camera>"},
+        {"unknown item type", head + "<item identity=\"x001\" type=\"teapot\"/></zoltScene>", "unknown item type teapot"},
+        {"bad identity", head + "<item identity=\"has blank001\" type=\"mask\"/></zoltScene>", "not a valid identity"},
+        {"identity twice", head + "<item identity=\"m001\" type=\"mask\"/><item identity=\"m001\" type=\"mask\"/></zoltScene>",
+            "used twice"},
+        {"item without type", head + "<item identity=\"m001\"/></zoltScene>", "has no type"},
+        {"channel type", head + "<item identity=\"m001\" type=\"mask\"><channel name=\"c\" type=\"vector\"/></item></zoltScene>",
+            "unknown channel type vector"},
+        {"channel type clash", head + "<item identity=\"m001\" type=\"mask\"><channel name=\"ptag\" type=\"integer\"/></item></zoltScene>",
+            "has this channel as string"},
+        {"value of wrong kind", head + "<item identity=\"m001\" type=\"mask\"><channel name=\"n\" type=\"integer\" setup=\"x\"/></item></zoltScene>",
+            "\"x\" is no integer"},
+        {"float limit", head + "<item identity=\"m001\" type=\"mask\"><channel name=\"n\" type=\"float\" min=\"low\"/></item></zoltScene>",
+            "\"low\" is no number"},
+        {"key without time", head + "<item identity=\"m001\" type=\"mask\"><channel name=\"n\" type=\"float\"><key value=\"1\"/></channel></item></zoltScene>",
+            "a key needs a finite time"},
+        {"key at no time", head + "<item identity=\"m001\" type=\"mask\"><channel name=\"n\" type=\"float\"><key time=\"nan\" value=\"1\"/></channel></item></zoltScene>",
+            "a key needs a finite time"},
+        {"bad block", head + thingItem + "<channel name=\"data\" type=\"object\" block=\"0g\"/></item></zoltScene>", "not hex"},
+        {"truncated block", head + thingItem + "<channel name=\"data\" type=\"object\" block=\"05000000aabb\"/></item></zoltScene>",
+            "refused its stored value"},
+        {"block without type", head + thingItem + "<channel name=\"lost\" type=\"object\" block=\"\"/></item></zoltScene>",
+            "no value type +nobody"},
+        {"link to nobody", head + "<item identity=\"m001\" type=\"mask\"/><graph name=\"source\"><link from=\"m001\" to=\"m002\" at=\"0\"/></graph></zoltScene>",
+            "no item m002"},
+        {"link without place", head + "<item identity=\"m001\" type=\"mask\"/><item identity=\"m002\" type=\"mask\"/>"
+            "<graph name=\"source\"><link from=\"m001\" to=\"m002\"/></graph></zoltScene>", "needs its place"},
+        {"link twice", head + "<item identity=\"m001\" type=\"mask\"/><item identity=\"m002\" type=\"mask\"/>"
+            "<graph name=\"source\"><link from=\"m001\" to=\"m002\" at=\"0\"/><link from=\"m001\" to=\"m002\" at=\"1\"/></graph></zoltScene>",
+            "has this link already"},
+        {"hierarchy cycle", head + "<item identity=\"m001\" type=\"mask\"/><item identity=\"m002\" type=\"mask\"/>"
+            "<graph name=\"parent\" hierarchy=\"1\"><link from=\"m001\" to=\"m002\" at=\"0\"/><link from=\"m002\" to=\"m001\" at=\"0\"/></graph></zoltScene>",
+            "refused the link"},
+        {"graph kind", head + "<graph name=\"parent\"/></zoltScene>", "is a hierarchy"},
+        {"channel link to a missing channel", head + "<item identity=\"m001\" type=\"mask\"/><item identity=\"m002\" type=\"mask\"/>"
+            "<channelLink driver=\"m001\" driverChannel=\"ptag\" driven=\"m002\" drivenChannel=\"none\"/></zoltScene>",
+            "names a channel the item lacks"},
+        {"channel link loop", head + "<item identity=\"m001\" type=\"mask\"/>"
+            "<channelLink driver=\"m001\" driverChannel=\"ptag\" driven=\"m001\" drivenChannel=\"ptag\"/></zoltScene>",
+            "was refused"},
+    };
+
+    zolt::Item& marker = thing();
+    bytesOf(marker, "data")->bytes = {42};
+    const std::string before = dump(*host, *scene);
+    for (const auto& c : cases) {
+        std::string reason;
+        EXPECT_FALSE(zolt::SceneFile::read(*host, c.text, reason)) << c.name;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
+        EXPECT_EQ(host->currentScene(), scene.get()) << c.name;
+        EXPECT_EQ(host->scenes().size(), 1u) << c.name;
+        EXPECT_EQ(dump(*host, *scene), before) << c.name;
+    }
+}
+
+TEST_F(SceneFiles, TruncatedFilesAreRefused)
+{
+    fillScene();
+    std::string text, reason;
+    ASSERT_TRUE(zolt::SceneFile::write(*scene, text, reason)) << reason;
+    const std::string end = "</zoltScene>";
+    const size_t whole = text.rfind(end);
+    ASSERT_NE(whole, std::string::npos);
+    for (size_t cut = 0; cut < whole + end.size() - 1; cut += 7) {
+        EXPECT_FALSE(zolt::SceneFile::read(*host, text.substr(0, cut), reason)) << "cut at " << cut;
+        EXPECT_EQ(host->scenes().size(), 1u);
+    }
+    EXPECT_EQ(host->currentScene(), scene.get());
+}
