@@ -1,5 +1,9 @@
 #include "linkdata.h"
 
+#include "linkcontext.h"
+
+#include <parvex/parvex_linker.h>
+
 #include <utility>
 
 namespace Parvora
@@ -17,6 +21,16 @@ const string* LinkData::getAssembly() const
 LinkDataAssembly::LinkDataAssembly(const char* bytes, std::size_t size) : mAssembly(bytes, size) {}
 
 LinkDataAssembly::LinkDataAssembly(string&& assembly) : mAssembly(std::move(assembly)) {}
+
+bool LinkDataAssembly::push(LinkContext& context) const
+{
+    ParvexLinkerAssembly_ record;
+    record.kind = 0;
+    record.data = mAssembly.data();
+    record.size = mAssembly.size();
+    record.stateUid = context.mStateUid;
+    return ::parvexLinkerHandlePushAssemblyEx(context.mLinkerHandle, &record) == 0;
+}
 
 const string* LinkDataAssembly::getAssembly() const
 {

@@ -12,6 +12,8 @@ namespace Parvora
 namespace Details
 {
 
+class LinkContext;
+
 class LinkData
 {
 public:
@@ -19,6 +21,9 @@ public:
     LinkData(const LinkData&) = delete;
     LinkData& operator=(const LinkData&) = delete;
     virtual ~LinkData();
+
+    // Pushes the graph's assembly into the linker under the context's graph state; true on success.
+    virtual bool push(LinkContext& context) const = 0;
 
     // The assembly bytes; null when this kind of link data holds none.
     virtual const string* getAssembly() const;
@@ -32,6 +37,7 @@ public:
     // Takes the bytes over without copying them.
     explicit LinkDataAssembly(string&& assembly);
 
+    bool push(LinkContext& context) const override;
     const string* getAssembly() const override;
 
 private:

@@ -5,8 +5,9 @@
 namespace Parvora
 {
 
-RenderResult::RenderResult(const TextureAgnostic& texture, ParvexContext_* context, Details::Engine* engine)
-    : mTexture(texture), mOwned(true), mContext(context), mEngine(engine)
+RenderResult::RenderResult(const TextureAgnostic& texture, ParvexContext_* context, Details::Engine* engine,
+                           TextureReleaseFn release)
+    : mTexture(texture), mOwned(true), mContext(context), mEngine(engine), mRelease(release)
 {
 }
 
@@ -16,7 +17,7 @@ RenderResult::~RenderResult()
     {
         try
         {
-            mEngine->enqueueRelease(mTexture);
+            mEngine->enqueueRelease(mTexture, mContext, mRelease);
         }
         catch (...)
         {

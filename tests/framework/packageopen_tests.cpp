@@ -1,5 +1,6 @@
 #include "countingtest.h"
 #include "graphinputs.h"
+#include "samplefiles.h"
 
 #include <parvex/framework/package.h>
 
@@ -18,23 +19,8 @@ using namespace Parvora;
 using ParvoraTest::inputIdentifiers;
 using ParvoraTest::inputNamed;
 
-std::vector<char> readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw std::runtime_error("cannot read " + path);
-    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::vector<char> sample(const char* name)
-{
-    return readFile(std::string(PARVEX_SAMPLE_MATERIALS_DIR) + "/" + name + ".pvxar");
-}
-
-std::vector<char> fixture(const char* name)
-{
-    return readFile(std::string(PARVEX_TEST_FIXTURES_DIR) + "/" + name + ".pvxar");
-}
+using ParvoraTest::fixture;
+using ParvoraTest::sample;
 
 class PackageOpening : public ParvoraTest::CountingTest
 {

@@ -6,6 +6,7 @@
 #include <parvex/framework/memory.h>
 #include <parvex/framework/platform.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace Parvora
@@ -19,8 +20,14 @@ class Engine;
 class RenderResult
 {
 public:
-    // Copies the texture record; the result owns the texture.
-    RenderResult(const TextureAgnostic& texture, ParvexContext_* context, Details::Engine* engine);
+    // The engine library's texture release, through which the texture goes back to the library
+    // that made it.
+    using TextureReleaseFn = std::uint32_t (*)(ParvexContext_*, const ParvexTexture_*);
+
+    // Copies the texture record; the result owns the texture. Without a release function the
+    // texture goes to whatever library the engine binding holds when it is released.
+    RenderResult(const TextureAgnostic& texture, ParvexContext_* context, Details::Engine* engine,
+                 TextureReleaseFn release = nullptr);
     RenderResult(const RenderResult&) = delete;
     RenderResult& operator=(const RenderResult&) = delete;
     // When the texture is still owned, hands it to the engine's release queue (never to the engine
@@ -38,6 +45,7 @@ public:
     bool mOwned;
     ParvexContext_* mContext;
     Details::Engine* mEngine;
+    TextureReleaseFn mRelease;
 };
 
 // Sole owner of a result taken out of a render token.

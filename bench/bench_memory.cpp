@@ -1,0 +1,94 @@
+// Peak resident memory of the process when four 2048 x 2048 RGBA8 outputs of one material
+// are rendered and held as host images, per byte of those images.
+
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "AssemblyBuilder.h"
+#include "ParvexRegistry.h"
+#include "zolt/core/Host.h"
+#include "zolt/sdk.h"
+
+namespace {
+
+const char* const kXml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<pvxdescription formatversion="1.1" asmuid="32">
+  <graphs count="1">
+    <graph pkgurl="pkg://bench/four" label="Four">
+      <outputs count="4">
+        <output uid="2" identifier="a" format="0" mipmaps="0"/>
+        <output uid="3" identifier="b" format="0" mipmaps="0"/>
+        <output uid="4" identifier="c" format="0" mipmaps="0"/>
+        <output uid="5" identifier="d" format="0" mipmaps="0"/>
+      </outputs>
+      <inputs count="1">
+        <input identifier="$outputsize" uid="1" type="8" default="11,11" alteroutputs="2,3,4,5"/>
+      </inputs>
+    </graph>
+  </graphs>
+</pvxdescription>
+)";
+
+const char* const kRecipes = R"(<pvxrecipes>
+  <recipe output="2" pattern="constant"/>
+  <recipe output="3" pattern="gradient"/>
+  <recipe output="4" pattern="checker"/>
+  <recipe output="5" pattern="tiles"/>
+</pvxrecipes>
+)";
+
+const char* const kOutputs[] = {"a", "b", "c", "d"};
+
+} // namespace
+
+int main()
+{
+    char folderName[] = "/tmp/parvex-bench-XXXXXX";
+    if (!mkdtemp(folderName)) {
+        std::perror("bench_memory: mkdtemp");
+        return 1;
+    }
+    const std::string folder = folderName;
+    const std::string archive = folder + "/four.pvxar";
+    std::ofstream(folder + "/four.xml") << kXml;
+    std::ofstream(folder + "/four.recipes.xml") << kRecipes;
+    pvx::pack::packArchive(folder + "/four.xml", folder + "/four.recipes.xml", archive);
+
+    zolt::Host host;
+    host.makeCurrent();
+    zolt::Ref<zolt::Scene> scene = host.newScene();
+    CZtUser_Item item;
+    CZtUser_Scene(scene.get()).NewItem("Parvex", item);
+    ParvexRegistry* registry = ParvexRegistry::getInstance();
+    if (registry->addParvex(item, "four", archive) != 0) {
+        std::fprintf(stderr, "bench_memory: %s: the archive did not load\n", archive.c_str());
+        return 1;
+    }
+    std::vector<CZtUser_Image> held;
+    double bytes = 0.0;
+    for (const char* output : kOutputs) {
+        CZtUser_Image image;
+        registry->grabImageFromFramework(image, "four", output);
+        if (!image.test() || image.Width() != 2048 || image.Height() != 2048) {
+            std::fprintf(stderr, "bench_memory: output %s gave no 2048 x 2048 image\n", output);
+            return 1;
+        }
+        bytes += 2048.0 * 2048.0 * 4.0;
+        held.push_back(image);
+    }
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    const double peak = static_cast<double>(usage.ru_maxrss) * 1024.0;
+    const double allowance = 2.0 + 32.0 * 1024.0 * 1024.0 / bytes;
+    std::printf("peak resident memory per byte of the held images: %.3f (target: at most %.3f)\n", peak / bytes,
+                allowance);
+    held.clear();
+    registry->removeParvex("four");
+    std::filesystem::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// The render facade: push graph instances, run, and receive each computed output through
+// RenderCallbacks on the render thread.
+
+#include <parvex/framework/graphinstance.h>
+#include <parvex/framework/memory.h>
+#include <parvex/framework/platform.h>
+#include <parvex/framework/rendercallbacks.h>
+#include <parvex/framework/renderoptions.h>
+#include <parvex/framework/renderresult.h>
+
+#include <cstddef>
+#include <memory>
+
+namespace Parvora
+{
+
+namespace Details
+{
+class RendererImpl;
+}
+
+class Renderer
+{
+public:
+    // Run flags.
+    enum RunFlags : unsigned int
+    {
+        // Answer at once instead of waiting until the render loop is idle.
+        Run_Asynchronous = 0x1,
+        // Cancel the launched jobs and re-create them after the new one, without the outputs it
+        // computes.
+        Run_Replace = 0x2,
+        // Cancel the launched jobs and re-create them after the new one runs first.
+        Run_First = 0x4,
+        // With 0x2 or 0x4: leave the job being computed alone and do not stop the engine.
+        Run_PendingOnly = 0x8
+    };
+
+    // A null library handle keeps the CPU engine linked beside the framework; any other is a
+    // dlopen handle of an engine library.
+    explicit Renderer(const RenderOptions& options = RenderOptions(), void* engineLibrary = nullptr);
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+    ~Renderer();
+
+    // Pushes one graph instance into the job being built; true when it asks for an output.
+    bool push(GraphInstance& instance);
+    void push(const vector<shared_ptr<GraphInstance>>& instances);
+    // Launches the job being built; answers its run uid, 0 when nothing was launched.
+    unsigned int run(unsigned int flags = 0, std::size_t userData = 0);
+    // Cancels one launched job of the active chain.
+    bool cancel(unsigned int runUid);
+    // Cancels the whole active chain.
+    bool cancelAll();
+    bool isPending(unsigned int runUid) const;
+    void hold();
+    void resume();
+    // Resumes, waits until the render loop is idle and frees finished jobs.
+    void flush();
+    void setOptions(const RenderOptions& options);
+    void setRenderCallbacks(RenderCallbacks* callbacks);
+    // Switches to another engine library (null: the linked CPU engine); false when refused.
+    bool switchEngineLibrary(void* engineLibrary);
+    EngineVersionInfo getCurrentVersion() const;
+
+    std::unique_ptr<Details::RendererImpl, deleter<Details::RendererImpl>> mRendererImpl;
+};
+
+} // namespace Parvora

@@ -1,0 +1,531 @@
+#include "rendererimpl.h"
+
+#include "computation.h"
+#include "duplicatejob.h"
+#include "newobject.h"
+#include "renderjob.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace Parvora
+{
+namespace Details
+{
+
+RendererImpl::RendererImpl(const RenderOptions& options, void* engineLibrary)
+    : mEngine(options, engineLibrary), mCurrentJob(nullptr), mRenderState(NotRunning), mHold(false),
+      mCancelPending(false), mForceRun(false), mExitRequested(false), mWaitingDone(false), mLaunched(false),
+      mCallbacks(nullptr), mJobCounter(0), mLoopActive(false)
+{
+}
+
+RendererImpl::~RendererImpl()
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mCurrentJob != nullptr && mCurrentJob->cancel(true))
+        {
+            mCancelPending = true;
+            mEngine.stop();
+        }
+    }
+    flush();
+    mStates.releaseRenderResults(mEngine.mInstanceUid);
+    exitRender();
+    for (RenderJob* job : mJobs)
+        deleteObject(job);
+    mJobs.clear();
+    for (RenderJob* job : mRecreatedJobs)
+        deleteObject(job);
+    mRecreatedJobs.clear();
+}
+
+bool RendererImpl::push(GraphInstance& instance)
+{
+    RenderJob* job = nullptr;
+    if (!mJobs.empty() && mJobs.back()->mState == RenderJob::Building)
+    {
+        job = mJobs.back();
+    }
+    else
+    {
+        std::unique_ptr<RenderJob, deleter<RenderJob>> made(newObject<RenderJob>(++mJobCounter, mCallbacks));
+        mJobs.push_back(made.get());
+        job = made.release();
+    }
+    return job->push(mStates[instance], instance);
+}
+
+unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
+{
+    cleanup();
+    RenderJob* job = nullptr;
+    if (mForceRun.exchange(false))
+    {
+        // A launched job is never launched again: a forced run without a building job makes one.
+        if (mJobs.empty() || mJobs.back()->mState != RenderJob::Building)
+        {
+            std::unique_ptr<RenderJob, deleter<RenderJob>> made(newObject<RenderJob>(++mJobCounter, mCallbacks));
+            mJobs.push_back(made.get());
+            made.release();
+        }
+        job = mJobs.back();
+    }
+    else
+    {
+        if (mJobs.empty() || mJobs.back()->mState != RenderJob::Building || mJobs.back()->mPushIOs.empty())
+            return 0;
+        job = mJobs.back();
+    }
+    job->dropDeleted(mStates);
+    job->snapshotStates(mStates);
+    job->mUserData = userData;
+    const unsigned int uid = job->mUid;
+    RenderJob* head = job;
+
+    std::unique_lock<std::mutex> lock(mMutex);
+    RenderJob* candidate = nullptr;
+    RenderJob* tail = nullptr;
+    for (RenderJob* j = mCurrentJob; j != nullptr; j = j->mNextJob)
+    {
+        if (candidate == nullptr && !j->mCanceled && ((flags & 0x8u) == 0 || j->mState != RenderJob::Computing))
+            candidate = j;
+        tail = j;
+    }
+
+    if ((flags & 0x6u) != 0 && candidate != nullptr && candidate->cancel(true))
+    {
+        mCancelPending = true;
+        if ((flags & 0x8u) == 0)
+            mEngine.stop();
+        const bool first = (flags & 0x4u) != 0;
+        std::unique_ptr<OutputsFilter, deleter<OutputsFilter>> filter;
+        if ((flags & 0x2u) != 0)
+            filter.reset(newObject<OutputsFilter>(*job));
+        DuplicateJob duplicate(job->mLinkGraphs, filter.get(), mStates, first);
+        if (!first)
+            mJobs.pop_back();
+        for (RenderJob* j = candidate; j != nullptr; j = j->mNextJob)
+            j->prependRevertedDelta(duplicate);
+        RenderJob* lastKept = nullptr;
+        for (RenderJob* j = candidate; j != nullptr; j = j->mNextJob)
+        {
+            std::unique_ptr<RenderJob, deleter<RenderJob>> recreated(newObject<RenderJob>(*j, duplicate, mCallbacks));
+            if (recreated->mPushIOs.empty())
+                continue;
+            mRecreatedJobs.push_back(recreated.get());
+            RenderJob* kept = recreated.release();
+            if (lastKept != nullptr)
+                kept->activate(lastKept);
+            else if (first)
+                kept->activate(job);
+            else
+            {
+                head = kept;
+                kept->mState = RenderJob::Pending;
+            }
+            lastKept = kept;
+            if (j == tail)
+                break;
+        }
+        if (!first)
+        {
+            mJobs.push_back(job);
+            if (head != job)
+                job->activate(lastKept);
+        }
+    }
+
+    head->activate(tail);
+    if (mCurrentJob == nullptr && head->mState == RenderJob::Pending)
+        mCurrentJob = head;
+    if ((flags & 0x1u) == 0)
+        mHold = false;
+    bool launch = false;
+    if (!mHold)
+    {
+        if (mRenderState == Waiting)
+            mWakeCond.notify_one();
+        launch = mRenderState == NotRunning && claimLaunch();
+    }
+    lock.unlock();
+    if (launch)
+        launchRender();
+
+    if ((flags & 0x1u) == 0)
+    {
+        waitRender();
+        cleanup();
+    }
+    return uid;
+}
+
+bool RendererImpl::cancel(unsigned int runUid)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mCurrentJob == nullptr)
+        return false;
+    bool canceled = false;
+    if (runUid == 0)
+    {
+        canceled = mCurrentJob->cancel(true);
+    }
+    else
+    {
+        // A re-created job carries the uid of the cancelled one: the live one is meant.
+        RenderJob* found = nullptr;
+        for (RenderJob* j = mCurrentJob; j != nullptr; j = j->mNextJob)
+        {
+            if (j->mUid != runUid)
+                continue;
+            if (found == nullptr || (found->mCanceled && !j->mCanceled))
+                found = j;
+        }
+        if (found == nullptr)
+            return false;
+        canceled = found->cancel(false);
+    }
+    if (canceled)
+    {
+        mCancelPending = true;
+        mEngine.stop();
+    }
+    return canceled;
+}
+
+bool RendererImpl::isPending(unsigned int runUid) const
+{
+    for (auto j = mJobs.rbegin(); j != mJobs.rend(); ++j)
+    {
+        if ((*j)->mUid != runUid)
+            continue;
+        const RenderJob::State state = (*j)->mState;
+        return (state == RenderJob::Pending || state == RenderJob::Computing) && !(*j)->mCanceled;
+    }
+    return false;
+}
+
+void RendererImpl::hold()
+{
+    mHold = true;
+    mEngine.stop();
+}
+
+void RendererImpl::resume()
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    if (!mHold)
+        return;
+    mHold = false;
+    if (mCurrentJob == nullptr)
+        return;
+    if (mRenderState == Waiting)
+        mWakeCond.notify_one();
+    const bool launch = mRenderState == NotRunning && claimLaunch();
+    lock.unlock();
+    if (launch)
+        launchRender();
+}
+
+void RendererImpl::flush()
+{
+    resume();
+    waitRender();
+    cleanup();
+    // The loop is idle: hand back the textures whose results were dropped since its last pass.
+    mEngine.releaseTextures();
+}
+
+void RendererImpl::waitRender()
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    while (busy())
+    {
+        mWaitingDone = true;
+        mDoneCond.wait(lock);
+        mWaitingDone = false;
+    }
+}
+
+bool RendererImpl::busy() const
+{
+    return mRenderState == Rendering || (mCurrentJob != nullptr && !mHold);
+}
+
+void RendererImpl::setOptions(const RenderOptions& options)
+{
+    mForceRun = !mEngine.setOptions(options);
+}
+
+void RendererImpl::setRenderCallbacks(RenderCallbacks* callbacks)
+{
+    mCallbacks = callbacks;
+}
+
+bool RendererImpl::switchEngineLibrary(void* engineLibrary)
+{
+    flush();
+    // A job still being built refers to graph states that are about to go.
+    if (!mJobs.empty() && mJobs.back()->mState == RenderJob::Building)
+    {
+        forgetJob(mJobs.back());
+        mJobs.pop_back();
+    }
+    mStates.releaseRenderResults(mEngine.mInstanceUid);
+    mStates.clear();
+    exitRender();
+    return mEngine.switchLibrary(engineLibrary);
+}
+
+EngineVersionInfo RendererImpl::getCurrentVersion() const
+{
+    return mEngine.getVersion();
+}
+
+void RendererImpl::forgetJob(RenderJob* job)
+{
+    for (RenderPushIO* pushIO : job->mPushIOs)
+        for (const RenderPushIO::Instance* instance : pushIO->mInstances)
+        {
+            if (mStates.getInstanceFromUid(instance->mInstanceUid) == nullptr)
+                continue;
+            for (const RenderPushIO::Output& output : instance->mOutputs)
+            {
+                output.mOutputInstance->flagAsDirty();
+                output.mRenderToken->canceled();
+            }
+        }
+    deleteObject(job);
+}
+
+void RendererImpl::cleanup()
+{
+    for (;;)
+    {
+        RenderJob* front = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mJobs.empty() || !mJobs.front()->mRetired)
+                return;
+            front = mJobs.front();
+        }
+        mJobs.pop_front();
+        if (front->mLinkFailed)
+            recoverFailedJob(*front);
+        deleteObject(front);
+    }
+}
+
+void RendererImpl::recoverFailedJob(RenderJob& job)
+{
+    // The engine got none of the job's values: its graph states forget what they mirrored, so
+    // that the next push carries every value again, and its outputs are computed again.
+    for (RenderPushIO* pushIO : job.mPushIOs)
+        for (const RenderPushIO::Instance* instance : pushIO->mInstances)
+        {
+            GraphInstance* graph = mStates.getInstanceFromUid(instance->mInstanceUid);
+            if (graph == nullptr)
+                continue;
+            GraphState& state = mStates[*graph];
+            const auto& inputs = graph->getInputs();
+            for (std::size_t i = 0; i < inputs.size() && i < state.mInputs.size(); ++i)
+            {
+                InputState& input = state.mInputs[i];
+                if (input.isIndexed() && input.index() != InputState::invalidIndex)
+                {
+                    if (input.type() == InputType_Image)
+                        state.mImages.free(input.index());
+                    else
+                        state.mStrings.free(input.index());
+                }
+                input.initValue(inputs[i]->getDesc());
+                if (auto* image = dynamic_cast<InputInstanceImage*>(inputs[i].get()))
+                    image->mModified = image->mImage != nullptr;
+                else if (auto* text = dynamic_cast<InputInstanceString*>(inputs[i].get()))
+                    text->mModified = true;
+            }
+            for (const RenderPushIO::Output& output : instance->mOutputs)
+                output.mOutputInstance->flagAsDirty();
+        }
+}
+
+bool RendererImpl::claimLaunch()
+{
+    if (mLoopActive)
+        return false;
+    mLoopActive = true;
+    return true;
+}
+
+void RendererImpl::launchRender()
+{
+    mLaunched = true;
+    if (mCallbacks != nullptr && mCallbacks->runRenderProcess(&RendererImpl::renderProcess, this))
+        return;
+    // A loop that ended (after an exit) has left its thread to be joined.
+    if (mThread.joinable())
+        mThread.join();
+    try
+    {
+        mThread = std::thread(&RendererImpl::renderThread, this);
+    }
+    catch (...)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mLoopActive = false;
+        throw;
+    }
+}
+
+void RendererImpl::exitRender()
+{
+    bool launch = false;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mExitRequested = mRenderState != NotRunning || mLaunched;
+        if (mExitRequested)
+        {
+            if (mRenderState == Waiting)
+                mWakeCond.notify_one();
+            launch = claimLaunch();
+        }
+    }
+    if (launch)
+        launchRender();
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        while (mExitRequested)
+        {
+            mWaitingDone = true;
+            mDoneCond.wait(lock);
+            mWaitingDone = false;
+        }
+    }
+    mLaunched = false;
+    if (mThread.joinable())
+        mThread.join();
+}
+
+void RendererImpl::renderProcess(void* renderer)
+{
+    static_cast<RendererImpl*>(renderer)->renderLoop(false);
+}
+
+void RendererImpl::renderThread(RendererImpl* renderer)
+{
+    renderer->renderLoop(true);
+}
+
+void RendererImpl::retireUpTo(RenderJob* newHead)
+{
+    for (RenderJob* job = mCurrentJob; job != nullptr && job != newHead;)
+    {
+        RenderJob* next = job->mNextJob;
+        job->mRetired = true;
+        if (job->mRecreated)
+        {
+            mRecreatedJobs.erase(std::find(mRecreatedJobs.begin(), mRecreatedJobs.end(), job));
+            deleteObject(job);
+        }
+        job = next;
+    }
+    mCurrentJob = newHead;
+}
+
+void RendererImpl::renderLoop(bool threaded)
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    bool advanced = false;
+    RenderJob* newHead = nullptr;
+    RenderJob* lastDone = nullptr;
+    for (;;)
+    {
+        if (advanced)
+        {
+            // A job linked behind the chain's end while the pass ran is the next head.
+            if (newHead == nullptr && lastDone != nullptr)
+                newHead = lastDone->mNextJob;
+            retireUpTo(newHead);
+            advanced = false;
+        }
+        if (!mExitRequested && !mHold && mCurrentJob != nullptr)
+        {
+            mRenderState = Rendering;
+            RenderJob* head = mCurrentJob;
+            lock.unlock();
+            mEngine.releaseTextures();
+            mForceRun = false;
+            lastDone = nullptr;
+            newHead = processJob(head, lastDone);
+            advanced = true;
+            lock.lock();
+            continue;
+        }
+        if (mExitRequested)
+        {
+            mEngine.releaseEngine();
+            mExitRequested = false;
+            threaded = false;
+        }
+        if (mWaitingDone)
+            mDoneCond.notify_all();
+        if (threaded)
+        {
+            mRenderState = Waiting;
+            mWakeCond.wait(lock);
+            continue;
+        }
+        mRenderState = NotRunning;
+        mLoopActive = false;
+        return;
+    }
+}
+
+RenderJob* RendererImpl::processJob(RenderJob* head, RenderJob*& lastDone)
+{
+    RenderJob::ProcessJobs span(head);
+    const bool canceled = mCancelPending.exchange(false);
+    const bool enqueued = span.enqueue();
+    if (span.mNeedLink && !mEngine.link(span.mFirst, span.mLast))
+        abandonSpan(span.mFirst, span.mLast);
+    if (mEngine.hasHandle())
+    {
+        Computation computation(mEngine, canceled || enqueued);
+        if (canceled || enqueued)
+            span.pull(computation);
+        if (!mCancelPending.load())
+            computation.run();
+    }
+    for (RenderJob* job = span.mFirst; job != nullptr;)
+    {
+        if (!job->isComplete())
+            return job;
+        if (!job->mCanceled)
+            for (const RenderPushIO* pushIO : job->mPushIOs)
+                pushIO->releaseUncomputedTokens();
+        job->mState = RenderJob::Done;
+        lastDone = job;
+        RenderJob* next = job->mNextJob;
+        if (job == span.mLast)
+            return next;
+        job = next;
+    }
+    return nullptr;
+}
+
+void RendererImpl::abandonSpan(RenderJob* first, RenderJob* last)
+{
+    for (RenderJob* job = first; job != nullptr; job = job->mNextJob)
+    {
+        job->mLinkFailed = true;
+        job->cancel(false);
+        for (RenderPushIO* pushIO : job->mPushIOs)
+            pushIO->mFlags |= RenderPushIO::Enqueued | RenderPushIO::InputsPushed | RenderPushIO::InputsComplete;
+        if (job == last)
+            break;
+    }
+}
+
+} // namespace Details
+} // namespace Parvora

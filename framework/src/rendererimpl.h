@@ -1,0 +1,108 @@
+#pragma once
+
+// The renderer's implementation: state table, engine binding, job queue, active chain and the
+// render loop.
+
+#include <parvex/framework/graphinstance.h>
+#include <parvex/framework/memory.h>
+#include <parvex/framework/rendercallbacks.h>
+#include <parvex/framework/renderoptions.h>
+
+#include "engine.h"
+#include "states.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace Parvora
+{
+namespace Details
+{
+
+class RenderJob;
+
+class RendererImpl
+{
+public:
+    enum RenderState
+    {
+        NotRunning = 0,
+        Waiting = 1,
+        Rendering = 2
+    };
+
+    RendererImpl(const RenderOptions& options, void* engineLibrary);
+    RendererImpl(const RendererImpl&) = delete;
+    RendererImpl& operator=(const RendererImpl&) = delete;
+    ~RendererImpl();
+
+    bool push(GraphInstance& instance);
+    unsigned int run(unsigned int flags, std::size_t userData);
+    bool cancel(unsigned int runUid);
+    bool isPending(unsigned int runUid) const;
+    void hold();
+    void resume();
+    void flush();
+    void waitRender();
+    void setOptions(const RenderOptions& options);
+    void setRenderCallbacks(RenderCallbacks* callbacks);
+    bool switchEngineLibrary(void* engineLibrary);
+    EngineVersionInfo getCurrentVersion() const;
+
+    // Entry points of the render loop: unthreaded (a host thread) and threaded.
+    static void renderProcess(void* renderer);
+    static void renderThread(RendererImpl* renderer);
+
+    States mStates;
+    Engine mEngine;
+    deque<RenderJob*> mJobs;
+    // Guarded by mMutex.
+    RenderJob* mCurrentJob;
+    RenderState mRenderState;
+    std::atomic<bool> mHold;
+    std::atomic<bool> mCancelPending;
+    std::atomic<bool> mForceRun;
+    bool mExitRequested;
+    bool mWaitingDone;
+    bool mLaunched;
+    std::condition_variable mWakeCond;
+    std::condition_variable mDoneCond;
+    mutable std::mutex mMutex;
+    std::thread mThread;
+    RenderCallbacks* mCallbacks;
+    std::uint32_t mJobCounter;
+    // Re-created jobs still alive (they are in the chain only). Guarded by mMutex.
+    vector<RenderJob*> mRecreatedJobs;
+    // A render loop runs or is about to: no second one is launched. Guarded by mMutex.
+    bool mLoopActive;
+
+private:
+    // Frees the finished jobs the render loop has passed.
+    void cleanup();
+    // Drops a job that was never launched; its outputs are computed by a later job.
+    void forgetJob(RenderJob* job);
+    // A job whose link failed: its graph states and outputs are set to be pushed again.
+    void recoverFailedJob(RenderJob& job);
+    // With mMutex held: true while the render loop has work or works.
+    bool busy() const;
+    // With mMutex held: claims the launch; false when a loop is launched already.
+    bool claimLaunch();
+    void launchRender();
+    void exitRender();
+    void renderLoop(bool threaded);
+    // Render thread: one pass over the chain from head; answers the next head and the last job
+    // the pass found complete.
+    RenderJob* processJob(RenderJob* head, RenderJob*& lastDone);
+    // With mMutex held: marks the jobs from the current head up to (not including) the new one
+    // as passed, and frees the re-created ones.
+    void retireUpTo(RenderJob* newHead);
+    // Link failed: the span's jobs compute nothing and their outputs stay dirty.
+    void abandonSpan(RenderJob* first, RenderJob* last);
+};
+
+} // namespace Details
+} // namespace Parvora

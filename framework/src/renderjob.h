@@ -1,0 +1,98 @@
+#pragma once
+
+// A render job: the graph-instance pushes made between two runs, launched into the renderer's
+// active chain and computed by the render thread.
+
+#include <parvex/framework/memory.h>
+
+#include "linkgraphs.h"
+#include "renderpushio.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace Parvora
+{
+
+class GraphInstance;
+class RenderCallbacks;
+
+namespace Details
+{
+
+class Computation;
+class DuplicateJob;
+class Engine;
+class GraphState;
+class OutputsFilter;
+class States;
+
+class RenderJob
+{
+public:
+    enum State
+    {
+        Building = 0,
+        Pending = 1,
+        Computing = 2,
+        Done = 3
+    };
+
+    // The span of chain jobs one render pass enqueues and pulls.
+    class ProcessJobs
+    {
+    public:
+        explicit ProcessJobs(RenderJob* job) : mFirst(job), mLast(job), mNeedLink(false), mEnqueuedAny(false) {}
+        // False when nothing new can be enqueued.
+        bool enqueue();
+        void pull(Computation& computation) const;
+
+        RenderJob* mFirst;
+        RenderJob* mLast;
+        bool mNeedLink;
+        // Some batch was enqueued by this span.
+        bool mEnqueuedAny;
+    };
+
+    RenderJob(unsigned int uid, RenderCallbacks* callbacks);
+    // Re-creates a cancelled job (same uid and user value) from its outputs still wanted.
+    RenderJob(const RenderJob& source, DuplicateJob& duplicate, RenderCallbacks* callbacks);
+    RenderJob(const RenderJob&) = delete;
+    RenderJob& operator=(const RenderJob&) = delete;
+    ~RenderJob();
+
+    bool push(GraphState& state, const GraphInstance& instance);
+    void snapshotStates(const States& states);
+    void activate(RenderJob* previous);
+    bool cancel(bool chain);
+    void prependRevertedDelta(DuplicateJob& duplicate) const;
+    void fill(OutputsFilter& filter) const;
+    void pull(Computation& computation);
+    bool isComplete() const;
+    bool enqueueProcess(ProcessJobs& span);
+    std::size_t firstNonComplete() const;
+    bool needResume() const;
+    // Drops the pushes of graph instances that are no longer in the state table.
+    void dropDeleted(const States& states);
+
+    std::uint32_t mUid;
+    std::uint64_t mUserData;
+    std::atomic<State> mState;
+    std::atomic<bool> mCanceled;
+    std::atomic<RenderJob*> mNextJob;
+    vector<RenderPushIO*> mPushIOs;
+    map<std::uint32_t, std::uint32_t> mPushCounts;
+    LinkGraphs mLinkGraphs;
+    RenderCallbacks* mCallbacks;
+    Engine* mEngine;
+    // Made by a cancelling run; lives in the chain only (the renderer frees it once passed).
+    bool mRecreated;
+    // The render loop has moved past the job: nothing of the loop reaches it any more.
+    bool mRetired;
+    // Its link failed: nothing was computed and its outputs must be computed again.
+    std::atomic<bool> mLinkFailed;
+};
+
+} // namespace Details
+} // namespace Parvora

@@ -1,0 +1,103 @@
+#pragma once
+
+// One batch of graph-instance pushes that travel to the engine together, with the bookkeeping
+// that tells when the engine has finished them.
+
+#include <parvex/framework/memory.h>
+#include <parvex/framework/renderresult.h>
+
+#include "deltastate.h"
+#include "rendertoken.h"
+
+#include <cstdint>
+
+namespace Parvora
+{
+
+class GraphInstance;
+class OutputInstance;
+
+namespace Details
+{
+
+class Computation;
+class DuplicateJob;
+class Engine;
+class GraphState;
+class OutputsFilter;
+class RenderJob;
+
+class RenderPushIO
+{
+public:
+    enum Flags : std::uint32_t
+    {
+        InputsPushed = 0x1,
+        InputsComplete = 0x2,
+        OutputsPushed = 0x4,
+        OutputsComplete = 0x8,
+        Enqueued = 0x10
+    };
+
+    // One output this push asks the engine to compute.
+    struct Output
+    {
+        // Position in the graph instance's outputs.
+        std::uint32_t mIndex;
+        shared_ptr<RenderToken> mRenderToken;
+        const GraphInstance* mGraphInstance;
+        OutputInstance* mOutputInstance;
+    };
+
+    // One push of one graph instance.
+    class Instance
+    {
+    public:
+        Instance(GraphState& state, std::uint32_t instanceUid);
+        // Some output whose token is not computed yet.
+        bool hasOutputs() const;
+
+        GraphState* mGraphState;
+        std::uint32_t mInstanceUid;
+        DeltaState mDeltaState;
+        vector<Output> mOutputs;
+    };
+
+    explicit RenderPushIO(RenderJob& job);
+    // Re-creates a cancelled batch without the outputs already computed or filtered out.
+    RenderPushIO(RenderJob& job, const RenderPushIO& source, DuplicateJob& duplicate);
+    RenderPushIO(const RenderPushIO&) = delete;
+    RenderPushIO& operator=(const RenderPushIO&) = delete;
+    ~RenderPushIO();
+
+    // Records a push of the instance; false (nothing recorded) when it asks for no output.
+    bool push(GraphState& state, const GraphInstance& instance);
+    void prependRevertedDelta(DuplicateJob& duplicate) const;
+    // 0 not complete, 1 complete, 2 neutral (enqueued without anything pushed).
+    int isComplete(bool canceled) const;
+    Engine* getEngine() const;
+    void fill(OutputsFilter& filter) const;
+    // 0 enqueued, 1 enqueued and a link is needed, 2 cannot be enqueued before the next link.
+    int enqueueProcess();
+    // Pushes the batch's inputs (and, unless cancelled, outputs) into the computation.
+    bool pull(Computation& computation, bool canceled);
+    void cancel();
+    bool hasOutputs() const;
+    // Marks every output of the batch dirty again (on live instances).
+    void reflagOutputs() const;
+    // Gives up the tokens that were never computed, so that they leave their queues.
+    void releaseUncomputedTokens() const;
+
+    // Engine callbacks (render thread).
+    void callbackJobComplete();
+    void callbackOutputComplete(unsigned int engineIndex, RenderResult* result);
+
+    RenderJob& mRenderJob;
+    std::uint32_t mFlags;
+    vector<Instance*> mInstances;
+    vector<const Output*> mOutputsByIndex;
+    std::uint32_t mPendingJobs;
+};
+
+} // namespace Details
+} // namespace Parvora

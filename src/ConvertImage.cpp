@@ -1,0 +1,102 @@
+// Conversion of an engine render result into a host image.
+
+#include "ParvexHelpers.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+#include <parvex/framework/renderresult.h>
+
+#include "zolt/sdk/CZtUser_ImageService.h"
+#include "zolt/sdk/CZtUser_ImageWrite.h"
+
+namespace {
+
+// Host pixel types.
+constexpr int kHostL8 = 1;
+constexpr int kHostRGB8 = 3;
+constexpr int kHostRGBA8 = 4;
+
+// Keeps the high byte of each little-endian 16-bit component, in place, from the first
+// pixel on (the 8-bit result never overtakes the 16-bit source it is read from).
+void reduceTo8Bits(std::uint8_t* pixels, std::size_t components)
+{
+    for (std::size_t i = 0; i < components; ++i)
+        pixels[i] = pixels[2 * i + 1];
+}
+
+void swapFirstAndThird(std::uint8_t* pixels, std::size_t count, std::size_t bytesPerPixel)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        std::uint8_t* p = pixels + j * bytesPerPixel;
+        std::swap(p[0], p[2]);
+    }
+}
+
+CZtUser_Image magentaPixel()
+{
+    CZtUser_ImageService service;
+    CZtUser_Image image;
+    service.New(image, 1, 1, kHostRGB8, 0);
+    CZtUser_ImageWrite write(image);
+    const std::uint8_t magenta[3] = {255, 0, 255};
+    write.SetPixel(0, 0, kHostRGB8, magenta);
+    return image;
+}
+
+} // namespace
+
+CZtUser_Image convertImage(Parvora::RenderResult* result)
+{
+    const ParvexTexture_& texture = result->getTexture();
+    const unsigned width = texture.width;
+    const unsigned height = texture.height;
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    auto* pixels = static_cast<std::uint8_t*>(texture.pixels);
+
+    int hostType = 0;
+    std::size_t bytesPerPixel = 0;
+    switch (texture.format) {
+    case ParvexPixelFormat_RGBA8:
+        hostType = kHostRGBA8;
+        bytesPerPixel = 4;
+        break;
+    case ParvexPixelFormat_RGB8:
+        hostType = kHostRGB8;
+        bytesPerPixel = 3;
+        break;
+    case ParvexPixelFormat_L8:
+        hostType = kHostL8;
+        bytesPerPixel = 1;
+        break;
+    case ParvexPixelFormat_RGBA16:
+        hostType = kHostRGBA8;
+        bytesPerPixel = 4;
+        if (pixels)
+            reduceTo8Bits(pixels, count * 4);
+        break;
+    case ParvexPixelFormat_L16:
+        hostType = kHostL8;
+        bytesPerPixel = 1;
+        if (pixels)
+            reduceTo8Bits(pixels, count);
+        break;
+    default:
+        return magentaPixel();
+    }
+
+    if (pixels && bytesPerPixel >= 3 && texture.channelOrder == PARVEX_CHANNEL_ORDER_BGRA)
+        swapFirstAndThird(pixels, count, bytesPerPixel);
+
+    CZtUser_ImageService service;
+    CZtUser_Image image;
+    service.New(image, width, height, hostType, 0);
+    CZtUser_ImageWrite write(image);
+    if (pixels && write.test()) {
+        const std::size_t rowBytes = width * bytesPerPixel;
+        for (unsigned row = 0; row < height; ++row)
+            write.SetLine(row, hostType, pixels + row * rowBytes);
+    }
+    return image;
+}

@@ -1,0 +1,131 @@
+#include "ParvexHelpers.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Reads a whole regular file with its size taken from the open file; any failure,
+// a short read included, gives an empty vector so no caller works on partial bytes.
+std::vector<std::uint8_t> readWholeFile(const std::string& path)
+{
+    std::vector<std::uint8_t> bytes;
+    // Non-blocking, so that opening a fifo or device does not wait; it is refused below.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return bytes;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
+        ::close(fd);
+        return bytes;
+    }
+    try {
+        bytes.resize(static_cast<size_t>(info.st_size));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return {};
+    }
+    assert((reinterpret_cast<std::uintptr_t>(bytes.data()) % 4) == 0);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (done != bytes.size())
+        bytes.clear();
+    return bytes;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> loadFile(const std::string& path)
+{
+    return readWholeFile(path);
+}
+
+std::vector<std::uint8_t> readPvxarDataFromFile(const std::string& path)
+{
+    return readWholeFile(path);
+}
+
+std::string basename(const std::string& path)
+{
+    size_t cut = path.rfind('\\');
+    if (cut == std::string::npos)
+        cut = path.rfind('/');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string stripTweakName(const std::string& identifier)
+{
+    std::string name = identifier;
+    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+    name.erase(std::remove(name.begin(), name.end(), ','), name.end());
+    return name;
+}
+
+std::string vformatter(const char* format, va_list args)
+{
+    if (!format)
+        return {};
+    char small[2048];
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(small, sizeof small, format, args);
+    if (length < 0) {
+        va_end(again);
+        return {};
+    }
+    if (static_cast<size_t>(length) < sizeof small) {
+        va_end(again);
+        return std::string(small, static_cast<size_t>(length));
+    }
+    std::string text(static_cast<size_t>(length), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
+
+std::string formatter(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = vformatter(format, args);
+    va_end(args);
+    return text;
+}
+
+int randInt()
+{
+    return std::rand();
+}
+
+std::uint64_t getVRAMAmountIn(const std::string& displayFolder)
+{
+    std::uint64_t largest = 0;
+    for (int card = 0; card < 16; ++card) {
+        std::ifstream in(displayFolder + "/card" + std::to_string(card) + "/device/mem_info_vram_total");
+        std::uint64_t bytes = 0;
+        if (in >> bytes)
+            largest = std::max(largest, bytes);
+    }
+    return largest;
+}
+
+std::uint64_t getVRAMAmount()
+{
+    return getVRAMAmountIn("/sys/class/drm");
+}

@@ -1,0 +1,86 @@
+#include "zolt/ZoltEngineSelection.h"
+
+#include <dlfcn.h>
+
+#include <string>
+
+#include "ParvexHelpers.h"
+#include "ParvexLog.h"
+#include "ParvexRegistry.h"
+#include "zolt/sdk/CZtReadUserValue.h"
+#include "zolt/sdk/CZtUser_CommandService.h"
+#include "zolt/sdk/CZtUser_FileService.h"
+#include "zolt/sdk/CZtUser_Message.h"
+#include "zolt/sdk/CZtUser_StdDialogService.h"
+
+namespace {
+
+const char* const kMessageTable = "parvex.item";
+const unsigned kGpuQuestion = 1010;
+const unsigned kSwitchFailed = 1005;
+const ZtResult kGpuQuestionCode = 0x5000032;
+const char* const kDialogTitle = "Parvex Error";
+const char* const kDialogCookie = "eijipoXmsppa";
+const char* const kKitAlias = "kit_ParvexPlugin:";
+const char* const kGpuLibrary = "/extra64/libparvex_gpurend.dylib";
+const char* const kSource = "initParvexEngine";
+
+// The next run of the host starts with the CPU engine without asking.
+void revertToCpu()
+{
+    CZtUser_CommandService commands;
+    commands.ExecuteArgString(0xFFFFFFFFu, 0, "user.value name:parvex.engine value:0");
+}
+
+ZtResult openMessage(CZtUser_StdDialogService& dialogs, CZtUser_Message& message, unsigned id, ZtResult code)
+{
+    message.SetMsg(kMessageTable, id);
+    message.SetCode(code);
+    return dialogs.MessageOpen(message, kDialogTitle, "", kDialogCookie);
+}
+
+// Asks before the GPU engine is used and loads its library; null when the user declines
+// or the library cannot be loaded (the choice is then set back to the CPU engine).
+void* loadGpuEngine(CZtUser_StdDialogService& dialogs)
+{
+    CZtUser_Message question;
+    dialogs.MessageAllocate(question);
+    if (openMessage(dialogs, question, kGpuQuestion, kGpuQuestionCode) != 0) {
+        revertToCpu();
+        ParvexLog().Error("Reverting to CPU", kSource);
+        return nullptr;
+    }
+
+    std::string folder;
+    CZtUser_FileService files;
+    // An alias that does not resolve counts as a library that does not load: the path
+    // would otherwise be taken from the root folder.
+    const bool resolved = ZtSucceeded(files.ToLocalAlias(kKitAlias, folder)) && !folder.empty();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const std::string path = (resolved ? folder : std::string()) + kGpuLibrary;
+    void* library = resolved ? dlopen(path.c_str(), RTLD_LAZY) : nullptr;
+    if (!library) {
+        revertToCpu();
+        ParvexLog().Error(formatter("Unable to find Parvex Engine\n @ %s\nReverting to CPU", path.c_str()), kSource);
+    }
+    return library;
+}
+
+} // namespace
+
+void initParvexEngine()
+{
+    CZtUser_StdDialogService dialogs;
+    CZtUser_Message message;
+    dialogs.MessageAllocate(message);
+    void* library = nullptr;
+
+    CZtReadUserValue value;
+    const int choice = value.Query("parvex.engine") ? value.GetInt() : 0;
+    if (choice == 1)
+        library = loadGpuEngine(dialogs);
+
+    if (!ParvexRegistry::getInstance()->switchEngineLibrary(library))
+        openMessage(dialogs, message, kSwitchFailed, 0x80000000u);
+}

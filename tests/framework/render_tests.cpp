@@ -1,0 +1,292 @@
+#include "renderfixture.h"
+
+#include <parvex/framework/renderer.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <set>
+#include <string>
+
+namespace
+{
+
+using namespace Parvora;
+using ParvoraTest::RecordingCallbacks;
+
+class SynchronousRender : public ParvoraTest::RenderFixture
+{
+};
+
+template <class T>
+InputInstanceNumerical<T>& numeric(GraphInstance& graph, const char* identifier)
+{
+    for (const InputInstancePtr& input : graph.getInputs())
+        if (input->getDesc().mIdentifier == std::string(identifier))
+            return dynamic_cast<InputInstanceNumerical<T>&>(*input);
+    throw std::runtime_error(identifier);
+}
+
+TEST_F(SynchronousRender, AFirstRunComputesEveryEnabledOutputOnceOnTheRenderThread)
+{
+    openSample("bricks");
+    GraphInstance& graph = instantiate();
+    makeRenderer();
+    graph.getOutputs()[1]->mEnabled = false;
+
+    EXPECT_TRUE(mRenderer->push(graph));
+    const unsigned int uid = mRenderer->run(0, 42);
+    EXPECT_EQ(uid & 0x80000000u, 0x80000000u);
+
+    const std::vector<RecordingCallbacks::Call> calls = mRecorder.calls();
+    ASSERT_EQ(calls.size(), graph.getOutputs().size() - 1);
+    std::set<OutputInstance*> seen;
+    for (const RecordingCallbacks::Call& call : calls)
+    {
+        EXPECT_EQ(call.runUid, uid);
+        EXPECT_EQ(call.userData, 42u);
+        EXPECT_EQ(call.graph, &graph);
+        EXPECT_NE(call.thread, std::this_thread::get_id());
+        EXPECT_TRUE(call.grabbed) << "the result is in the token before the callback";
+        EXPECT_EQ(call.width, 256) << "$outputsize 8,8";
+        seen.insert(call.output);
+    }
+    EXPECT_EQ(seen.size(), calls.size()) << "each output exactly once";
+    EXPECT_EQ(seen.count(graph.getOutputs()[1].get()), 0u);
+    EXPECT_TRUE(graph.getOutputs()[1]->mDirty) << "a disabled output keeps its dirty flag";
+    EXPECT_EQ(impl().mCurrentJob, nullptr);
+    expectEngineMirrorsInstances();
+
+    EXPECT_EQ(mRenderer->run(0, 0), 0u) << "nothing pushed since";
+    EXPECT_FALSE(mRenderer->push(graph)) << "nothing dirty";
+    EXPECT_EQ(mRenderer->run(0, 0), 0u);
+}
+
+TEST_F(SynchronousRender, AChangedInputRecomputesExactlyTheOutputsItAlters)
+{
+    openSample("bricks");
+    GraphInstance& graph = instantiate();
+    makeRenderer();
+    mRenderer->push(graph);
+    mRenderer->run(0, 0);
+    mRecorder.clear();
+
+    numeric<float>(graph, "roughness").setValue(0.25f);
+    EXPECT_TRUE(mRenderer->push(graph));
+    mRenderer->run(0, 0);
+    const std::vector<RecordingCallbacks::Call> calls = mRecorder.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].output->mDesc.mIdentifier, std::string("roughness"));
+    expectEngineMirrorsInstances();
+}
+
+TEST_F(SynchronousRender, DroppedResultsGiveTheirTexturesBackAtFlush)
+{
+    openSample("bricks");
+    GraphInstance& graph = instantiate();
+    makeRenderer();
+    mRenderer->push(graph);
+    mRenderer->run(0, 0);
+    ASSERT_NE(engine().mContext, nullptr);
+    std::int64_t live = -1;
+    pvxtestLiveTextureCount(engine().mContext->mContext, &live);
+    EXPECT_EQ(live, std::int64_t(graph.getOutputs().size())) << "dropped results wait in the release queue";
+    mRenderer->flush();
+    pvxtestLiveTextureCount(engine().mContext->mContext, &live);
+    EXPECT_EQ(live, 0);
+}
+
+TEST_F(SynchronousRender, TwoInstancesOfOneGraphKeepTheirOwnValuesThroughARelink)
+{
+    openSample("bricks");
+    GraphInstance& first = instantiate();
+    GraphInstance& second = instantiate();
+    makeRenderer();
+    numeric<float>(first, "roughness").setValue(0.25f);
+    numeric<float>(second, "roughness").setValue(0.75f);
+    numeric<Math::Vector3<float>>(second, "brick_color").setValue(Math::Vector3<float>(0.1f, 0.2f, 0.3f));
+    mRenderer->push(first);
+    mRenderer->push(second);
+    mRenderer->run(0, 0);
+    EXPECT_EQ(mRecorder.calls().size(), first.getOutputs().size() * 2);
+    expectEngineMirrorsInstances();
+
+    // A second material is linked in beside them; the engine handle is replaced.
+    ParvexHandle_* before = engine().mHandle;
+    openSample("showcase");
+    GraphInstance& third = instantiate();
+    numeric<float>(first, "mortar_width").setValue(0.1f);
+    mRenderer->push(first);
+    mRenderer->push(third);
+    mRenderer->run(0, 0);
+    EXPECT_NE(engine().mHandle, before);
+    expectEngineMirrorsInstances();
+}
+
+TEST_F(SynchronousRender, ASynchronousRunClearsAHold)
+{
+    openSample("bricks");
+    GraphInstance& graph = instantiate();
+    makeRenderer();
+    mRenderer->hold();
+    mRenderer->push(graph);
+    mRenderer->run(0, 0);
+    EXPECT_EQ(mRecorder.calls().size(), graph.getOutputs().size());
+}
+
+class HeldRender : public ParvoraTest::RenderFixture
+{
+protected:
+    void SetUp() override
+    {
+        openSample("bricks");
+        mGraph = &instantiate();
+        makeRenderer();
+        mRenderer->hold();
+    }
+
+    GraphInstance* mGraph = nullptr;
+};
+
+TEST_F(HeldRender, AnAsynchronousRunWaitsForResume)
+{
+    mRenderer->push(*mGraph);
+    const unsigned int uid = mRenderer->run(0x1, 0);
+    EXPECT_TRUE(mRenderer->isPending(uid));
+    EXPECT_TRUE(mRecorder.calls().empty());
+    mRenderer->resume();
+    mRenderer->flush();
+    EXPECT_EQ(mRecorder.calls().size(), mGraph->getOutputs().size());
+    EXPECT_FALSE(mRenderer->isPending(uid));
+}
+
+TEST_F(HeldRender, ACancelledRunComputesNothingButItsInputsReachTheEngine)
+{
+    numeric<float>(*mGraph, "roughness").setValue(0.5f);
+    mRenderer->push(*mGraph);
+    const unsigned int uid = mRenderer->run(0x1, 0);
+    EXPECT_FALSE(mRenderer->cancel(uid ^ 0x40000000u)) << "no such run";
+    EXPECT_TRUE(mRenderer->cancel(uid));
+    EXPECT_FALSE(mRenderer->cancel(uid)) << "cancelled already";
+    EXPECT_FALSE(mRenderer->isPending(uid));
+    mRenderer->flush();
+    EXPECT_TRUE(mRecorder.calls().empty());
+    for (const OutputInstancePtr& output : mGraph->getOutputs())
+        EXPECT_FALSE(output->grabResult());
+    expectEngineMirrorsInstances();
+    EXPECT_FALSE(mRenderer->cancelAll()) << "no chain left";
+}
+
+// Chain order after a second asynchronous run, seen through the run uids of the computed outputs.
+TEST_F(HeldRender, CancellingRunsRecreateTheCancelledJobsInOrder)
+{
+    struct Case
+    {
+        unsigned int flags;
+        // Outputs of the first run, then of the second, in computation order: 'a' first run, 'b' second.
+        const char* order;
+    };
+    const Case cases[] = {
+        {0x1, "aaaaab"},
+        {0x3, "aaaab"},
+        {0x5, "baaaaa"},
+        {0x7, "baaaa"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        for (const OutputInstancePtr& output : mGraph->getOutputs())
+            output->flagAsDirty();
+        mRecorder.clear();
+        mRenderer->hold();
+        mRenderer->push(*mGraph);
+        const unsigned int a = mRenderer->run(0x1, 0);
+        numeric<float>(*mGraph, "roughness").setValue(numeric<float>(*mGraph, "roughness").getValue() + 0.125f);
+        mRenderer->push(*mGraph);
+        const unsigned int b = mRenderer->run(c.flags, 0);
+        mRenderer->flush();
+        std::string order;
+        for (const RecordingCallbacks::Call& call : mRecorder.calls())
+            order += call.runUid == a ? 'a' : call.runUid == b ? 'b' : '?';
+        EXPECT_EQ(order, c.order);
+        expectEngineMirrorsInstances();
+    }
+}
+
+class EngineSwitch : public ParvoraTest::RenderFixture
+{
+protected:
+    void TearDown() override
+    {
+        RenderFixture::TearDown();
+        for (void* library : mLibraries)
+            dlclose(library);
+    }
+
+    void* open(const char* path)
+    {
+        void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        EXPECT_NE(library, nullptr) << dlerror();
+        mLibraries.push_back(library);
+        return library;
+    }
+
+    void renderAgain(GraphInstance& graph)
+    {
+        for (const OutputInstancePtr& output : graph.getOutputs())
+            output->flagAsDirty();
+        mRecorder.clear();
+        EXPECT_TRUE(mRenderer->push(graph));
+        mRenderer->run(0, 0);
+        EXPECT_EQ(mRecorder.calls().size(), graph.getOutputs().size());
+        expectEngineMirrorsInstances();
+    }
+
+    std::vector<void*> mLibraries;
+};
+
+TEST_F(EngineSwitch, ToTheGpuLibraryByPathAndBackRefusingBrokenLibraries)
+{
+    openSample("bricks");
+    GraphInstance& graph = instantiate();
+    makeRenderer();
+    EXPECT_EQ(mRenderer->getCurrentVersion().engineId, 2u);
+    renderAgain(graph);
+
+    ASSERT_TRUE(mRenderer->switchEngineLibrary(open(PARVEX_GPU_ENGINE_PATH)));
+    EXPECT_EQ(mRenderer->getCurrentVersion().engineId, 1u);
+    EXPECT_FALSE(engine().hasHandle()) << "the old engine was released";
+    numeric<float>(graph, "roughness").setValue(0.3f);
+    renderAgain(graph);
+
+    EXPECT_FALSE(mRenderer->switchEngineLibrary(open(PARVEX_GPU_MISSING_NAME_PATH)));
+    EXPECT_EQ(mRenderer->getCurrentVersion().engineId, 1u);
+    renderAgain(graph);
+    EXPECT_FALSE(mRenderer->switchEngineLibrary(open(PARVEX_GPU_OLD_INTERFACE_PATH)));
+    EXPECT_EQ(mRenderer->getCurrentVersion().engineId, 1u);
+    renderAgain(graph);
+
+    ASSERT_TRUE(mRenderer->switchEngineLibrary(nullptr));
+    EXPECT_EQ(mRenderer->getCurrentVersion().engineId, 2u);
+    renderAgain(graph);
+}
+
+TEST_F(EngineSwitch, UntakenResultsOfTheOldEngineAreDiscarded)
+{
+    openSample("bricks");
+    GraphInstance& graph = instantiate();
+    makeRenderer();
+    mRecorder.mGrab = false;
+    mRenderer->push(graph);
+    mRenderer->run(0, 0);
+    ASSERT_TRUE(mRenderer->switchEngineLibrary(open(PARVEX_GPU_ENGINE_PATH)));
+    for (const OutputInstancePtr& output : graph.getOutputs())
+    {
+        EXPECT_FALSE(output->grabResult());
+        EXPECT_TRUE(output->mRenderTokens.empty());
+    }
+    EXPECT_TRUE(impl().mStates.mInstances.empty());
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+#pragma once
+
+// A renderer over a sample archive with callbacks that record every computed output.
+
+#include "countingtest.h"
+#include "samplefiles.h"
+
+#include <parvex/framework/package.h>
+#include <parvex/framework/renderer.h>
+#include <parvex/parvex_engine_test.h>
+
+#include "engine.h"
+#include "graphstate.h"
+#include "rendererimpl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ParvoraTest
+{
+
+// Records every outputComputed call; can take the result at once (render thread) like the
+// plug-in does.
+class RecordingCallbacks : public Parvora::RenderCallbacks
+{
+public:
+    struct Call
+    {
+        unsigned int runUid;
+        unsigned long userData;
+        const Parvora::GraphInstance* graph;
+        Parvora::OutputInstance* output;
+        std::thread::id thread;
+        bool grabbed;
+        int width;
+    };
+
+    void outputComputed(unsigned int runUid, unsigned long userData, const Parvora::GraphInstance* graph,
+                        Parvora::OutputInstance* output) override
+    {
+        Call call{runUid, userData, graph, output, std::this_thread::get_id(), false, 0};
+        if (mGrab)
+        {
+            Parvora::RenderResultPtr result = output->grabResult();
+            call.grabbed = static_cast<bool>(result);
+            if (result)
+                call.width = result->getTexture().width;
+        }
+        std::lock_guard<std::mutex> lock(mMutex);
+        mCalls.push_back(call);
+    }
+
+    std::vector<Call> calls()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mCalls;
+    }
+
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mCalls.clear();
+    }
+
+    bool mGrab = true;
+
+private:
+    std::mutex mMutex;
+    std::vector<Call> mCalls;
+};
+
+class RenderFixture : public CountingTest
+{
+protected:
+    void openSample(const char* name)
+    {
+        const std::vector<char> bytes = sample(name);
+        mPackages.emplace_back(new Parvora::PackageDesc(bytes.data(), bytes.size()));
+        ASSERT_TRUE(mPackages.back()->isValid());
+    }
+
+    void makeRenderer(void* library = nullptr)
+    {
+        mRenderer.reset(new Parvora::Renderer(Parvora::RenderOptions(), library));
+        mRenderer->setRenderCallbacks(&mRecorder);
+    }
+
+    // Instantiates every graph of the last package opened; answers the first new instance.
+    Parvora::GraphInstance& instantiate()
+    {
+        const std::size_t before = mInstances.size();
+        Parvora::instantiate(mInstances, *mPackages.back());
+        return *mInstances[before];
+    }
+
+    Parvora::Details::RendererImpl& impl() { return *mRenderer->mRendererImpl; }
+    Parvora::Details::Engine& engine() { return impl().mEngine; }
+
+    // The engine's current value of one numeric input of an instance, as 4-byte words.
+    std::vector<std::uint32_t> engineValue(Parvora::GraphInstance& graph, std::size_t input)
+    {
+        Parvora::Details::GraphState& state = impl().mStates[graph];
+        const std::uint32_t index = state.mBinary->mInputs.at(input).index;
+        std::vector<std::uint32_t> words(4, 0);
+        std::uint32_t count = 0;
+        const ParvexTextureInput_* image = nullptr;
+        if (index == Parvora::Details::GraphBinary::invalidIndex ||
+            pvxtestReadInput(engine().mHandle, index, words.data(), 4, &count, &image) != 0)
+            return {};
+        words.resize(count);
+        return words;
+    }
+
+    // The instance's numeric value as 4-byte words.
+    static std::vector<std::uint32_t> instanceValue(Parvora::GraphInstance& graph, std::size_t input)
+    {
+        auto* numeric = dynamic_cast<Parvora::InputInstanceNumericalBase*>(graph.getInputs().at(input).get());
+        if (numeric == nullptr)
+            return {};
+        std::vector<std::uint32_t> words(numeric->getRawSize() / 4);
+        std::memcpy(words.data(), numeric->getRawData(), numeric->getRawSize());
+        return words;
+    }
+
+    // Every numeric input of every instance the renderer was given holds in the engine what the
+    // instance holds.
+    void expectEngineMirrorsInstances()
+    {
+        for (auto& graph : mInstances)
+            if (impl().mStates.getInstanceFromUid(graph->mInstanceUid) != nullptr)
+                for (std::size_t i = 0; i < graph->getInputs().size(); ++i)
+            {
+                std::vector<std::uint32_t> expected = instanceValue(*graph, i);
+                if (expected.empty())
+                    continue;
+                EXPECT_EQ(engineValue(*graph, i), expected)
+                    << "input " << graph->getInputs()[i]->getDesc().mIdentifier.c_str();
+            }
+    }
+
+    void TearDown() override
+    {
+        mRenderer.reset();
+        Parvora::vector<Parvora::shared_ptr<Parvora::GraphInstance>>().swap(mInstances);
+        mPackages.clear();
+        // Texture pixels come at the engine's own alignment, so only the count is checked.
+        EXPECT_EQ(mCallbacks.live(), 0u) << "renderer, result or texture blocks leaked";
+    }
+
+    RecordingCallbacks mRecorder;
+    std::vector<std::unique_ptr<Parvora::PackageDesc>> mPackages;
+    Parvora::vector<Parvora::shared_ptr<Parvora::GraphInstance>> mInstances;
+    std::unique_ptr<Parvora::Renderer> mRenderer;
+};
+
+} // namespace ParvoraTest

@@ -1,0 +1,246 @@
+// Image and string tweaks: clips named in a channel become image inputs; string
+// channels carry string inputs.
+
+#include <memory>
+
+#include <parvex/framework/inputimage.h>
+
+#include "GraphFixture.h"
+#include "ParvexTweak.h"
+#include "zolt/CommandText.h"
+
+namespace {
+
+// A clip's image filter that makes an image of the asked size, each pixel holding its
+// position: R = x mod 256, G = y mod 256, B = the filter's tag, A = 255.
+class PatternFilter : public zolt::RefObject, public IZtImageFilter {
+public:
+    explicit PatternFilter(unsigned char tag) : tag_(tag) {}
+
+    ZtResult Generate(int width, int height, void*, IZtImage** image) override
+    {
+        ++calls;
+        asked = {width, height};
+        if (fail)
+            return ZTRC_FAILED;
+        CZtUser_ImageService service;
+        CZtUser_Image made;
+        if (ZtFailed(service.New(made, static_cast<unsigned>(width), static_cast<unsigned>(height), 4, 0)))
+            return ZTRC_FAILED;
+        CZtUser_ImageWrite write(made);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const unsigned char pixel[4] = {static_cast<unsigned char>(x), static_cast<unsigned char>(y), tag_,
+                                                255};
+                write.SetPixel(static_cast<unsigned>(x), static_cast<unsigned>(y), 4, pixel);
+            }
+        *image = made.get();
+        return ZT_OK;
+    }
+
+    int calls = 0;
+    bool fail = false;
+    std::pair<int, int> asked{0, 0};
+
+private:
+    unsigned char tag_;
+};
+
+class TweakImageTest : public GraphFixture {
+protected:
+    void SetUp() override
+    {
+        GraphFixture::SetUp();
+        loadGraph(kEveryInputXml);
+        stencil.reset(TweakFactory::create(material, input("stencil"), true));
+        runOk(stencil->channelCommand(material.GetIdentity()));
+    }
+
+    // A clip linked to the material item in "reference", with its own filter.
+    CZtUser_Item addClip(const std::string& name, unsigned char tag, bool linked = true)
+    {
+        CZtUser_Item clip = make("videoStill");
+        clip.SetName(name.c_str());
+        auto filter = zolt::makeRef<PatternFilter>(tag);
+        filters.push_back(filter);
+        const int stack = clip.ChannelIndex("imageStack");
+        EXPECT_EQ(scene->writeChannel(*clip.raw(), stack, "edit", 0.0, zolt::Value::object(filter)), ZT_OK);
+        if (linked) {
+            CZtUser_ItemGraph graph;
+            EXPECT_TRUE(graph.from(material, "reference"));
+            EXPECT_EQ(graph.AddLink(clip, material), ZT_OK);
+        }
+        return clip;
+    }
+
+    void setText(const std::string& channel, const std::string& text)
+    {
+        CZtUser_ChannelWrite writer;
+        ASSERT_TRUE(writer.from(material, 0.0));
+        ASSERT_TRUE(writer.Set(material, channel.c_str(), text));
+    }
+
+    std::string text(const std::string& channel)
+    {
+        std::string s;
+        EXPECT_TRUE(value(material, channel).toString(s));
+        return s;
+    }
+
+    bool apply(TweakBase& t)
+    {
+        CZtUser_ChannelRead reader;
+        EXPECT_TRUE(reader.from(material, 0.0));
+        return t.applyValues(0.0, reader);
+    }
+
+    Parvora::InputInstanceImage& image() { return inputAs<Parvora::InputInstanceImage>("stencil"); }
+
+    // Pixel (x, y) of the input's image, as four bytes packed into an int (R lowest).
+    unsigned pixel(unsigned x, unsigned y)
+    {
+        Parvora::InputImage::ScopedAccess access(*image().getImage());
+        const ParvexTexture_& t = access.getTextureInput().texture;
+        const auto* p = static_cast<const unsigned char*>(t.pixels) + (static_cast<size_t>(y) * t.width + x) * 4;
+        return p[0] | p[1] << 8 | p[2] << 16 | static_cast<unsigned>(p[3]) << 24;
+    }
+
+    std::unique_ptr<TweakBase> stencil;
+    std::vector<zolt::Ref<PatternFilter>> filters;
+};
+
+TEST_F(TweakImageTest, AChosenClipIsTakenOnTheSecondApplicationAt512)
+{
+    CZtUser_Item clip = addClip("Bricks", 7);
+    setText("stencil", clip.GetIdentity());
+    EXPECT_FALSE(apply(*stencil)) << "the first application only records the new text";
+    EXPECT_FALSE(image().getImage());
+
+    EXPECT_TRUE(apply(*stencil));
+    ASSERT_TRUE(image().getImage());
+    EXPECT_EQ(filters[0]->asked, std::make_pair(512, 512));
+    {
+        Parvora::InputImage::ScopedAccess access(*image().getImage());
+        const ParvexTexture_& t = access.getTextureInput().texture;
+        EXPECT_EQ(t.width, 512);
+        EXPECT_EQ(t.height, 512);
+        EXPECT_EQ(t.format, 0);
+        EXPECT_EQ(t.channelOrder, 0xE4);
+        EXPECT_EQ(t.mipmaps, 1);
+    }
+    EXPECT_EQ(pixel(0, 0), 0xFF070000u);
+    EXPECT_EQ(pixel(3, 1), 0xFF070103u);
+    EXPECT_EQ(pixel(511, 300), 0xFF07'2C'FFu) << "300 mod 256 = 0x2C";
+
+    // Every later application makes the image anew.
+    const Parvora::InputImage* first = image().getImage().get();
+    EXPECT_TRUE(apply(*stencil));
+    EXPECT_NE(image().getImage().get(), first);
+    EXPECT_EQ(filters[0]->calls, 2);
+}
+
+TEST_F(TweakImageTest, NoneClearsTheInputOnEveryApplication)
+{
+    CZtUser_Item clip = addClip("Bricks", 1);
+    setText("stencil", clip.GetIdentity());
+    apply(*stencil);
+    ASSERT_TRUE(apply(*stencil));
+    setText("stencil", "(none)");
+    EXPECT_TRUE(apply(*stencil));
+    EXPECT_FALSE(image().getImage());
+    EXPECT_TRUE(apply(*stencil));
+    EXPECT_EQ(static_cast<TweakImage&>(*stencil).lastClipText(), "(none)");
+}
+
+TEST_F(TweakImageTest, EmptyUnknownOrUnlinkedClipsLeaveTheInputAlone)
+{
+    CZtUser_Item clip = addClip("Bricks", 1);
+    setText("stencil", clip.GetIdentity());
+    apply(*stencil);
+    ASSERT_TRUE(apply(*stencil));
+    const Parvora::InputImage* held = image().getImage().get();
+
+    CZtUser_Item loose = addClip("Loose", 2, false);
+    const std::string texts[] = {"", loose.GetIdentity(), "NoSuchClip"};
+    for (const std::string& t : texts) {
+        setText("stencil", t);
+        EXPECT_FALSE(apply(*stencil)) << t;
+        EXPECT_FALSE(apply(*stencil)) << t;
+        EXPECT_EQ(image().getImage().get(), held) << t;
+        EXPECT_EQ(static_cast<TweakImage&>(*stencil).lastClipText(), t);
+    }
+    EXPECT_EQ(filters[1]->calls, 0);
+}
+
+TEST_F(TweakImageTest, AFailingFilterGivesNoImage)
+{
+    CZtUser_Item clip = addClip("Bricks", 1);
+    filters[0]->fail = true;
+    setText("stencil", clip.GetIdentity());
+    apply(*stencil);
+    EXPECT_FALSE(apply(*stencil));
+    EXPECT_FALSE(image().getImage());
+}
+
+TEST_F(TweakImageTest, ClipLookupPrefersExactNamesThenTheFirstContained)
+{
+    CZtUser_Item one = addClip("Clip1", 1);
+    CZtUser_Item ten = addClip("Clip10", 10);
+    CZtUser_Item found;
+    // "Clip1" also occurs inside "Clip10" and is listed first: the exact match still wins.
+    ASSERT_TRUE(findReferencedClip(material, ten.GetUniqueName(), found));
+    EXPECT_EQ(found, ten);
+    ASSERT_TRUE(findReferencedClip(material, ten.GetIdentity(), found));
+    EXPECT_EQ(found, ten);
+    // A text holding both unique names: the first listed.
+    ASSERT_TRUE(findReferencedClip(material, "use Clip10 and Clip1 (copy)", found));
+    EXPECT_EQ(found, one);
+    // Only a part of the text names the clip.
+    ASSERT_TRUE(findReferencedClip(material, "[Clip10]", found));
+    EXPECT_EQ(found, one) << "Clip1 is listed first and occurs in the text";
+    EXPECT_FALSE(findReferencedClip(material, "Other", found));
+    EXPECT_FALSE(findReferencedClip(material, "", found));
+}
+
+TEST_F(TweakImageTest, SyncWritesNoneOnlyWithoutAnImage)
+{
+    CZtUser_Item clip = addClip("Bricks", 1);
+    setText("stencil", clip.GetIdentity());
+    apply(*stencil);
+    ASSERT_TRUE(apply(*stencil));
+    stencil->sync();
+    EXPECT_EQ(text("stencil"), clip.GetIdentity());
+
+    stencil->reset();
+    EXPECT_EQ(text("stencil"), clip.GetIdentity()) << "reset writes no channel";
+    stencil->sync();
+    EXPECT_EQ(text("stencil"), "(none)");
+}
+
+TEST_F(TweakImageTest, StringTweakReadsAndWritesTheText)
+{
+    std::unique_ptr<TweakBase> str(TweakFactory::create(material, input("text"), true));
+    runOk(str->channelCommand(material.GetIdentity()));
+    auto& in = inputAs<Parvora::InputInstanceString>("text");
+
+    // The new channel starts empty: that differs from "hello".
+    EXPECT_TRUE(apply(*str));
+    EXPECT_EQ(in.getString(), "");
+    setText("text", "brick wall");
+    EXPECT_TRUE(apply(*str));
+    EXPECT_EQ(in.getString(), "brick wall");
+    EXPECT_FALSE(apply(*str)) << "the channel holds the input's value";
+
+    in.setString(Parvora::string("after preset"));
+    str->sync();
+    std::string setup;
+    EXPECT_TRUE(value(material, "text", zolt::ChannelLayer::Setup).toString(setup));
+    EXPECT_EQ(setup, "after preset");
+
+    // A missing channel: nothing read.
+    std::unique_ptr<TweakBase> other(TweakFactory::create(make("Parvex"), input("text"), true));
+    EXPECT_FALSE(apply(*other));
+    EXPECT_EQ(in.getString(), "after preset");
+}
+
+} // namespace
