@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <parvex/framework/renderresult.h>
 
 #include "zolt/sdk/CZtUser_ImageService.h"
@@ -19,10 +23,22 @@ constexpr int kHostRGB8 = 3;
 constexpr int kHostRGBA8 = 4;
 
 // Keeps the high byte of each little-endian 16-bit component, in place, from the first
-// pixel on (the 8-bit result never overtakes the 16-bit source it is read from).
+// component on: component i is written at byte i after bytes 2i and 2i + 1 were read,
+// so the 8-bit result never overtakes the 16-bit source.
 void reduceTo8Bits(std::uint8_t* pixels, std::size_t components)
 {
-    for (std::size_t i = 0; i < components; ++i)
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen components a step: two 16-byte loads, then their high bytes packed into one
+    // 16-byte store at i, which lies below the loaded bytes 2i .. 2i + 31.
+    for (; i + 16 <= components; i += 16) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 2 * i));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 2 * i + 16));
+        __m128i packed = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), packed);
+    }
+#endif
+    for (; i < components; ++i)
         pixels[i] = pixels[2 * i + 1];
 }
 
@@ -49,6 +65,8 @@ CZtUser_Image magentaPixel()
 
 CZtUser_Image convertImage(Parvora::RenderResult* result)
 {
+    if (!result || !Parvora::isPlatformMatch(result->mTexture, nullptr))
+        return magentaPixel();
     const ParvexTexture_& texture = result->getTexture();
     const unsigned width = texture.width;
     const unsigned height = texture.height;

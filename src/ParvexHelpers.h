@@ -46,5 +46,5 @@ std::uint64_t getVRAMAmountIn(const std::string& displayFolder);
 // A new host image made from a render result's texture (base level). Formats 16 and 28
 // are reduced to 8 bits per channel in the result's own buffer, and channel order 0xC6
 // has its first and third channels exchanged there; an unknown format gives a 1 x 1
-// magenta image. Never fails.
+// magenta image, as does a null result or a texture outside system memory. Never fails.
 CZtUser_Image convertImage(Parvora::RenderResult* result);

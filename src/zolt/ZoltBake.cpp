@@ -83,19 +83,21 @@ bool BakeImageToTarga(const CZtUser_Image& image, const std::string& path, bool 
     if (ZtFailed(image.Size(&width, &height)))
         return false;
 
+    // Without a conversion the image goes to the saver as it is: the saver reads every
+    // pixel type through the same 8-bit reading, so a float copy would write the same
+    // file at several times the cost.
+    if (!mapping.test())
+        return ZtSucceeded(service.Save(image, path.c_str(), "$Targa", nullptr));
+
     CZtUser_Image copy;
     if (ZtFailed(service.Duplicate(image, kHostRGBA32F, copy)) || !copy.test())
         return false;
-    // The duplicate already holds the pixels as floats; lines are rewritten only when
-    // they are converted to sRGB.
-    if (mapping.test()) {
-        CZtUser_ImageWrite write(copy);
-        std::vector<float> line(static_cast<size_t>(width) * 4);
-        for (unsigned y = 0; y < height; ++y) {
-            image.GetLine(y, kHostRGBA32F, line.data());
-            mapping.FromLinearFast(line.data(), width);
-            write.SetLine(y, kHostRGBA32F, line.data());
-        }
+    CZtUser_ImageWrite write(copy);
+    std::vector<float> line(static_cast<size_t>(width) * 4);
+    for (unsigned y = 0; y < height; ++y) {
+        image.GetLine(y, kHostRGBA32F, line.data());
+        mapping.FromLinearFast(line.data(), width);
+        write.SetLine(y, kHostRGBA32F, line.data());
     }
     return ZtSucceeded(service.Save(copy, path.c_str(), "$Targa", nullptr));
 }

@@ -8,8 +8,13 @@
 
 std::string GetTempName(const char* extension)
 {
+    return GetTempNameIn("/tmp", extension);
+}
+
+std::string GetTempNameIn(const std::string& folder, const char* extension)
+{
     const std::string suffix = std::string(".") + (extension ? extension : "");
-    std::string pattern = "/tmp/zoltpvxXXXXXX" + suffix;
+    std::string pattern = folder + "/zoltpvxXXXXXX" + suffix;
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));

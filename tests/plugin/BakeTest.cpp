@@ -1,0 +1,262 @@
+// Targa export: the bake of a material item's output items into a chosen folder, one
+// image through the "$Targa" saver, and temporary Targa names.
+
+#include "HostFixture.h"
+#include "ScratchFolder.h"
+
+#include <cmath>
+#include <set>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "TargaFile.h"
+#include "zolt/ZoltBake.h"
+#include "zolt/ZoltTempFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using zolt::DialogAnswer;
+
+constexpr int RGBA8 = 4;
+
+struct Pixel {
+    unsigned char r, g, b, a;
+};
+
+// A filter that hands out the image it holds; no image when it holds none.
+class HeldImageFilter : public zolt::RefObject, public IZtImageFilter, public IZtImageFilterMetrics {
+public:
+    ZtResult Generate(int, int, void*, IZtImage** image) override
+    {
+        if (!held.test())
+            return 1;
+        *image = held.get();
+        return ZT_OK;
+    }
+    ZtResult Generate(st_ZTtImageMetrics* metrics) override
+    {
+        metrics->maxWidth = held.test() ? static_cast<int>(held.Width()) : 64;
+        metrics->maxHeight = held.test() ? static_cast<int>(held.Height()) : 64;
+        metrics->pixelType = RGBA8;
+        return ZT_OK;
+    }
+    CZtUser_Image held;
+};
+
+// One channel of an 8-bit linear value as the host's sRGB mapping and the saver's
+// rounding give it.
+unsigned char srgb8(unsigned char linear)
+{
+    float v = linear / 255.0f;
+    float s = v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
+    return static_cast<unsigned char>(std::lround(std::min(std::max(s, 0.0f), 1.0f) * 255.0f));
+}
+
+class Bake : public HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        material = make("Parvex");
+        ASSERT_TRUE(graph.from(CZtUser_Scene(scene.get()), "source"));
+    }
+
+    CZtUser_Image image(unsigned width, unsigned height, const std::vector<Pixel>& pixels)
+    {
+        CZtUser_ImageService service;
+        CZtUser_Image out;
+        EXPECT_EQ(service.New(out, width, height, RGBA8, 0), ZT_OK);
+        CZtUser_ImageWrite write(out);
+        for (unsigned y = 0; y < height; ++y)
+            EXPECT_EQ(write.SetLine(y, RGBA8, &pixels[y * width]), ZT_OK);
+        return out;
+    }
+
+    // An output item linked to the material in "source", named, whose filter holds an
+    // image (or none).
+    CZtUser_Item output(const std::string& name, const CZtUser_Image& held)
+    {
+        CZtUser_Item item = make("ParvexOutput");
+        EXPECT_EQ(item.SetName(name.c_str()), ZT_OK);
+        auto filter = zolt::makeRef<HeldImageFilter>();
+        filter->held = held;
+        EXPECT_EQ(scene->writeChannel(*item.raw(), item.ChannelIndex("imageStack"), "edit", 0.0,
+                      zolt::Value::object(filter)),
+            ZT_OK);
+        EXPECT_EQ(graph.AddLink(item, material), ZT_OK);
+        return item;
+    }
+
+    std::set<std::string> filesIn(const fs::path& folder)
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    std::vector<Pixel> readTarga(const std::string& path)
+    {
+        std::vector<Pixel> pixels;
+        auto file = zolt::host::TargaFile::Load(path);
+        EXPECT_TRUE(file) << path;
+        if (!file)
+            return pixels;
+        pixels.resize(file->Width() * file->Height());
+        for (unsigned y = 0; y < file->Height(); ++y)
+            file->GetLine(y, zolt::host::PixelType::RGBA8, &pixels[y * file->Width()]);
+        return pixels;
+    }
+
+    int bake() { return bakeToDisk(material, CZtUser_Scene(scene.get())); }
+
+    CZtUser_Item material;
+    CZtUser_ItemGraph graph;
+    ScratchFolder folder;
+};
+
+bool operator==(const Pixel& a, const Pixel& b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+std::ostream& operator<<(std::ostream& out, const Pixel& p)
+{
+    return out << '(' << int(p.r) << ',' << int(p.g) << ',' << int(p.b) << ',' << int(p.a) << ')';
+}
+
+TEST_F(Bake, WritesOneFilePerSourceLinkWithSRGBPixels)
+{
+    const std::vector<Pixel> linear = {
+        {0, 8, 64, 255}, {128, 255, 1, 10}, {200, 100, 50, 0},
+        {3, 30, 90, 128}, {255, 254, 253, 77}, {16, 32, 48, 200},
+    };
+    output("Base:Color", image(3, 2, linear));
+    output("Rough/ness\\map", image(1, 1, {{10, 20, 30, 40}}));
+    CZtUser_Item unnamed = output("", image(1, 1, {{1, 2, 3, 4}}));
+    CZtUser_Item dots = output("..", image(1, 1, {{5, 6, 7, 8}}));
+    output("::", image(1, 1, {{9, 9, 9, 9}}));
+    make("ParvexOutput"); // an output item of another material: not linked
+
+    host->dialogs().queueAnswer(DialogAnswer::folder(folder.path().string()));
+    EXPECT_EQ(bake(), 0);
+    ASSERT_FALSE(host->dialogs().shown().empty());
+    EXPECT_EQ(host->dialogs().shown().back().kind, "dir");
+    EXPECT_EQ(host->dialogs().shown().back().title, "Parvex Bake To Disk");
+
+    auto stripColons = [](std::string s) {
+        s.erase(std::remove(s.begin(), s.end(), ':'), s.end());
+        return s;
+    };
+    const std::string unnamedFile = stripColons(unnamed.Ident()) + ".tga";
+    const std::string dotsFile = stripColons(dots.Ident()) + ".tga";
+    ASSERT_NE(unnamedFile, dotsFile);
+    EXPECT_EQ(filesIn(folder.path()).size(), 5u);
+    EXPECT_EQ(filesIn(folder.path()).count("BaseColor.tga"), 1u);
+    EXPECT_EQ(filesIn(folder.path()).count("Rough_ness_map.tga"), 1u);
+    EXPECT_EQ(filesIn(folder.path()).count(unnamedFile), 1u);
+    EXPECT_EQ(filesIn(folder.path()).count(dotsFile), 1u);
+
+    std::vector<Pixel> baked = readTarga(folder.file("BaseColor.tga"));
+    ASSERT_EQ(baked.size(), linear.size());
+    for (size_t i = 0; i < linear.size(); ++i) {
+        Pixel want{srgb8(linear[i].r), srgb8(linear[i].g), srgb8(linear[i].b), linear[i].a};
+        EXPECT_EQ(baked[i], want) << "pixel " << i;
+    }
+    // A few values worked out by hand: 8 -> 50, 64 -> 137, 128 -> 188; alpha unchanged.
+    EXPECT_EQ(baked[0], (Pixel{0, 50, 137, 255}));
+    EXPECT_EQ(baked[1], (Pixel{188, 255, 13, 10}));
+}
+
+TEST_F(Bake, NamesEqualWithoutColonsShareAFileAndTheLaterLinkWins)
+{
+    output("A:B", image(1, 1, {{255, 0, 0, 255}}));
+    output("AB", image(1, 1, {{0, 0, 255, 255}}));
+    host->dialogs().queueAnswer(DialogAnswer::folder(folder.path().string()));
+    EXPECT_EQ(bake(), 0);
+    EXPECT_EQ(filesIn(folder.path()), std::set<std::string>{"AB.tga"});
+    EXPECT_EQ(readTarga(folder.file("AB.tga")), (std::vector<Pixel>{{0, 0, 255, 255}}));
+}
+
+TEST_F(Bake, CancelOrNoOutputsWritesNothingAndSucceeds)
+{
+    output("Base", image(1, 1, {{1, 1, 1, 1}}));
+    host->dialogs().queueAnswer(DialogAnswer::cancel());
+    EXPECT_EQ(bake(), 0);
+    EXPECT_TRUE(filesIn(folder.path()).empty());
+
+    CZtUser_Item lonely = make("Parvex");
+    host->dialogs().queueAnswer(DialogAnswer::folder(folder.path().string()));
+    EXPECT_EQ(bakeToDisk(lonely, CZtUser_Scene(scene.get())), 0);
+    EXPECT_EQ(host->dialogs().shown().back().kind, "dir") << "the folder is asked for first";
+    EXPECT_TRUE(filesIn(folder.path()).empty());
+}
+
+TEST_F(Bake, FailuresAreReportedAndTheOtherOutputsStillWritten)
+{
+    output("NoImage", CZtUser_Image());
+    output("Good", image(1, 1, {{1, 2, 3, 4}}));
+    host->dialogs().queueAnswer(DialogAnswer::folder(folder.path().string()));
+    EXPECT_NE(bake(), 0);
+    EXPECT_EQ(filesIn(folder.path()), std::set<std::string>{"Good.tga"});
+
+    host->dialogs().queueAnswer(DialogAnswer::folder(folder.file("missing/folder")));
+    EXPECT_NE(bake(), 0) << "a save that fails is not a success";
+    EXPECT_FALSE(fs::exists(folder.file("missing")));
+}
+
+TEST_F(Bake, ImageWithoutSRGBReachesTheSaverUnchanged)
+{
+    const std::vector<Pixel> pixels = {{0, 8, 64, 255}, {128, 200, 1, 10}};
+    CZtUser_Image source = image(2, 1, pixels);
+    EXPECT_TRUE(BakeImageToTarga(source, folder.file("plain.tga"), false));
+    EXPECT_EQ(readTarga(folder.file("plain.tga")), pixels);
+    // The caller's image is never converted in place.
+    EXPECT_TRUE(BakeImageToTarga(source, folder.file("srgb.tga"), true));
+    Pixel first{};
+    ASSERT_EQ(source.GetPixel(1, 0, RGBA8, &first), ZT_OK);
+    EXPECT_EQ(first, pixels[1]);
+
+    EXPECT_FALSE(BakeImageToTarga(CZtUser_Image(), folder.file("none.tga"), true));
+    EXPECT_FALSE(fs::exists(folder.file("none.tga")));
+    EXPECT_FALSE(BakeImageToTarga(source, folder.file("no/such/dir.tga"), false));
+}
+
+TEST(TempFiles, NamesAreNewFilesRemovedOnRequest)
+{
+    std::string first = GetTempName("tga");
+    std::string second = GetTempName("tga");
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    for (const std::string& name : {first, second}) {
+        EXPECT_EQ(name.rfind("/tmp/zoltpvx", 0), 0u) << name;
+        EXPECT_EQ(name.size(), std::string("/tmp/zoltpvxXXXXXX.tga").size()) << name;
+        EXPECT_EQ(name.substr(name.size() - 4), ".tga") << name;
+        struct stat info;
+        ASSERT_EQ(::stat(name.c_str(), &info), 0) << "the name is reserved by an empty file";
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_size, 0);
+    }
+    EXPECT_EQ(DeleteTempFile(first.c_str()), 0);
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_EQ(DeleteTempFile(first.c_str()), -1) << "already gone";
+    EXPECT_EQ(DeleteTempFile(second.c_str()), 0);
+    EXPECT_EQ(DeleteTempFile(nullptr), -1);
+}
+
+TEST(TempFiles, NoNameWhereNoFileCanBeCreated)
+{
+    ScratchFolder folder;
+    EXPECT_EQ(GetTempNameIn(folder.file("missing"), "tga"), "");
+    EXPECT_EQ(GetTempNameIn(folder.file("missing/deeper"), "tga"), "");
+
+    std::string name = GetTempNameIn(folder.path().string(), "tga");
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(name.rfind(folder.file("zoltpvx"), 0), 0u);
+    EXPECT_EQ(DeleteTempFile(name.c_str()), 0);
+}
+
+} // namespace

@@ -1,0 +1,259 @@
+// Render results into host images: convertImage for every engine format and channel
+// order, and the texture store's hand-over from the render thread to the main thread.
+
+#include "HostFixture.h"
+#include "TestRenderResult.h"
+
+#include <atomic>
+#include <thread>
+
+#include <parvex/framework/memory.h>
+
+#include "ParvexHelpers.h"
+#include "ParvexTextureStore.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint8_t RGBA = PARVEX_CHANNEL_ORDER_RGBA;
+constexpr std::uint8_t BGRA = PARVEX_CHANNEL_ORDER_BGRA;
+
+size_t bytesPer(int hostType)
+{
+    return hostType == 12 ? 16 : static_cast<size_t>(hostType);
+}
+
+// Every pixel of a host image in its own type, rows top first.
+Bytes pixelsOf(const CZtUser_Image& image)
+{
+    Bytes out(image.Width() * image.Height() * bytesPer(image.Format()));
+    const size_t row = image.Width() * bytesPer(image.Format());
+    for (unsigned y = 0; y < image.Height(); ++y)
+        EXPECT_EQ(image.GetLine(y, image.Format(), out.data() + y * row), ZT_OK);
+    return out;
+}
+
+class ConvertImage : public HostFixture {
+};
+
+TEST_F(ConvertImage, EveryFormatAndChannelOrder)
+{
+    const struct {
+        const char* name;
+        std::uint8_t format;
+        std::uint8_t order;
+        unsigned width, height;
+        Bytes source;
+        int hostType;
+        Bytes expected;
+    } cases[] = {
+        {"RGBA8", 0, RGBA, 3, 2,
+            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}, 4,
+            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}},
+        {"BGRA8", 0, BGRA, 2, 1, {1, 2, 3, 4, 5, 6, 7, 8}, 4, {3, 2, 1, 4, 7, 6, 5, 8}},
+        {"RGBA8 other order", 0, 0x1B, 2, 1, {1, 2, 3, 4, 5, 6, 7, 8}, 4, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"RGB8", 8, RGBA, 2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+        {"BGR8", 8, BGRA, 2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, 3, {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10}},
+        {"L8", 12, RGBA, 3, 1, {10, 20, 30}, 1, {10, 20, 30}},
+        {"L8 swap order", 12, BGRA, 3, 1, {10, 20, 30}, 1, {10, 20, 30}},
+        {"RGBA16", 16, RGBA, 2, 1,
+            {0xFF, 0x12, 0x00, 0x56, 0x7F, 0x9A, 0x01, 0xDE, 0x34, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x80, 0x7F}, 4,
+            {0x12, 0x56, 0x9A, 0xDE, 0x01, 0x00, 0xFF, 0x7F}},
+        {"BGRA16", 16, BGRA, 1, 2,
+            {0xFF, 0x12, 0x00, 0x56, 0x7F, 0x9A, 0x01, 0xDE, 0x34, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x80, 0x7F}, 4,
+            {0x9A, 0x56, 0x12, 0xDE, 0xFF, 0x00, 0x01, 0x7F}},
+        {"L16", 28, RGBA, 2, 2, {0x11, 0xA0, 0xFF, 0x00, 0x00, 0xFF, 0x80, 0x42}, 1, {0xA0, 0x00, 0xFF, 0x42}},
+        {"L16 swap order", 28, BGRA, 3, 1, {1, 7, 2, 8, 3, 9}, 1, {7, 8, 9}},
+        {"format 20", 20, RGBA, 2, 2, Bytes(32, 7), 3, {255, 0, 255}},
+        {"format 0 with a further bit", 0x40, RGBA, 1, 1, Bytes(4, 7), 3, {255, 0, 255}},
+        {"format 255", 255, BGRA, 1, 1, Bytes(4, 7), 3, {255, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        Bytes buffer = c.source;
+        int released = 0;
+        Parvora::RenderResultPtr result(TestRenderResult::make(buffer, c.width, c.height, c.format, c.order, &released));
+        CZtUser_Image image = convertImage(result.get());
+        ASSERT_TRUE(image.test()) << c.name;
+        const bool known = c.hostType != 3 || c.format == 8;
+        EXPECT_EQ(image.Format(), c.hostType) << c.name;
+        EXPECT_EQ(image.Width(), known ? c.width : 1u) << c.name;
+        EXPECT_EQ(image.Height(), known ? c.height : 1u) << c.name;
+        EXPECT_EQ(pixelsOf(image), c.expected) << c.name;
+        if (!known) {
+            EXPECT_EQ(buffer, c.source) << c.name << ": an unknown format is not touched";
+        }
+        result.reset();
+        EXPECT_EQ(released, 1) << c.name;
+    }
+}
+
+TEST_F(ConvertImage, SixteenBitReductionOverWholeImagesKeepsEveryHighByte)
+{
+    // Sizes around the 16-component steps of the reduction, rows of odd length.
+    const struct {
+        std::uint8_t format;
+        std::uint8_t order;
+        unsigned width, height;
+        unsigned channels;
+    } cases[] = {
+        {16, RGBA, 7, 5, 4}, {16, BGRA, 4, 4, 4}, {16, RGBA, 1, 9, 4}, {28, RGBA, 17, 3, 1}, {28, BGRA, 16, 1, 1},
+        {28, RGBA, 33, 2, 1},
+    };
+    for (const auto& c : cases) {
+        const size_t components = size_t(c.width) * c.height * c.channels;
+        Bytes source(components * 2);
+        for (size_t i = 0; i < source.size(); ++i)
+            source[i] = static_cast<std::uint8_t>((i * 37 + 11) ^ (i >> 3));
+        Bytes expected(components);
+        for (size_t i = 0; i < components; ++i)
+            expected[i] = source[2 * i + 1];
+        if (c.channels == 4 && c.order == BGRA) {
+            for (size_t p = 0; p < components; p += 4)
+                std::swap(expected[p], expected[p + 2]);
+        }
+        Bytes buffer = source;
+        Parvora::RenderResultPtr result(TestRenderResult::make(buffer, c.width, c.height, c.format, c.order));
+        CZtUser_Image image = convertImage(result.get());
+        EXPECT_EQ(image.Width(), c.width);
+        EXPECT_EQ(image.Height(), c.height);
+        EXPECT_EQ(pixelsOf(image), expected) << int(c.format) << " " << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(ConvertImage, NoResultOrForeignTextureGivesMagenta)
+{
+    Bytes buffer(4, 9);
+    Parvora::RenderResultPtr result(TestRenderResult::make(buffer, 1, 1, 0, RGBA));
+    result->mTexture.mPlatform = 3;
+    for (Parvora::RenderResult* r : {result.get(), static_cast<Parvora::RenderResult*>(nullptr)}) {
+        CZtUser_Image image = convertImage(r);
+        ASSERT_TRUE(image.test());
+        EXPECT_EQ(image.Format(), 3);
+        EXPECT_EQ(pixelsOf(image), (Bytes{255, 0, 255}));
+    }
+}
+
+class TextureStore : public HostFixture {
+protected:
+    // A 1 x 1 RGBA8 result of one grey level, counting into released.
+    Parvora::RenderResult* result(std::uint8_t grey, int* released)
+    {
+        buffers.push_back(std::make_unique<Bytes>(Bytes{grey, grey, grey, 255}));
+        return TestRenderResult::make(*buffers.back(), 1, 1, 0, RGBA, released);
+    }
+    static std::uint8_t greyOf(const CZtUser_Image& image)
+    {
+        Bytes p = pixelsOf(image);
+        return p.empty() ? 0 : p[0];
+    }
+
+    std::vector<std::unique_ptr<Bytes>> buffers;
+    // Output instances are only compared by address.
+    Parvora::OutputInstance* const outA = reinterpret_cast<Parvora::OutputInstance*>(0x1000);
+    Parvora::OutputInstance* const outB = reinterpret_cast<Parvora::OutputInstance*>(0x2000);
+};
+
+TEST_F(TextureStore, NothingStoredLeavesTheImageAlone)
+{
+    ParvexTextureStore store;
+    CZtUser_Image image;
+    CZtUser_ImageService().New(image, 2, 2, 1, 0);
+    CZtUser_Image before = image;
+    EXPECT_FALSE(store.getResolvedTexture(outA, image));
+    EXPECT_EQ(image, before);
+    store.addUnresolvedTexture(outA, nullptr);
+    EXPECT_FALSE(store.getResolvedTexture(outA, image));
+}
+
+TEST_F(TextureStore, NewestResultIsConvertedOnceAndCached)
+{
+    int first = 0, second = 0, third = 0;
+    ParvexTextureStore store;
+    store.addUnresolvedTexture(outA, result(10, &first));
+    store.addUnresolvedTexture(outA, result(20, &second));
+    EXPECT_EQ(first, 1) << "a newer result releases the older one at once";
+    EXPECT_EQ(second, 0);
+
+    CZtUser_Image image;
+    ASSERT_TRUE(store.getResolvedTexture(outA, image));
+    EXPECT_EQ(greyOf(image), 20);
+    EXPECT_EQ(second, 1) << "released right after its conversion";
+
+    CZtUser_Image again;
+    ASSERT_TRUE(store.getResolvedTexture(outA, again));
+    EXPECT_EQ(again, image) << "the same host image, not a new conversion";
+
+    CZtUser_Image other;
+    EXPECT_FALSE(store.getResolvedTexture(outB, other)) << "outputs are kept apart";
+    EXPECT_FALSE(other.test());
+
+    // The next render waits beside the cached image until the next request.
+    store.addUnresolvedTexture(outA, result(30, &third));
+    CZtUser_Image newer;
+    ASSERT_TRUE(store.getResolvedTexture(outA, newer));
+    EXPECT_NE(newer, image);
+    EXPECT_EQ(greyOf(newer), 30);
+    EXPECT_EQ(greyOf(image), 20) << "an image handed out earlier keeps its pixels";
+    EXPECT_EQ(third, 1);
+}
+
+TEST_F(TextureStore, DestructionReleasesWaitingResultsAndImageReferences)
+{
+    int waiting = 0, converted = 0;
+    CZtUser_Image kept;
+    {
+        ParvexTextureStore store;
+        store.addUnresolvedTexture(outA, result(1, &converted));
+        ASSERT_TRUE(store.getResolvedTexture(outA, kept));
+        store.addUnresolvedTexture(outB, result(2, &waiting));
+        EXPECT_EQ(waiting, 0);
+        EXPECT_EQ(kept.raw()->refCount(), 2u) << "the store's reference and ours";
+    }
+    EXPECT_EQ(waiting, 1);
+    EXPECT_EQ(converted, 1);
+    EXPECT_EQ(kept.raw()->refCount(), 1u);
+}
+
+TEST_F(TextureStore, ResultsArriveFromAnotherThreadWhileTheMainThreadConverts)
+{
+    constexpr int kResults = 2000;
+    std::vector<Bytes> pixels(kResults);
+    for (int i = 0; i < kResults; ++i)
+        pixels[i] = Bytes{static_cast<std::uint8_t>(i % 251), 0, 0, 255};
+    {
+        ParvexTextureStore store;
+        std::atomic<bool> done{false};
+        std::thread render([&] {
+            for (int i = 0; i < kResults; ++i)
+                store.addUnresolvedTexture(outA, TestRenderResult::make(pixels[i], 1, 1, 0, RGBA, nullptr));
+            done = true;
+        });
+        CZtUser_Image image;
+        int requests = 0;
+        while (!done || requests == 0) {
+            store.getResolvedTexture(outA, image);
+            ++requests;
+        }
+        render.join();
+        ASSERT_TRUE(store.getResolvedTexture(outA, image));
+        EXPECT_EQ(greyOf(image), (kResults - 1) % 251) << "the last result wins";
+    }
+}
+
+TEST_F(TextureStore, RequestOffTheMainThreadStopsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ParvexTextureStore store;
+    EXPECT_DEATH(
+        {
+            std::thread other([&] {
+                CZtUser_Image image;
+                store.getResolvedTexture(outA, image);
+            });
+            other.join();
+        },
+        "getResolvedTexture.*CZtUser_ThreadService\\(\\)\\.IsMainThread\\(\\)");
+}
+
+} // namespace
