@@ -5,11 +5,14 @@
 #include <ctime>
 
 #include "ParvexItemPackage.h"
+#include "ParvexMaterial.h"
 #include "commands/ParvexCmdAbout.h"
 #include "commands/ParvexCmdActivateOutput.h"
 #include "commands/ParvexCmdBakeToDisk.h"
 #include "commands/ParvexCmdClipSelect.h"
+#include "commands/ParvexCmdCreate.h"
 #include "commands/ParvexCmdLoadPreset.h"
+#include "commands/ParvexCmdLoadPvxar.h"
 #include "commands/ParvexCmdReset.h"
 #include "commands/ParvexCmdSelectGraph.h"
 #include "commands/ParvexCmdSwitchEngine.h"
@@ -25,8 +28,11 @@ void initialize()
 {
     ParvexCmdAbout::init_Type();
     ParvexItemPackage::init_Type();
+    ParvexMaterial::init_Type();
 
     ParvexParamsAsFormControls::init_Type();
+    ParvexCmdCreate::init_Type();
+    ParvexCmdLoadPvxar::init_Type();
     ParvexCmdReset::init_Type();
     ParvexCmdLoadPreset::init_Type();
     ParvexCmdSelectGraph::init_Type();
