@@ -1,5 +1,6 @@
 #include "ParvexItemPackage.h"
 
+#include "ParvexItemModifier.h"
 #include "ParvexMaterial.h"
 
 ZtTagInfoDesc ParvexItemPackage::descInfo[] = {
@@ -22,6 +23,7 @@ void ParvexItemPackage::init_Type()
     factory->AddInterface(new CZtIfc_StaticDesc<ParvexItemPackage>);
     factory->AddInterface(new CZtIfc_SceneItemListener<ParvexItemPackage>);
     zt::AddServer("Parvex", factory);
+    ParvexItemModifier::initType();
 }
 
 ZtResult ParvexItemPackage::pkg_SetupChannels(zolt::ChannelAdder* addChan)

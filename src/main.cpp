@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "ParvexData.h"
+#include "ParvexImageFilter.h"
 #include "ParvexItemPackage.h"
 #include "ParvexMaterial.h"
+#include "ParvexOutput.h"
 #include "commands/ParvexCmdAbout.h"
 #include "commands/ParvexCmdActivateOutput.h"
 #include "commands/ParvexCmdBakeToDisk.h"
@@ -29,6 +32,10 @@ void initialize()
     ParvexCmdAbout::init_Type();
     ParvexItemPackage::init_Type();
     ParvexMaterial::init_Type();
+    ParvexImageFilter::init_Type();
+    ParvexOutputItemPackage::init_Type();
+    ParvexOutputItemInstance::init_Type();
+    ParvexData::init_Type();
 
     ParvexParamsAsFormControls::init_Type();
     ParvexCmdCreate::init_Type();

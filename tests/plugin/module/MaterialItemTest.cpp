@@ -5,7 +5,9 @@
 #include "zolt/server/Package.h"
 #include "zolt/server/PackageInstance.h"
 #include "zolt/server/UIValueHints.h"
+#include "zolt/server/StreamIO.h"
 #include "zolt/server/UIValueView.h"
+#include "zolt/core/ByteBlock.h"
 
 using Strings = std::vector<std::string>;
 
@@ -121,4 +123,25 @@ TEST_F(ParvexModuleFixture, AfterLoadWithoutAnArchiveOrWithAMissingOne)
     ASSERT_TRUE(write.Set(missing, "pvxPath", std::string("/nonexistent/gone.pvxar")));
     ASSERT_TRUE(write.Set(missing, "pvxName", std::string("gone-key")));
     EXPECT_EQ(instanceOf(missing)->AfterLoad(), ZTRC_FAILED);
+}
+
+TEST_F(ParvexModuleFixture, LegacyValueWritesBackTheBytesItRead)
+{
+    zt::ServerFactory* factory = module().server("Vdl.DataSrv");
+    ASSERT_NE(factory, nullptr);
+    // Empty, small, and longer than one read step.
+    for (size_t size : {size_t{0}, size_t{7}, size_t{4096}, size_t{10000}}) {
+        SCOPED_TRACE(size);
+        std::vector<std::uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 31 + 7);
+        zolt::Ref<zt::ServerObject> value = factory->NewObject();
+        auto* io = value->Query<IZtStreamIO>();
+        ASSERT_NE(io, nullptr);
+        zolt::Ref<zolt::ByteBlock> in = zolt::makeRef<zolt::ByteBlock>(bytes);
+        EXPECT_EQ(io->Read(in.get()), ZT_OK);
+        zolt::Ref<zolt::ByteBlock> out = zolt::makeRef<zolt::ByteBlock>();
+        EXPECT_EQ(io->Write(out.get()), ZT_OK);
+        EXPECT_EQ(out->bytes(), bytes);
+    }
 }

@@ -53,18 +53,58 @@ const std::vector<CommandRow>& commandTable()
 
 TEST_F(ParvexModuleFixture, ServersAreRegisteredInOrderWithTheirKinds)
 {
+    // Every server in registration order: its name, its interfaces, and whether it is a
+    // host server, a spawner of the plug-in, or both (one factory under both names).
+    struct Row {
+        const char* name;
+        Strings interfaces;
+        bool server;
+        bool spawner;
+    };
+    const Strings command{"Command", "Attributes", "AttributesUI"};
+    const std::vector<Row> rows = {
+        {"parvex.about", command, true, false},
+        {"Parvex", {"Package", "StaticDesc", "SceneItemListener"}, true, false},
+        {"ParvexItemModifier", {"EvalModifier", "TagDescription"}, true, false},
+        {"ParvexMaterial", {"PackageInstance", "UIValueHints", "StaticDesc"}, true, true},
+        {"vdl.ParvexImageFilter", {"ImageFilter", "StackFilter", "ImageFilterMetrics"}, false, true},
+        {"ParvexOutput", {"Package", "StaticDesc"}, true, false},
+        {"vdl.ParvexOutputItemInstance", {"PackageInstance", "VideoClipItem"}, false, true},
+        {"Vdl.DataSrv", {"Value", "StreamIO"}, true, false},
+        {"parvex.paramsAsFormControls", command, true, false},
+        {"parvex.create", {"Command"}, true, false},
+        {"parvex.load", command, true, false},
+        {"parvex.reset", command, true, false},
+        {"parvex.loadpreset", command, true, false},
+        {"parvex.selectgraph", command, true, false},
+        {"parvex.activate", command, true, false},
+        {"parvex.texturesize", command, true, false},
+        {"parvex.clipselect", command, true, false},
+        {"parvex.bake", command, true, false},
+        {"parvex.upgrade", command, true, false},
+        {"parvex.switch", command, true, false},
+        {"parvex.shadingmode", command, true, false},
+        {"parvex.combobox", command, true, false},
+    };
     zt::Module& m = module();
-    EXPECT_EQ(m.serverNames(),
-        (Strings{"parvex.about", "Parvex", "ParvexMaterial", "parvex.paramsAsFormControls", "parvex.create",
-            "parvex.load", "parvex.reset", "parvex.loadpreset", "parvex.selectgraph", "parvex.activate",
-            "parvex.texturesize", "parvex.clipselect", "parvex.bake", "parvex.upgrade", "parvex.switch",
-            "parvex.shadingmode", "parvex.combobox"}));
-    EXPECT_EQ(m.spawnerNames(), (Strings{"ParvexMaterial"}));
-    // One factory stands under both names.
-    EXPECT_EQ(m.server("ParvexMaterial"), m.spawner("ParvexMaterial"));
-    EXPECT_EQ(m.server("Parvex")->InterfaceNames(), (Strings{"Package", "StaticDesc", "SceneItemListener"}));
-    EXPECT_EQ(m.server("ParvexMaterial")->InterfaceNames(),
-        (Strings{"PackageInstance", "UIValueHints", "StaticDesc"}));
+    Strings servers, spawners;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.server)
+            servers.push_back(row.name);
+        if (row.spawner)
+            spawners.push_back(row.name);
+        zt::ServerFactory* factory = row.server ? m.server(row.name) : m.spawner(row.name);
+        ASSERT_NE(factory, nullptr);
+        EXPECT_EQ(factory->InterfaceNames(), row.interfaces);
+        EXPECT_EQ(m.isSpawnerOnly(row.name), !row.server);
+        if (row.server && row.spawner) {
+            EXPECT_EQ(m.server(row.name), m.spawner(row.name));
+        }
+    }
+    EXPECT_EQ(servers.size(), 20u);
+    EXPECT_EQ(m.serverNames(), servers);
+    EXPECT_EQ(m.spawnerNames(), spawners);
 }
 
 TEST_F(ParvexModuleFixture, EveryCommandFollowsItsRowOfTheTable)
