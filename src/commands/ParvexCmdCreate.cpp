@@ -28,17 +28,6 @@ CZtUser_Item selectedItem(int maskType)
     return selected;
 }
 
-void selectOnly(const CZtUser_Item& item)
-{
-    CZtUser_SelectionService selection;
-    unsigned type = selection.LookupType("item");
-    CZtUser_ItemPacketTranslation packets;
-    selection.Clear(type);
-    if (packets.autoInit())
-        if (void* packet = packets.Packet(item))
-            selection.Select(type, packet);
-}
-
 } // namespace
 
 void ParvexCmdCreate::init_Type()
@@ -92,7 +81,7 @@ void ParvexCmdCreate::cmd_Execute(unsigned flags)
     DeleteBaseMaterial(render);
 
     item.SetName(item.GetIdentity().c_str());
-    selectOnly(item);
+    selectOnlyItem(item);
 }
 
 unsigned ParvexCmdCreate::basic_CmdFlags()

@@ -51,19 +51,6 @@ std::string lastThree(const std::string& identity)
     return identity.size() <= 3 ? identity : identity.substr(identity.size() - 3);
 }
 
-void selectOnly(const CZtUser_Item& item)
-{
-    CZtUser_SelectionService selection;
-    unsigned type = selection.LookupType("item");
-    CZtUser_ItemPacketTranslation packets;
-    if (!packets.autoInit())
-        return;
-    void* packet = packets.Packet(item);
-    selection.Clear(type);
-    if (packet)
-        selection.Select(type, packet);
-}
-
 // The engine shader the shading mode asks for, placed beside the item; nothing when the
 // mode asks for none, one of its kind already stands there, or the item has no parent
 // to place it under.
@@ -92,6 +79,19 @@ void placeEngineShader(CZtUser_Item& item, int mode)
 }
 
 } // namespace
+
+void selectOnlyItem(const CZtUser_Item& item)
+{
+    CZtUser_SelectionService selection;
+    unsigned type = selection.LookupType("item");
+    CZtUser_ItemPacketTranslation packets;
+    if (!packets.autoInit())
+        return;
+    void* packet = packets.Packet(item);
+    selection.Clear(type);
+    if (packet)
+        selection.Select(type, packet);
+}
 
 void runHostCommand(const std::string& text)
 {
@@ -129,7 +129,7 @@ int setupParvexItem(CZtUser_Item item, std::string key, const std::string& path)
         mode = -1;
     placeEngineShader(item, mode);
 
-    selectOnly(item);
+    selectOnlyItem(item);
 
     for (const auto& output : graph->getOutputs()) {
         const std::string id = output->mDesc.mIdentifier.c_str();

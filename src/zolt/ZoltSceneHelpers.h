@@ -47,6 +47,8 @@ int GetParvexItem(CZtUser_Item& parent, const std::string& outputIdentifier, con
 
 // Runs "parvex.selectgraph" for the item with the graph index.
 void setGraph(std::string identity, unsigned int index);
+// Makes the item the only selected item.
+void selectOnlyItem(const CZtUser_Item& item);
 // Selects the most recently selected item again, so the host rebuilds its form.
 void reselectCurrentItem();
 // Writes a new random value into the item's "Vdl.Refresh".
