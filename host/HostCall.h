@@ -58,6 +58,7 @@ ZtResult ChannelGet(HostCall& call);
 ZtResult ChannelExpect(HostCall& call);
 ZtResult Answer(HostCall& call);
 ZtResult Tree(HostCall& call);
+ZtResult ExpectChildren(HostCall& call);
 ZtResult Form(HostCall& call);
 ZtResult Popup(HostCall& call);
 ZtResult ExpectFile(HostCall& call);

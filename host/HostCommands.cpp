@@ -24,6 +24,7 @@ const struct {
     {"host.tree", Tree},
     {"host.form", Form},
     {"host.popup", Popup},
+    {"host.expect.children", ExpectChildren},
     {"host.expect.file", ExpectFile},
     {"host.select.vmap", SelectVMap},
     {"host.channel.key", ChannelKey},

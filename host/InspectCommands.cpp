@@ -1,4 +1,4 @@
-// host.tree and host.expect.file.
+// host.tree, host.expect.children and host.expect.file.
 
 #include "HostCall.h"
 
@@ -55,6 +55,35 @@ ZtResult Tree(HostCall& call)
         if (item && (!parents || parents->forwardCount(*item) == 0))
             printItem(call, *scene, *item, 1);
     }
+    return ZT_OK;
+}
+
+// host.expect.children ITEM [CHILD...]: fails unless ITEM's children in the "parent"
+// graph are exactly the items named (identity or unique name), in that order.
+ZtResult ExpectChildren(HostCall& call)
+{
+    if (call.args.count() < 1)
+        return call.fail(ZTRC_INVALIDARG, "usage: host.expect.children ITEM [CHILD...]");
+    Item* parent = call.item(call.args.at(0));
+    if (!parent)
+        return ZTRC_NOTFOUND;
+    Scene* scene = call.scene();
+    ItemGraph* parents = scene->graph("parent");
+    std::string actual;
+    bool same = true;
+    const int count = parents ? parents->reverseCount(*parent) : 0;
+    for (int i = 0; i < count; ++i) {
+        Item* child = parents->reverse(*parent, i);
+        const std::string identity = child ? child->identity() : "?";
+        actual += " " + identity;
+        const size_t wanted = static_cast<size_t>(i) + 1;
+        if (wanted >= call.args.count()
+            || (identity != call.args.at(wanted) && (!child || child->uniqueName() != call.args.at(wanted))))
+            same = false;
+    }
+    if (!same || static_cast<size_t>(count) + 1 != call.args.count())
+        return call.fail(ZTRC_FAILED, call.args.at(0) + " has the children" + (actual.empty() ? " (none)" : actual));
+    call.printer.line("children " + call.args.at(0) + actual);
     return ZT_OK;
 }
 

@@ -1,0 +1,65 @@
+#include "ParvexItemPackage.h"
+
+#include "ParvexItemModifier.h"
+#include "ParvexMaterial.h"
+
+ZtTagInfoDesc ParvexItemPackage::descInfo[] = {
+    {"super", "advancedMaterial"},
+    {"isMaskItem", "."},
+    {"server.username", "Parvex"},
+    {"server.logsubsystem", "vdl-pvx"},
+    {"shaderContext", "render"},
+    {"pkg.graphs", "parvexgraph+t"},
+    {"pkg.createCmd", "parvex.create"},
+    {nullptr, nullptr},
+};
+
+ParvexItemPackage::ParvexItemPackage() : mSpawner("ParvexMaterial") {}
+
+void ParvexItemPackage::init_Type()
+{
+    auto* factory = new CZtPolymorph<ParvexItemPackage>;
+    factory->AddInterface(new CZtIfc_Package<ParvexItemPackage>);
+    factory->AddInterface(new CZtIfc_StaticDesc<ParvexItemPackage>);
+    factory->AddInterface(new CZtIfc_SceneItemListener<ParvexItemPackage>);
+    zt::AddServer("Parvex", factory);
+    ParvexItemModifier::initType();
+}
+
+ZtResult ParvexItemPackage::pkg_SetupChannels(zolt::ChannelAdder* addChan)
+{
+    struct Fixed {
+        const char* name;
+        const char* type;
+    };
+    static const Fixed channels[] = {
+        {"Vdl.InternalData", "+Vdl.DataSrv"},
+        {"Vdl.Refresh", "integer"},
+        {"pvxName", "string"},
+        {"pvxPath", "string"},
+        {"pvxShadingMode", "integer"},
+    };
+    CZtUser_AddChannel adder(addChan);
+    for (const Fixed& channel : channels) {
+        adder.NewChannel(channel.name, channel.type);
+        adder.SetInternal();
+    }
+    return ZT_OK;
+}
+
+ZtResult ParvexItemPackage::pkg_Attach(zolt::RefObject** ppvObj)
+{
+    mSpawner.Alloc(ppvObj);
+    return ZT_OK;
+}
+
+ZtResult ParvexItemPackage::pkg_TestInterface(const char* guid)
+{
+    return mSpawner.TestInterfaceRC(guid);
+}
+
+ZtResult ParvexItemPackage::pkg_PostLoad(zolt::Scene* scene)
+{
+    (void)scene;
+    return ZT_OK;
+}

@@ -1,0 +1,171 @@
+#include "ParvexMaterial.h"
+
+#include "ParvexHelpers.h"
+#include "ParvexRegistry.h"
+#include "zolt/ZoltSceneHelpers.h"
+
+ZtTagInfoDesc ParvexMaterial::descInfo[] = {
+    {"isMaskItem", "."},
+    {"server.username", "Parvex"},
+    {"server.logsubsystem", "vdl-pvx"},
+    {nullptr, nullptr},
+};
+
+void ParvexMaterial::init_Type()
+{
+    auto* factory = new CZtPolymorph<ParvexMaterial>;
+    factory->AddInterface(new CZtIfc_PackageInstance<ParvexMaterial>);
+    factory->AddInterface(new CZtIfc_UIValueHints<ParvexMaterial>);
+    factory->AddInterface(new CZtIfc_StaticDesc<ParvexMaterial>);
+    zt::AddServer("ParvexMaterial", factory);
+    zt::AddSpawner("ParvexMaterial", factory);
+}
+
+ZtResult ParvexMaterial::pins_Initialize(zolt::Item* item, zolt::Item* super)
+{
+    (void)super;
+    mItem.set(item);
+    mParvexName.clear();
+    return ZT_OK;
+}
+
+void ParvexMaterial::pins_Cleanup()
+{
+    // No entry is ever registered under an empty key; an item that never had one must
+    // not make the registry (and choose the engine) while the host tears items down.
+    if (!mParvexName.empty())
+        ParvexRegistry::getInstance()->removeParvex(mParvexName);
+    mItem.clear();
+}
+
+ZtResult ParvexMaterial::pins_AfterLoad()
+{
+    if (!mItem.test())
+        return ZTRC_FAILED;
+
+    std::string path;
+    std::string key;
+    CZtUser_ChannelRead read;
+    if (read.from(mItem)) {
+        read.GetString(mItem, "pvxPath", path);
+        read.GetString(mItem, "pvxName", key);
+    }
+    mParvexName = key;
+
+    // An item without a path holds no archive of this release: there is nothing to
+    // register.
+    if (path.empty())
+        return ZT_OK;
+
+    ParvexRegistry* registry = ParvexRegistry::getInstance();
+    if (registry->addParvex(mItem, key, path) != ParvexRegistry::LoadAdded)
+        return ZTRC_FAILED;
+
+    CZtUser_ChannelRead again;
+    if (again.from(mItem))
+        again.GetString(mItem, "pvxName", key);
+    mParvexName = key;
+
+    if (Parvora::GraphInstance* graph = registry->getParvexFromName(key)) {
+        for (const auto& input : graph->getInputs()) {
+            registry->createTweakLink(mItem, key, input->mDesc.mIdentifier.c_str());
+            registry->applyTweaks(mItem, key);
+        }
+    }
+    mFormCommands = setupUI(mItem.GetIdentity());
+
+    CZtUser_ChannelWrite write;
+    if (write.from(mItem, 0.0))
+        write.Set(mItem, "Vdl.Refresh", randInt());
+    return ZT_OK;
+}
+
+void ParvexMaterial::pins_Doomed()
+{
+}
+
+unsigned ParvexMaterial::uiv_Flags()
+{
+    return 0x20u;
+}
+
+unsigned ParvexMaterial::uiv_PopCount()
+{
+    return 0;
+}
+
+const char* ParvexMaterial::uiv_PopUserName(unsigned index)
+{
+    (void)index;
+    return nullptr;
+}
+
+const char* ParvexMaterial::uiv_PopInternalName(unsigned index)
+{
+    (void)index;
+    return nullptr;
+}
+
+ZtResult ParvexMaterial::uiv_PopToolTip(unsigned index, const char** tip)
+{
+    (void)index;
+    if (tip)
+        *tip = "**OOB**";
+    return ZT_OK;
+}
+
+ZtResult ParvexMaterial::uiv_PopIconSize(int* w, int* h)
+{
+    (void)w;
+    (void)h;
+    return ZT_OK;
+}
+
+ZtResult ParvexMaterial::uiv_FormCommandListCount(int* count)
+{
+    mFormCommands = setupUI(mItem.GetIdentity());
+    if (count)
+        *count = static_cast<int>(mFormCommands.size());
+    return ZT_OK;
+}
+
+ZtResult ParvexMaterial::uiv_FormCommandListByIndex(int index, const char** command)
+{
+    CZtUser_ChannelRead read;
+    if (read.from(mItem))
+        read.GetString(mItem, "pvxName", mParvexName);
+    mFormCommands = setupUI(mItem.GetIdentity());
+    if (index < 0 || static_cast<size_t>(index) >= mFormCommands.size() || !command)
+        return ZTRC_NOTFOUND;
+    *command = mFormCommands[static_cast<size_t>(index)].c_str();
+    return ZT_OK;
+}
+
+std::vector<std::string> ParvexMaterial::setupUI(std::string identity)
+{
+    std::vector<std::string> lines;
+    lines.push_back(formatter("parvex.load {%s} {}", identity.c_str()));
+
+    CZtUser_Item parent;
+    mItem.GetParent(parent);
+    SetShadingModeWidget(mItem, parent, identity);
+    lines.push_back(formatter("parvex.shadingmode {%s} ?", identity.c_str()));
+
+    std::string key;
+    CZtUser_ChannelRead read;
+    if (read.from(mItem))
+        read.GetString(mItem, "pvxName", key);
+    if (key.empty())
+        return lines;
+
+    ParvexRegistry* registry = ParvexRegistry::getInstance();
+    const std::string previous = registry->getIdentity();
+    const std::string current = mItem.GetIdentity();
+    if (previous != current) {
+        unsigned int index = registry->getGraphIndexFromName(key);
+        registry->storeIdentity(current);
+        registry->storeParvexName(key);
+        setGraph(current, index);
+    }
+    return lines;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// What every "parvex." command shares: its flags, the message table, finding the
+// material item from argument 0 and its registry key, reporting a message, answering a
+// query, and registering the command class with the host.
+
+#include <string>
+
+#include "zolt/sdk.h"
+
+// Command flags of basic_CmdFlags.
+constexpr unsigned ParvexCmdFlagsModel = 0x1000000u;
+constexpr unsigned ParvexCmdFlagsModelUI = 0x6000000u;
+// Argument flags of the query argument.
+constexpr unsigned ParvexArgFlagsQuery = 2u;
+
+// The host message table of the plug-in's user-facing messages, and its ids.
+constexpr const char* ParvexMessageTable = "parvex.item";
+enum ParvexMessageId : unsigned {
+    ParvexMsgOtherMaterial = 1001,
+    ParvexMsgArchiveMissing = 1002,
+    ParvexMsgEngineSwitchFailed = 1005,
+    ParvexMsgEngineStored = 1006,
+    ParvexMsgAbout = 1007,
+    ParvexMsgArchiveNotValid = 1008,
+    ParvexMsgBakeFailed = 1009,
+    ParvexMsgGpuQuestion = 1010,
+    ParvexMsgShadingModeRefused = 1011,
+};
+
+// The material item of argument 0 ("Parvex", "&item"); false when the argument is unset
+// or names no item.
+bool parseMaterialItem(const CZtDynamicAttributes& args, CZtUser_Item& item);
+// Another item argument, the same way.
+bool parseItemArgument(const CZtDynamicAttributes& args, unsigned index, CZtUser_Item& item);
+// The item's registry key: its string channel "pvxName" in its scene's "edit" action;
+// empty when the item has none.
+std::string readParvexName(const CZtUser_Item& item);
+
+// Puts a failure code and a message of the table "parvex.item" on the command.
+void setParvexMessage(CZtUser_Message& msg, ZtResult code, unsigned id);
+// The answer of a command whose work comes with a later release: not implemented.
+void reportNotBuilt(CZtUser_Message& msg);
+
+// Adds exactly one integer to the query values and answers 0, whatever the host
+// answered to the addition.
+ZtResult answerQueryInt(zolt::ValueArray* values, int value);
+
+// Registers a command class under its name: the Command interface, and unless
+// commandOnly the Attributes and AttributesUI interfaces.
+template <class T>
+void registerParvexCommand(const char* name, bool commandOnly = false)
+{
+    auto* factory = new CZtPolymorph<T>;
+    factory->AddInterface(new CZtIfc_Command<T>);
+    if (!commandOnly) {
+        factory->AddInterface(new CZtIfc_Attributes<T>);
+        factory->AddInterface(new CZtIfc_AttributesUI<T>);
+    }
+    zt::AddServer(name, factory);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// "parvex.activate": switches one output's image-map layer on or off. Registered with its arguments, flags, button
+// and item popups; its work comes with a later release, so a run whose arguments
+// name what it needs answers not implemented, and so does its query.
+
+#include <string>
+
+#include "zolt/sdk.h"
+
+class ParvexCmdActivateOutput : public CZtBasicCommand {
+public:
+    ParvexCmdActivateOutput();
+
+    static void init_Type();
+
+    void cmd_Execute(unsigned flags) override;
+    ZtResult cmd_Query(unsigned index, zolt::ValueArray* vaQuery) override;
+    unsigned basic_CmdFlags() override;
+    bool basic_ButtonName(std::string& name) override;
+    CZtImpl_UIValueHints* atrui_UIValue(unsigned index) override;
+
+    // True when the arguments name what the command needs; fills the members.
+    bool parseArgs();
+
+private:
+    CZtUser_Item mItem;
+    std::string mParvexName;
+    std::string mOutputName;
+};

@@ -1,0 +1,37 @@
+#include "ParvexCmdBakeToDisk.h"
+
+#include "CommandPattern.h"
+
+ParvexCmdBakeToDisk::ParvexCmdBakeToDisk()
+{
+    dyna_Add("Parvex", "&item");
+}
+
+void ParvexCmdBakeToDisk::init_Type()
+{
+    registerParvexCommand<ParvexCmdBakeToDisk>("parvex.bake");
+}
+
+bool ParvexCmdBakeToDisk::parseArgs()
+{
+    return parseMaterialItem(*this, mItem);
+}
+
+void ParvexCmdBakeToDisk::cmd_Execute(unsigned flags)
+{
+    (void)flags;
+    if (!parseArgs())
+        return;
+    reportNotBuilt(basic_Message());
+}
+
+unsigned ParvexCmdBakeToDisk::basic_CmdFlags()
+{
+    return ParvexCmdFlagsModel;
+}
+
+bool ParvexCmdBakeToDisk::basic_ButtonName(std::string& name)
+{
+    name = "Bake To Disk";
+    return true;
+}

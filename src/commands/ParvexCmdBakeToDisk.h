@@ -1,0 +1,25 @@
+#pragma once
+// "parvex.bake": saves every activated output as a Targa file. Registered with its arguments, flags, button
+// and item popups; its work comes with a later release, so a run whose arguments
+// name what it needs answers not implemented, and so does its query.
+
+#include <string>
+
+#include "zolt/sdk.h"
+
+class ParvexCmdBakeToDisk : public CZtBasicCommand {
+public:
+    ParvexCmdBakeToDisk();
+
+    static void init_Type();
+
+    void cmd_Execute(unsigned flags) override;
+    unsigned basic_CmdFlags() override;
+    bool basic_ButtonName(std::string& name) override;
+
+    // True when the arguments name what the command needs; fills the members.
+    bool parseArgs();
+
+private:
+    CZtUser_Item mItem;
+};
