@@ -48,13 +48,13 @@ protected:
 
     std::string path(const std::string& name) const { return mFolder + "/" + name; }
 
-    ProcessResult zolt(std::vector<std::string> arguments) const
+    ProcessResult zolt(std::vector<std::string> arguments, const ProcessOptions& options = {}) const
     {
         for (std::string& argument : arguments)
             if (argument[0] == '@')
                 argument = path(argument.substr(1));
         arguments.insert(arguments.begin(), {"--kit", mFolder});
-        return runProcess(ZOLT_PATH, arguments);
+        return runProcess(ZOLT_PATH, arguments, options);
     }
 
     static constexpr const char* kConfig = "# my settings\n"
@@ -126,6 +126,22 @@ TEST_F(ZoltProcess, ConfigLinesThatCannotBeReadAreReportedAndKept)
                                           "colour = blue\n"
                                           "uservalue \"unterminated string x\n"
                                           "uservalue \"kept.label\" string \"two words\"\n");
+}
+
+// A change that cannot be saved fails the run and leaves the file as it was.
+TEST_F(ZoltProcess, AConfigFileThatCannotBeSavedFailsTheRunAndStaysWhole)
+{
+    // A file larger than the limit on written files, which the printed output stays within.
+    const std::string config = "# " + std::string(8000, '-') + "\n" + kConfig;
+    writeText(path("user.cfg"), config);
+    ProcessOptions limited;
+    limited.fileSizeLimit = 4000;
+    const ProcessResult result = zolt({"--config", "@user.cfg", "@changes.zolt"}, limited);
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_TRUE(std::regex_search(result.err, std::regex("^zolt: .*/user.cfg: the user values could not be saved")))
+        << result.err;
+    EXPECT_EQ(readText(path("user.cfg")), config);
+    EXPECT_NE(access(path("user.cfg.tmp").c_str(), F_OK), 0) << "no temporary file is left behind";
 }
 
 // A failing service command prints its code with the code's name, and the reason where the
