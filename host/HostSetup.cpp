@@ -49,8 +49,8 @@ bool SetUpHost(Host& host, const Options& options, Printer& printer, std::string
         }
         printer.line("config " + zt::Quote(options.config));
         for (const ConfigProblem& problem : problems)
-            printer.line("config " + options.config + ":" + std::to_string(problem.line) + ": skipped (kept in the file): "
-                + problem.reason);
+            printer.line("config " + options.config + ":" + std::to_string(problem.line)
+                + ": skipped (kept in the file): " + problem.reason);
     }
     host.log().addSubsystem(LogSubsystem);
     host.log().setObserver([&printer](const std::string& subsystem, const LogEntry& entry) {

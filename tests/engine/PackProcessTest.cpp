@@ -153,11 +153,14 @@ TEST_F(PackProcess, CommandLinesGiveTheirExitCodesAndMessages)
 // A write that fails part way (here: the file-size limit) keeps the old archive whole.
 TEST_F(PackProcess, AFailedWriteKeepsTheOldArchive)
 {
+    // Below the archive's size, above the size of the message.
     ProcessOptions limited;
-    limited.fileSizeLimit = 64;
-    const ProcessResult failed = runProcess(PVXAR_PACK_PATH, {path("d.xml"), path("r.xml"), path("out.pvxar")}, limited);
+    limited.fileSizeLimit = 1024;
+    const ProcessResult failed =
+        runProcess(PVXAR_PACK_PATH, {path("d.xml"), path("r.xml"), path("out.pvxar")}, limited);
     EXPECT_EQ(failed.exitCode, 1);
-    EXPECT_TRUE(std::regex_search(failed.err, std::regex("^pvxar-pack: .*/out.pvxar: File too large\n$"))) << failed.err;
+    EXPECT_TRUE(std::regex_search(failed.err, std::regex("^pvxar-pack: .*/out.pvxar: File too large\n$")))
+        << failed.err;
     EXPECT_EQ(readText(path("out.pvxar")), "an old archive");
     EXPECT_EQ(folderEntries(mFolder), (std::set<std::string>{"d.xml", "r.xml", "out.pvxar", "folder"}));
 

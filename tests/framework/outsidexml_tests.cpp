@@ -122,7 +122,8 @@ public:
     void* memoryAlloc(std::size_t size, std::size_t alignment) override
     {
         const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        const std::size_t used = size % 2 == 1 || alignment == 0 ? size : (size + alignment - 1) / alignment * alignment;
+        const std::size_t used =
+            size % 2 == 1 || alignment == 0 ? size : (size + alignment - 1) / alignment * alignment;
         const std::size_t readable = (used + page - 1) / page * page;
         void* mapping = mmap(nullptr, readable + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapping == MAP_FAILED)

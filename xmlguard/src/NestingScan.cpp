@@ -128,7 +128,9 @@ private:
             while (*p != '\0')
             {
                 const auto* u = reinterpret_cast<const unsigned char*>(p);
-                if (u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF))))
+                const bool byteOrderMark =
+                    u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)));
+                if (byteOrderMark)
                 {
                     p += 3;
                     continue;

@@ -53,8 +53,8 @@ format::Assembly buildAssembly(const PackageDescription& description,
             const DescInput& input = inputByUid(description, uid, output);
             if (!alters(input, output.uid))
                 throw PackError(description.where(input.line) + ": input \"" + input.identifier +
-                                "\" drives output \"" + output.identifier + "\" but its \"alteroutputs\" does not list " +
-                                std::to_string(output.uid));
+                                "\" drives output \"" + output.identifier +
+                                "\" but its \"alteroutputs\" does not list " + std::to_string(output.uid));
         }
         assembly.outputs.push_back({output.uid, output.format, output.mipmaps, output.identifier, recipe,
                                     size != nullptr, size ? size->uid : 0});
