@@ -4,8 +4,10 @@
 
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "PluginMessages.h"
+#include "ReadableFile.h"
 #include "zolt/CommandText.h"
 #include "zolt/core/Host.h"
 #include "zolt/server/Module.h"
@@ -28,14 +30,28 @@ bool isFile(const std::string& path)
 
 } // namespace
 
-void SetUpHost(Host& host, const Options& options, Printer& printer)
+bool SetUpHost(Host& host, const Options& options, Printer& printer, std::string* error)
 {
     const std::string kit = absolute(options.kit);
     host.aliases().set(KitAlias, kit);
     printer.line("kit " + zt::Quote(kit));
     if (!options.config.empty()) {
-        ZtResult rc = host.userValues().setConfigFile(options.config);
-        printer.line("config " + zt::Quote(options.config) + (ZtFailed(rc) ? " unreadable " + Printer::hex(rc) : ""));
+        std::string reason;
+        std::vector<ConfigProblem> problems;
+        if (CheckReadableFile(options.config, reason)) {
+            const ZtResult rc = host.userValues().setConfigFile(options.config, &problems);
+            if (ZtFailed(rc))
+                reason = problems.empty() ? "cannot be read (" + Printer::codeText(rc) + ")" : problems.front().reason;
+        }
+        if (!reason.empty()) {
+            if (error)
+                *error = options.config + ": " + reason;
+            return false;
+        }
+        printer.line("config " + zt::Quote(options.config));
+        for (const ConfigProblem& problem : problems)
+            printer.line("config " + options.config + ":" + std::to_string(problem.line)
+                + ": skipped (kept in the file): " + problem.reason);
     }
     host.log().addSubsystem(LogSubsystem);
     DefinePluginMessages(host.messageTables());
@@ -43,6 +59,7 @@ void SetUpHost(Host& host, const Options& options, Printer& printer)
         printer.log(subsystem, entry);
     });
     host.dialogs().setObserver([&printer](const DialogRecord& record) { printer.dialog(record); });
+    return true;
 }
 
 bool LoadPlugin(Host& host, const Options& options, Printer& printer, std::string& error)
@@ -59,7 +76,7 @@ bool LoadPlugin(Host& host, const Options& options, Printer& printer, std::strin
     std::string why;
     ZtResult rc = zt::LoadModule(host, absolute(path), &loaded, &why);
     if (!loaded.module) {
-        error = "cannot load module " + path + " (" + Printer::hex(rc) + ")" + (why.empty() ? "" : ": " + why);
+        error = "cannot load module " + path + " (" + Printer::codeText(rc) + ")" + (why.empty() ? "" : ": " + why);
         return false;
     }
     std::string servers;
@@ -67,7 +84,7 @@ bool LoadPlugin(Host& host, const Options& options, Printer& printer, std::strin
         servers += " " + name;
     printer.line("module " + zt::Quote(loaded.path) + " servers:" + servers);
     if (ZtFailed(rc))
-        printer.line("module installed with " + Printer::hex(rc));
+        printer.line("module installed with " + Printer::codeText(rc));
     return true;
 }
 

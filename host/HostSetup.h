@@ -23,8 +23,10 @@ constexpr const char* DefaultModule = "parvex.so";
 // configuration file when one is given, adds the log subsystem and the texts of the
 // plug-in's message table (PluginMessages.h), and prints every log
 // entry and every dialog or message shown, as they happen. The printer must outlive
-// the host.
-void SetUpHost(Host& host, const Options& options, Printer& printer);
+// the host. Lines of the configuration file that cannot be used are printed (and kept
+// in the file). False, with "FILE: reason" in error, when the configuration file is
+// missing, a folder or unreadable.
+bool SetUpHost(Host& host, const Options& options, Printer& printer, std::string* error = nullptr);
 
 // Loads the module named in the options, else the kit's parvex.so when there is one,
 // and installs its servers into the host. False (with the reason) only when a module

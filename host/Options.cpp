@@ -5,10 +5,18 @@ namespace zolt::headless {
 const char* Usage()
 {
     return "usage: zolt [--kit DIR] [--config FILE] [--module FILE] SCRIPT...\n"
+           "       zolt --help | --version\n"
            "  --kit DIR      folder of the plug-in kit, the path of \"kit_ParvexPlugin:\" (default: .)\n"
            "  --config FILE  configuration file of the user values\n"
            "  --module FILE  plug-in module to load (default: parvex.so in the kit, when it exists)\n"
-           "Runs every line of each script as a host command; exits non-zero when a line fails.\n";
+           "Runs every line of each script as a host command.\n"
+           "Exit codes: 0 every line ran as expected, 1 a line failed, 2 wrong usage, a script or\n"
+           "configuration file that cannot be read, or a module that cannot be loaded.\n";
+}
+
+const char* Version()
+{
+    return "zolt 1.0\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error)
@@ -30,6 +38,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
             *target = args[++i];
         } else if (arg == "--help" || arg == "-h") {
             out.help = true;
+            return true;
+        } else if (arg == "--version") {
+            out.version = true;
             return true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;

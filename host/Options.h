@@ -13,13 +13,17 @@ struct Options {
     std::string module;      // the module file; empty: parvex.so in the kit, when there
     std::vector<std::string> scripts;
     bool help = false;
+    bool version = false;
 };
 
 // The usage text.
 const char* Usage();
 
+// The version text printed by --version.
+const char* Version();
+
 // Reads the arguments after the program name; false with a reason for an unknown
-// option, an option without its value, or no script.
+// option, an option without its value, or no script. --help and --version end the reading.
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 
 } // namespace zolt::headless

@@ -73,6 +73,27 @@ std::string Printer::oneLine(const std::string& text)
     return out;
 }
 
+const char* Printer::codeName(ZtResult rc)
+{
+    switch (rc) {
+    case ZTRC_FAILED: return "failed";
+    case ZTRC_NOTIMPL: return "not implemented";
+    case ZTRC_OUTOFMEMORY: return "out of memory";
+    case ZTRC_INVALIDARG: return "invalid argument";
+    case ZTRC_NOINTERFACE: return "no such interface";
+    case ZTRC_ABORT: return "aborted";
+    case ZTRC_NOTFOUND: return "not found";
+    case ZTRC_NOSCENE: return "no scene";
+    default: return "";
+    }
+}
+
+std::string Printer::codeText(ZtResult rc)
+{
+    const std::string name = codeName(rc);
+    return name.empty() ? hex(rc) : hex(rc) + " (" + name + ")";
+}
+
 void Printer::write(const std::string& text)
 {
     write(std::vector<std::string>{text});
@@ -93,7 +114,7 @@ void Printer::line(const std::string& text)
 
 void Printer::result(const std::string& name, ZtResult rc)
 {
-    write("result " + name + " " + hex(rc));
+    write("result " + name + " " + codeText(rc));
 }
 
 void Printer::queryValue(const Value& value)

@@ -2,9 +2,10 @@
 // Everything the headless host prints, one event a line, as it happens:
 //
 //   > TEXT                           a script line about to run
-//   result NAME 0xXXXXXXXX           a command's result code
+//   result NAME 0xXXXXXXXX           a command's result code; a failure code the host
+//                                    knows is followed by its name: "0x80000003 (invalid argument)"
 //     = VALUE                        each value a query answered
-//     because REASON                 why a host command failed
+//     because REASON                 why a command failed, where that is known
 //   message TABLE:ID code:0x.. N:ARG.. text:TEXT    the message a command left
 //   dialog KIND ... answer:A result:0x..            a dialog or message dialog shown
 //   log SUBSYSTEM 0xTYPE TEXT        a log entry; its sub-entries follow as
@@ -40,6 +41,10 @@ public:
 
     // A result code as 0x followed by eight hex digits.
     static std::string hex(ZtResult rc);
+    // The name of one of the host's failure codes ("invalid argument"); empty for others.
+    static const char* codeName(ZtResult rc);
+    // The code in hex, followed by its name in brackets where it has one.
+    static std::string codeText(ZtResult rc);
     // A value as it is printed: numbers as they are, texts quoted, "(none)", "(object)".
     static std::string valueText(const Value& value);
     // The text with its line breaks written as \n and \r.

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "Arguments.h"
+#include "ReadableFile.h"
 
 #include "zolt/core/Host.h"
 
@@ -31,16 +32,27 @@ std::string nameOf(const std::string& line, const zt::ParsedCommand& parsed, boo
 
 } // namespace
 
-bool ScriptRunner::runFile(const std::string& path)
+bool ScriptRunner::runFile(const std::string& path, std::string* reason)
 {
-    std::ifstream in(path);
-    if (!in)
+    std::string why;
+    std::ifstream in;
+    if (CheckReadableFile(path, why))
+        in.open(path);
+    if (!in) {
+        if (reason)
+            *reason = why.empty() ? "cannot be opened" : why;
         return false;
+    }
     std::string line;
     int number = 0;
     while (std::getline(in, line))
         runLine(path + ":" + std::to_string(++number), line);
     finish();
+    if (in.bad()) {
+        if (reason)
+            *reason = "reading stopped at line " + std::to_string(number + 1);
+        return false;
+    }
     return true;
 }
 
@@ -86,6 +98,10 @@ void ScriptRunner::runService(const std::string& where, const std::string& name,
     last_ = {true, where, name, rc, "", false, {}};
     if (record < service.history().size()) {
         const CommandRecord& done = service.history()[record];
+        if (ZtFailed(rc) && !done.reason.empty()) {
+            printer_.line("  because " + done.reason);
+            last_.reason = done.reason;
+        }
         if (done.kind == CommandRecord::Kind::Query) {
             last_.query = true;
             last_.values = done.values;
@@ -117,7 +133,7 @@ void ScriptRunner::expectResult(const std::string& where, const std::string& nam
                                       : last.result == code;
     printer_.result(name, holds ? ZT_OK : ZTRC_FAILED);
     if (!holds)
-        failed(where, last.name + " answered " + Printer::hex(last.result) + ", expected " + want);
+        failed(where, last.name + " answered " + Printer::codeText(last.result) + ", expected " + want);
 }
 
 void ScriptRunner::expectValues(const std::string& where, const std::string& name, const zt::ParsedCommand& command)
@@ -148,15 +164,15 @@ void ScriptRunner::expectValues(const std::string& where, const std::string& nam
         for (const Value& value : last.values)
             got += " " + Printer::valueText(value);
         failed(where, last.name + " answered" + (got.empty() ? " nothing" : got) + " with "
-                          + Printer::hex(last.result));
+                          + Printer::codeText(last.result));
     }
 }
 
 void ScriptRunner::settleLast()
 {
     if (last_.valid && ZtFailed(last_.result)) {
-        failed(last_.where, last_.reason.empty() ? last_.name + " failed with " + Printer::hex(last_.result)
-                                                 : last_.reason);
+        failed(last_.where, last_.name + " failed with " + Printer::codeText(last_.result)
+                                + (last_.reason.empty() ? "" : ": " + last_.reason));
     }
     last_ = {};
 }

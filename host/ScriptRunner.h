@@ -28,8 +28,9 @@ class ScriptRunner {
 public:
     ScriptRunner(Host& host, Printer& printer) : host_(host), printer_(printer), commands_(host, printer) {}
 
-    // Runs every line of a script file; false (nothing run) when it cannot be read.
-    bool runFile(const std::string& path);
+    // Runs every line of a script file; false, with the reason, when it cannot be read (a
+    // missing file or a folder runs nothing).
+    bool runFile(const std::string& path, std::string* reason = nullptr);
     // Runs one script line; where names it in failure reports ("file:line").
     void runLine(const std::string& where, const std::string& line);
     // Ends a script: a failure still waiting for its expectation counts.

@@ -6,6 +6,7 @@
 #include "HostSetup.h"
 #include "Options.h"
 #include "Printer.h"
+#include "ReadableFile.h"
 #include "ScriptRunner.h"
 #include "zolt/core/Host.h"
 
@@ -23,11 +24,25 @@ int main(int argc, char** argv)
         std::cout << Usage();
         return 0;
     }
+    if (options.version) {
+        std::cout << Version();
+        return 0;
+    }
+    // Every script must be readable before the first line runs.
+    for (const std::string& script : options.scripts) {
+        if (!CheckReadableFile(script, error)) {
+            std::cerr << "zolt: " << script << ": " << error << "\n";
+            return 2;
+        }
+    }
 
     Printer printer(std::cout);
     zolt::Host host;
     host.makeCurrent();
-    SetUpHost(host, options, printer);
+    if (!SetUpHost(host, options, printer, &error)) {
+        std::cerr << "zolt: " << error << "\n";
+        return 2;
+    }
     if (!LoadPlugin(host, options, printer, error)) {
         std::cerr << "zolt: " << error << "\n";
         return 2;
@@ -35,10 +50,16 @@ int main(int argc, char** argv)
 
     ScriptRunner runner(host, printer);
     for (const std::string& script : options.scripts) {
-        if (!runner.runFile(script)) {
-            std::cerr << "zolt: cannot read script " << script << "\n";
+        if (!runner.runFile(script, &error)) {
+            std::cerr << "zolt: " << script << ": " << error << "\n";
             return 2;
         }
+    }
+    const ZtResult saved = host.userValues().lastSaveResult();
+    if (ZtFailed(saved)) {
+        std::cerr << "zolt: " << options.config << ": the user values could not be saved ("
+                  << Printer::codeText(saved) << ")\n";
+        return 1;
     }
     if (host.dialogs().pendingAnswers() != 0)
         printer.line("note: " + std::to_string(host.dialogs().pendingAnswers()) + " answers left unused");

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <regex>
 
 using namespace pvxtest;
 using namespace pvx::pack;
@@ -117,6 +118,7 @@ TEST(PackTool, MalformedDescriptionsAreRefusedWithTheirReason)
         SCOPED_TRACE(c.name);
         std::string error = packError(c.xml, recipes());
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_TRUE(std::regex_search(error, std::regex("^[dr]\\.xml:[0-9]+: "))) << "FILE:LINE first: " << error;
     }
 }
 
@@ -158,6 +160,7 @@ TEST(PackTool, MalformedRecipesAreRefusedWithTheirReason)
         SCOPED_TRACE(c.name);
         std::string error = packError(c.description, c.recipes);
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_TRUE(std::regex_search(error, std::regex("^[dr]\\.xml:[0-9]+: "))) << "FILE:LINE first: " << error;
     }
 }
 

@@ -2,6 +2,7 @@
 // no read past the end of the text, no refusal of large valid documents, character references
 // read back as their characters.
 
+#include "countingcallbacks.h"
 #include "countingtest.h"
 
 #include <parvex/framework/package.h>
@@ -11,10 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -105,6 +111,70 @@ TEST_F(OutsideXml, TruncatedUtf8TailsAreNeverReadPast)
         "<pvxdescription asmuid=\"1\"><graphs><graph><outputs><output uid=\"1\"/></outputs></graph></graphs>"
         "</pvxdescription>");
     EXPECT_TRUE(PackageDesc(archive.data(), archive.size()).isValid());
+}
+
+// Framework memory whose blocks end right before an inaccessible page: a block of odd size (a text
+// and its NUL) ends exactly there, so reading one byte past the text faults. Other blocks keep
+// their alignment.
+class PageEndCallbacks : public GlobalCallbacks
+{
+public:
+    void* memoryAlloc(std::size_t size, std::size_t alignment) override
+    {
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t used =
+            size % 2 == 1 || alignment == 0 ? size : (size + alignment - 1) / alignment * alignment;
+        const std::size_t readable = (used + page - 1) / page * page;
+        void* mapping = mmap(nullptr, readable + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapping == MAP_FAILED)
+            return nullptr;
+        char* base = static_cast<char*>(mapping);
+        mprotect(base + readable, page, PROT_NONE);
+        char* block = base + readable - used;
+        std::lock_guard<std::mutex> lock(mMutex);
+        mMappings[block] = {base, readable + page};
+        return block;
+    }
+    void memoryFree(void* pointer) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        const auto found = mMappings.find(pointer);
+        if (found == mMappings.end())
+            return;
+        munmap(found->second.first, found->second.second);
+        mMappings.erase(found);
+    }
+
+private:
+    std::mutex mMutex;
+    std::map<void*, std::pair<void*, std::size_t>> mMappings;
+};
+
+// The same tails in archives: the description text that the package reads is a block of
+// framework memory ending right before an inaccessible page.
+TEST(OutsideXmlArchives, TruncatedUtf8TailsAreNeverReadPast)
+{
+    // Longer than a short string's buffer and made of even length, so that each text and its NUL
+    // fill an odd-sized block exactly.
+    const std::string texts[] = {
+        "<?xml?><!-- a description cut short --><a>\xC3",
+        "<?xml?><pvxdescription asmuid=\"1\"><graphs>\xE2\x82",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><pvxdescription asmuid='\xF0\x9F\x98",
+        "\xEF\xBB\xBF<pvxdescription asmuid=\"1\"><graphs> <!--\xF0",
+    };
+    PageEndCallbacks callbacks;
+    ParvoraTest::ScopedCallbacks install(callbacks);
+    for (std::string text : texts)
+    {
+        if (text.size() % 2 == 1)
+            text.insert(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0, " ");
+        SCOPED_TRACE(text);
+        ASSERT_GT(text.size(), 30u);
+        const std::vector<char> archive = archiveWithXml(text);
+        const PackageDesc package(archive.data(), archive.size());
+        EXPECT_FALSE(package.isValid());
+        EXPECT_EQ(package.getXmlString().size(), text.size()) << "the package read this text";
+    }
 }
 
 std::string descriptionOf50Inputs(const std::string& declaration, const std::string& label)

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -163,6 +165,69 @@ TEST_F(UserValues, MalformedConfigLinesAreSkipped)
     EXPECT_EQ(uv.find("multi\nline")->value, Value::string("one\ntwo 100% %zz"));
     EXPECT_EQ(uv.find("last")->value, Value::real(2.5));
     EXPECT_EQ(uv.loadConfig(path + ".missing"), ZTRC_NOTFOUND);
+}
+
+} // namespace
+
+namespace {
+
+// What a configuration file holds that the host cannot use is listed with its line, and saving
+// the same file keeps it in place: only the lines of the values it read are rewritten.
+TEST_F(UserValues, UnusableConfigLinesAreListedAndKeptWhenSaving)
+{
+    const std::string path = file("kept");
+    {
+        std::ofstream out(path);
+        out << "# comment\r\n"
+            << "uservalue twice integer 1\n"
+            << "uservalue count integer five\n"
+            << "colour = blue\n"
+            << "uservalue twice integer 2\n"
+            << "uservalue twice string x\n"
+            << "uservalue odd vector 1\n";
+    }
+    zolt::UserValues uv;
+    std::vector<zolt::ConfigProblem> problems;
+    ASSERT_EQ(uv.setConfigFile(path, &problems), ZT_OK);
+    const std::vector<std::pair<int, std::string>> expected = {
+        {3, "\"five\" does not read as integer"},
+        {4, "expected: uservalue NAME TYPE VALUE"},
+        {6, "\"twice\" is defined as integer, not string"},
+        {7, "unknown type \"vector\""},
+    };
+    ASSERT_EQ(problems.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(problems[i].line, expected[i].first);
+        EXPECT_EQ(problems[i].reason, expected[i].second);
+    }
+    EXPECT_EQ(uv.find("twice")->value, Value::integer(2));
+
+    ASSERT_EQ(uv.define("added", "string", "config"), ZT_OK);
+    ASSERT_EQ(uv.set("twice", Value::integer(3)), ZT_OK);
+    EXPECT_EQ(uv.lastSaveResult(), ZT_OK);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "# comment\n"
+                          "uservalue twice integer 1\n"
+                          "uservalue count integer five\n"
+                          "colour = blue\n"
+                          "uservalue \"twice\" integer \"3\"\n"
+                          "uservalue twice string x\n"
+                          "uservalue odd vector 1\n"
+                          "uservalue \"added\" string \"\"\n");
+
+    // A folder or a missing file cannot be loaded; the reason is the system's.
+    problems.clear();
+    EXPECT_EQ(uv.loadConfig(path + ".missing", &problems), ZTRC_NOTFOUND);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].reason, "No such file or directory");
+    problems.clear();
+    zolt::UserValues other;
+    EXPECT_EQ(other.setConfigFile(testing::TempDir(), &problems), ZTRC_NOTFOUND);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].reason, "Is a directory");
+    EXPECT_EQ(other.configFile(), "");
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "xmlguard/GuardedXml.h"
 
+#include "EndOfPageText.h"
+
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -126,14 +128,17 @@ TEST(NestingScan, MatchesTinyXmlOnRandomMarkup)
                 return;
             }
         }
-        // Writing references as UTF-8 keeps the structure that TinyXML reads.
+        // Writing references as UTF-8 keeps the structure that TinyXML reads, and the guarded
+        // entry never lets TinyXML read past the end of the caller's text (a fault otherwise).
+        const EndOfPageText guarded(text);
         TiXmlDocument document;
-        xmlguard::parse(document, text, xmlguard::References::Utf8);
+        xmlguard::parse(document, guarded.c_str(), xmlguard::References::Utf8);
         if (elementDepth(&document) != tinyXmlDepth(text, ScanEncoding::Unknown))
         {
             ADD_FAILURE() << "text \"" << text << "\" changes its nesting with UTF-8 references";
             return;
         }
+        xmlguard::parse(document, guarded.c_str());
     }
 }
 

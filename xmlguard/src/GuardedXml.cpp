@@ -4,6 +4,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -60,26 +61,31 @@ std::string withUtf8References(const std::string& text, std::size_t length,
     return rewritten;
 }
 
-} // namespace
+// Whether the text needs the full scan. Without it, the nesting cannot pass the limit (each nested
+// element starts at a '<' of its own), TinyXML cannot step past the end (only a UTF-8 lead byte among
+// the last three bytes lets it), and there is no reference to rewrite.
+bool needsScan(const char* text, std::size_t length, References references)
+{
+    if (static_cast<std::size_t>(std::count(text, text + length, '<')) > MaxNesting)
+        return true;
+    for (std::size_t i = length > 3 ? length - 3 : 0; i < length; ++i)
+        if (TiXmlBase::utf8ByteTable[static_cast<unsigned char>(text[i])] != 1)
+            return true;
+    return references == References::Utf8 && std::strstr(text, "&#") != nullptr;
+}
 
-Result parse(TiXmlDocument& document, const char* text, std::size_t length, References references)
+// The guarded parse of a zero-terminated text of that length. TinyXML reads the caller's text in
+// place unless it would step past the end or references are rewritten: then it reads a padded copy.
+Result parseTerminated(TiXmlDocument& document, const char* text, std::size_t length, References references)
 {
     document.Clear();
     document.ClearError();
     Result result;
-    if (text == nullptr)
-    {
-        result.reason = "no text";
-        return result;
-    }
-    length = lengthUpToNul(text, length);
-    std::string buffer(text, length);
-    buffer.append(Padding, '\0');
-
     std::vector<detail::ByteReference> byteReferences;
-    const detail::Nesting nesting =
-        detail::scanNesting(buffer.c_str(), detail::ScanEncoding::Unknown, MaxNesting,
-                            references == References::Utf8 ? &byteReferences : nullptr);
+    detail::Nesting nesting;
+    if (needsScan(text, length, references))
+        nesting = detail::scanNesting(text, detail::ScanEncoding::Unknown, MaxNesting,
+                                      references == References::Utf8 ? &byteReferences : nullptr);
     if (nesting.depth > MaxNesting)
     {
         result.status = Status::TooDeep;
@@ -87,13 +93,15 @@ Result parse(TiXmlDocument& document, const char* text, std::size_t length, Refe
         result.reason = "elements nested deeper than " + std::to_string(MaxNesting) + " levels";
         return result;
     }
+    std::string copy;
     if (!byteReferences.empty())
-    {
-        buffer = withUtf8References(buffer, length, byteReferences);
-        buffer.append(Padding, '\0');
-    }
+        copy = withUtf8References(std::string(text, length), length, byteReferences);
+    else if (nesting.stepsPastEnd)
+        copy.assign(text, length);
+    if (!copy.empty())
+        copy.append(Padding, '\0');
 
-    document.Parse(buffer.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    document.Parse(copy.empty() ? text : copy.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
     if (document.Error())
     {
         result.status = Status::Malformed;
@@ -105,9 +113,36 @@ Result parse(TiXmlDocument& document, const char* text, std::size_t length, Refe
     return result;
 }
 
+} // namespace
+
+Result parse(TiXmlDocument& document, const char* text, std::size_t length, References references)
+{
+    if (text == nullptr)
+    {
+        document.Clear();
+        document.ClearError();
+        Result result;
+        result.reason = "no text";
+        return result;
+    }
+    const std::size_t terminated = lengthUpToNul(text, length);
+    if (terminated < length)
+        return parseTerminated(document, text, terminated, references);
+    // No NUL within the given length: the text ends there, in a copy of our own.
+    const std::string copy(text, length);
+    return parseTerminated(document, copy.c_str(), length, references);
+}
+
 Result parse(TiXmlDocument& document, const char* text, References references)
 {
-    return parse(document, text, text != nullptr ? std::strlen(text) : 0, references);
+    if (text == nullptr)
+        return parse(document, text, 0, references);
+    return parseTerminated(document, text, std::strlen(text), references);
+}
+
+Result parse(TiXmlDocument& document, const std::string& text, References references)
+{
+    return parseTerminated(document, text.c_str(), lengthUpToNul(text.c_str(), text.size()), references);
 }
 
 } // namespace xmlguard

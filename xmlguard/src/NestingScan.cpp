@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace xmlguard
@@ -26,21 +25,24 @@ enum class NodeKind
     Element,
 };
 
-// Character classes as TinyXML tests them (the C library's, bytes from 127 up count as letters).
-bool isWhiteSpace(char c)
+// Character classes as TinyXML tests them: the C library's (in the process's locale), and bytes
+// from 127 up count as letters. Looked up once per scan.
+struct CharacterClasses
 {
-    return std::isspace(static_cast<unsigned char>(c)) || c == '\n' || c == '\r';
-}
+    bool space[256];
+    bool alpha[256];
+    bool alphaNum[256];
 
-bool isAlpha(unsigned char c)
-{
-    return c < 127 ? std::isalpha(c) != 0 : true;
-}
-
-bool isAlphaNum(unsigned char c)
-{
-    return c < 127 ? std::isalnum(c) != 0 : true;
-}
+    CharacterClasses()
+    {
+        for (int c = 0; c < 256; ++c)
+        {
+            space[c] = std::isspace(c) != 0 || c == '\n' || c == '\r';
+            alpha[c] = c < 127 ? std::isalpha(c) != 0 : true;
+            alphaNum[c] = c < 127 ? std::isalnum(c) != 0 : true;
+        }
+    }
+};
 
 bool isDigit(char c)
 {
@@ -97,11 +99,16 @@ public:
     {
     }
 
+    bool isWhiteSpace(char c) const { return mClasses.space[static_cast<unsigned char>(c)]; }
+    bool isAlpha(unsigned char c) const { return mClasses.alpha[c]; }
+    bool isAlphaNum(unsigned char c) const { return mClasses.alphaNum[c]; }
+
     Nesting run()
     {
         document(mText);
         Nesting nesting;
         nesting.depth = mDeepest;
+        nesting.stepsPastEnd = mStepsPastEnd;
         if (mTooDeepAt != nullptr)
             nesting.line = lineOf(mTooDeepAt);
         return nesting;
@@ -121,7 +128,9 @@ private:
             while (*p != '\0')
             {
                 const auto* u = reinterpret_cast<const unsigned char*>(p);
-                if (u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF))))
+                const bool byteOrderMark =
+                    u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)));
+                if (byteOrderMark)
                 {
                     p += 3;
                     continue;
@@ -256,7 +265,7 @@ private:
     }
 
     // One character: a UTF-8 sequence of the length its lead byte gives, a reference, or a byte.
-    const char* character(const char* p, std::string* out) const
+    const char* character(const char* p, std::string* out)
     {
         const int length = mUtf8 ? TiXmlBase::utf8ByteTable[static_cast<unsigned char>(*p)] : 1;
         if (length == 1)
@@ -270,19 +279,26 @@ private:
         if (length <= 0)
             return nullptr;
         for (int i = 0; i < length; ++i)
+        {
             if (p[i] == '\0')
-                return p + i; // TinyXML steps past the NUL here
+            {
+                mStepsPastEnd = true; // TinyXML steps past the NUL here
+                return p + i;
+            }
+        }
         if (out != nullptr)
             out->append(p, static_cast<std::size_t>(length));
         return p + length;
     }
 
     // Text up to endTag; answers the position after endTag, null when the text ends first.
-    const char* readText(const char* p, const char* endTag, bool trimWhiteSpace, std::string* out) const
+    const char* readText(const char* p, const char* endTag, bool trimWhiteSpace, std::string* out)
     {
         if (trimWhiteSpace)
             p = skipWhiteSpace(p);
-        while (p != nullptr && *p != '\0' && !startsWith(p, endTag, false))
+        const char end = endTag[0];
+        const bool oneCharacter = endTag[1] == '\0';
+        while (p != nullptr && *p != '\0' && (oneCharacter ? *p != end : !startsWith(p, endTag, false)))
         {
             if (trimWhiteSpace && isWhiteSpace(*p))
                 ++p;
@@ -294,7 +310,7 @@ private:
         return p != nullptr && *p != '\0' ? p : nullptr;
     }
 
-    static const char* readName(const char* p, std::string_view& name)
+    const char* readName(const char* p, std::string_view& name) const
     {
         if (p == nullptr || *p == '\0' || !(isAlpha(static_cast<unsigned char>(*p)) || *p == '_'))
             return nullptr;
@@ -306,7 +322,7 @@ private:
         return p;
     }
 
-    const char* attribute(const char* p, std::string_view& name, std::string* value) const
+    const char* attribute(const char* p, std::string_view& name, std::string* value)
     {
         p = skipWhiteSpace(p);
         if (p == nullptr || *p == '\0')
@@ -401,7 +417,7 @@ private:
         return *p != '\0' ? p + 3 : p;
     }
 
-    const char* cdata(const char* p) const
+    const char* cdata(const char* p)
     {
         p = skipWhiteSpace(p) + 9;
         while (*p != '\0' && !startsWith(p, "]]>", false))
@@ -421,7 +437,7 @@ private:
     }
 
     // Text content up to the next '<'; answers the position of that '<'.
-    const char* text(const char* p) const
+    const char* text(const char* p)
     {
         p = readText(p, "<", true, nullptr);
         return p != nullptr ? p - 1 : nullptr;
@@ -480,8 +496,13 @@ private:
             }
             std::string_view attributeName;
             p = attribute(p, attributeName, nullptr);
-            if (p == nullptr || *p == '\0' || !mAttributeNames.insert(attributeName).second)
+            if (p == nullptr || *p == '\0')
                 return nullptr;
+            // TinyXML refuses a repeated attribute name (its own search is linear too).
+            for (std::string_view seen : mAttributeNames)
+                if (seen == attributeName)
+                    return nullptr;
+            mAttributeNames.push_back(attributeName);
         }
     }
 
@@ -581,16 +602,18 @@ private:
         return line;
     }
 
+    const CharacterClasses mClasses;
     const char* mText;
     bool mUnknown;
     bool mUtf8;
     std::size_t mStopAbove;
     std::vector<ByteReference>* mReferences;
     bool mInDeclaration = false;
+    bool mStepsPastEnd = false;
     std::size_t mDeepest = 0;
     const char* mTooDeepAt = nullptr;
     std::vector<std::string_view> mOpen;
-    std::unordered_set<std::string_view> mAttributeNames;
+    std::vector<std::string_view> mAttributeNames;
     std::string mDeclaredEncoding;
 };
 

@@ -25,6 +25,9 @@ struct Nesting
 {
     std::size_t depth = 0; // deepest nesting reached (at most stopAbove + 1)
     std::size_t line = 0;  // 1-based line of the element that first went deeper than stopAbove
+    // TinyXML steps over the terminating NUL somewhere (a UTF-8 lead byte whose sequence the text
+    // does not finish) and reads the bytes behind it: it must be given a copy padded with zeros.
+    bool stepsPastEnd = false;
 };
 
 // A well-formed character reference ("&#233;", "&#xE9;") to a character from U+0080 up that

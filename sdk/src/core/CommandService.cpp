@@ -25,7 +25,7 @@ bool isFloatType(const std::string& type)
 
 } // namespace
 
-ZtResult CommandService::fill(Command& command, const zt::ParsedArgument& arg, int index)
+ZtResult CommandService::fill(Command& command, const zt::ParsedArgument& arg, int index, std::string* reason)
 {
     CommandArgument& slot = command.args_[static_cast<size_t>(index)];
     if (arg.query) {
@@ -35,11 +35,18 @@ ZtResult CommandService::fill(Command& command, const zt::ParsedArgument& arg, i
     }
     Value v;
     if (slot.type == "integer" || slot.type == "boolean") {
-        if (!Value::fromText(Value::Type::Integer, arg.value, v))
+        if (!Value::fromText(Value::Type::Integer, arg.value, v)) {
+            if (reason)
+                *reason = "argument " + slot.name + " takes " + (slot.type == "boolean" ? "a boolean" : "an integer")
+                    + ", not " + zt::Quote(arg.value);
             return ZTRC_INVALIDARG;
+        }
     } else if (isFloatType(slot.type)) {
-        if (!Value::fromText(Value::Type::Float, arg.value, v))
+        if (!Value::fromText(Value::Type::Float, arg.value, v)) {
+            if (reason)
+                *reason = "argument " + slot.name + " takes a number, not " + zt::Quote(arg.value);
             return ZTRC_INVALIDARG;
+        }
     } else if (slot.type == "&item") {
         // An item argument that names no item stays unset: the command decides.
         Scene* scene = host_.currentScene();
@@ -55,11 +62,14 @@ ZtResult CommandService::fill(Command& command, const zt::ParsedArgument& arg, i
     return ZT_OK;
 }
 
-ZtResult CommandService::build(const zt::ParsedCommand& parsed, Ref<Command>& out)
+ZtResult CommandService::build(const zt::ParsedCommand& parsed, Ref<Command>& out, std::string* reason)
 {
     Ref<Command> cmd = host_.commands().create(parsed.name);
-    if (!cmd)
+    if (!cmd) {
+        if (reason)
+            *reason = "no command " + parsed.name;
         return ZTRC_NOTFOUND;
+    }
     cmd->quiet_ = parsed.quiet;
     cmd->forced_ = parsed.force;
     std::vector<bool> taken(static_cast<size_t>(cmd->argumentCount()), false);
@@ -73,10 +83,16 @@ ZtResult CommandService::build(const zt::ParsedCommand& parsed, Ref<Command>& ou
                 ++next;
             index = next < cmd->argumentCount() ? next++ : -1;
         }
-        if (index < 0 || taken[static_cast<size_t>(index)])
+        if (index < 0 || taken[static_cast<size_t>(index)]) {
+            if (reason)
+                *reason = !arg.name.empty() && index < 0 ? "no argument " + arg.name
+                        : index < 0                     ? "too many arguments"
+                                                        : "argument " + cmd->args_[static_cast<size_t>(index)].name
+                            + " given twice";
             return ZTRC_INVALIDARG;
+        }
         taken[static_cast<size_t>(index)] = true;
-        ZtResult rc = fill(*cmd, arg, index);
+        ZtResult rc = fill(*cmd, arg, index, reason);
         if (ZtFailed(rc))
             return rc;
     }
@@ -105,12 +121,14 @@ ZtResult CommandService::runExecute(Command& command, unsigned flags)
 ZtResult CommandService::execute(const std::string& text, unsigned flags)
 {
     size_t at = history_.size();
-    history_.push_back({CommandRecord::Kind::Execute, text, ZT_OK, depth_, {}});
+    history_.push_back({CommandRecord::Kind::Execute, text, ZT_OK, depth_, {}, {}});
     bool topLevel = depth_ == 0;
 
     zt::ParsedCommand parsed;
     Ref<Command> cmd;
-    ZtResult rc = zt::ParseCommand(text, parsed) ? build(parsed, cmd) : ZTRC_INVALIDARG;
+    std::string reason;
+    ZtResult rc = zt::ParseCommand(text, parsed, &reason) ? build(parsed, cmd, &reason) : ZTRC_INVALIDARG;
+    history_[at].reason = reason;
     if (ZtSucceeded(rc)) {
         cmd->text_ = text;
         if (cmd->queriedArgument() >= 0) {
@@ -146,7 +164,7 @@ ZtResult CommandService::newCommand(const std::string& text, Ref<Command>& out)
 ZtResult CommandService::query(Command& command, unsigned index, ValueArray& values)
 {
     size_t at = history_.size();
-    history_.push_back({CommandRecord::Kind::Query, command.text(), ZT_OK, depth_, {}});
+    history_.push_back({CommandRecord::Kind::Query, command.text(), ZT_OK, depth_, {}, {}});
     int before = values.count();
     ZtResult rc = runQuery(command, index, values);
     history_[at].result = rc;
@@ -173,7 +191,7 @@ ZtResult CommandService::blockBegin(const std::string& name, unsigned flags)
 {
     (void)flags;
     blocks_.push_back(name);
-    history_.push_back({CommandRecord::Kind::BlockBegin, name, ZT_OK, depth_, {}});
+    history_.push_back({CommandRecord::Kind::BlockBegin, name, ZT_OK, depth_, {}, {}});
     return ZT_OK;
 }
 
@@ -181,7 +199,7 @@ ZtResult CommandService::blockEnd()
 {
     if (blocks_.empty())
         return ZTRC_FAILED;
-    history_.push_back({CommandRecord::Kind::BlockEnd, blocks_.back(), ZT_OK, depth_, {}});
+    history_.push_back({CommandRecord::Kind::BlockEnd, blocks_.back(), ZT_OK, depth_, {}, {}});
     blocks_.pop_back();
     return ZT_OK;
 }

@@ -1,7 +1,14 @@
 #include "zolt/core/UserValues.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <set>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -48,6 +55,52 @@ std::string encodeLine(const std::string& text)
             out += c;
     }
     return out;
+}
+
+// Every line of a text file (a trailing CR dropped); false with the system's reason when the
+// file cannot be read, a folder included.
+bool readTextLines(const std::string& path, std::vector<std::string>& lines, std::string& reason)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    std::string text;
+    bool ok = ::fstat(fd, &status) == 0;
+    if (ok && S_ISDIR(status.st_mode)) {
+        errno = EISDIR;
+        ok = false;
+    }
+    char buffer[8192];
+    while (ok) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            ok = count == 0;
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(count));
+    }
+    if (!ok)
+        reason = std::strerror(errno);
+    ::close(fd);
+    if (!ok)
+        return false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return true;
 }
 
 std::string decodeLine(const std::string& text)
@@ -112,7 +165,7 @@ ZtResult UserValues::setText(const std::string& name, const std::string& text)
 void UserValues::changed(const UserValueDef& def)
 {
     if (def.life == "config" && !configFile_.empty())
-        saveConfig(configFile_);
+        lastSave_ = saveConfig(configFile_);
 }
 
 // The file holds one line per value, in the host's command syntax:
@@ -121,73 +174,123 @@ void UserValues::changed(const UserValueDef& def)
 // exactly.
 ZtResult UserValues::saveConfig(const std::string& path) const
 {
-    std::string tmp = path + ".tmp";
+    auto lineOf = [](const UserValueDef& def) {
+        return "uservalue " + zt::Quote(encodeLine(def.name)) + ' ' + def.type + ' '
+            + zt::Quote(encodeLine(def.value.text()));
+    };
+    std::string text;
+    std::set<std::string> written;
+    if (path == linesPath_ && !configLines_.empty()) {
+        for (const ConfigLine& line : configLines_) {
+            const UserValueDef* def = line.owner.empty() ? nullptr : find(line.owner);
+            if (def && def->life == "config") {
+                text += lineOf(*def) + '\n';
+                written.insert(def->name);
+            } else if (line.owner.empty()) {
+                text += line.text + '\n';
+            }
+        }
+    } else {
+        text += "# user values\n";
+    }
+    for (const auto& [name, def] : values_)
+        if (def.life == "config" && !written.count(name))
+            text += lineOf(def) + '\n';
+
+    const std::string tmp = path + ".tmp";
+    bool ok = false;
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return ZTRC_FAILED;
-        out << "# user values\n";
-        for (const auto& [name, def] : values_) {
-            if (def.life != "config")
-                continue;
-            out << "uservalue " << zt::Quote(encodeLine(name)) << ' ' << def.type << ' '
-                << zt::Quote(encodeLine(def.value.text())) << '\n';
-        }
-        if (!out.flush())
-            return ZTRC_FAILED;
+        ok = out && out.write(text.data(), static_cast<std::streamsize>(text.size())) && out.flush();
     }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
         std::remove(tmp.c_str());
         return ZTRC_FAILED;
     }
     return ZT_OK;
 }
 
-ZtResult UserValues::loadConfig(const std::string& path)
+ZtResult UserValues::loadConfig(const std::string& path, std::vector<ConfigProblem>* problems)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return ZTRC_NOTFOUND;
+    auto problem = [problems](int line, const std::string& reason) {
+        if (problems)
+            problems->push_back({line, reason});
+    };
+    std::string reason;
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
+    if (!readTextLines(path, lines, reason)) {
+        problem(0, reason);
+        return ZTRC_NOTFOUND;
     }
 
+    std::vector<ConfigLine> kept;
+    std::map<std::string, size_t> lastLine;
     std::string keep = std::exchange(configFile_, std::string());
-    for (const std::string& l : lines) {
-        if (l.empty() || l[0] == '#')
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        const int number = static_cast<int>(i + 1);
+        kept.push_back({l, ""});
+        if (l.find_first_not_of(" \t") == std::string::npos || l[l.find_first_not_of(" \t")] == '#')
             continue;
         zt::ParsedCommand cmd;
-        if (!zt::ParseCommand(l, cmd) || cmd.name != "uservalue" || cmd.args.size() != 3)
+        std::string error;
+        if (!zt::ParseCommand(l, cmd, &error)) {
+            problem(number, error);
             continue;
+        }
+        if (cmd.name != "uservalue" || cmd.args.size() != 3) {
+            problem(number, "expected: uservalue NAME TYPE VALUE");
+            continue;
+        }
         std::string name = decodeLine(cmd.args[0].value);
         const std::string& type = cmd.args[1].value;
-        if (name.empty() || !knownType(type))
+        if (name.empty()) {
+            problem(number, "the name is empty");
             continue;
+        }
+        if (!knownType(type)) {
+            problem(number, "unknown type " + zt::Quote(type));
+            continue;
+        }
         Value v;
-        if (!Value::fromText(storageOf(type), decodeLine(cmd.args[2].value), v))
+        if (!Value::fromText(storageOf(type), decodeLine(cmd.args[2].value), v)) {
+            problem(number, zt::Quote(cmd.args[2].value) + " does not read as " + type);
             continue;
+        }
         auto it = values_.find(name);
-        if (it == values_.end())
+        if (it == values_.end()) {
             values_[name] = UserValueDef{name, type, "config", v};
-        else if (it->second.type == type)
+        } else if (it->second.type == type) {
             it->second.value = v;
+        } else {
+            problem(number, zt::Quote(name) + " is defined as " + it->second.type + ", not " + type);
+            continue;
+        }
+        lastLine[name] = i;
     }
+    for (const auto& [name, index] : lastLine)
+        kept[index].owner = name;
+    configLines_ = std::move(kept);
+    linesPath_ = path;
     configFile_ = keep;
     return ZT_OK;
 }
 
-ZtResult UserValues::setConfigFile(const std::string& path)
+ZtResult UserValues::setConfigFile(const std::string& path, std::vector<ConfigProblem>* problems)
 {
     configFile_.clear();
-    std::ifstream probe(path);
-    if (probe) {
-        probe.close();
-        ZtResult rc = loadConfig(path);
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        ZtResult rc = loadConfig(path, problems);
         if (ZtFailed(rc))
             return rc;
+    } else if (errno == ENOENT) {
+        configLines_.clear(); // a new file
+        linesPath_ = path;
+    } else {
+        if (problems)
+            problems->push_back({0, std::strerror(errno)});
+        return ZTRC_NOTFOUND;
     }
     configFile_ = path;
     return ZT_OK;

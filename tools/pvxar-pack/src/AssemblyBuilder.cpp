@@ -1,39 +1,28 @@
 #include "AssemblyBuilder.h"
 
 #include "PackError.h"
+#include "PackFiles.h"
 #include "RecipeReader.h"
 #include "pvx/format/ArchiveContainer.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace pvx::pack {
 
 namespace {
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw PackError(path + ": cannot be read");
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 bool alters(const DescInput& input, uint32_t output)
 {
     return std::find(input.alteredOutputs.begin(), input.alteredOutputs.end(), output) != input.alteredOutputs.end();
 }
 
-const DescInput& inputByUid(const PackageDescription& description, uint32_t uid)
+const DescInput& inputByUid(const PackageDescription& description, uint32_t uid, const DescOutput& output)
 {
     for (const DescInput& input : description.inputs)
         if (input.uid == uid)
             return input;
-    throw PackError("input uid " + std::to_string(uid) + " is not described");
+    throw PackError(description.where(output.line) + ": the recipe of output \"" + output.identifier +
+                    "\" reads input uid " + std::to_string(uid) + ", which is not described");
 }
 
 } // namespace
@@ -55,14 +44,16 @@ format::Assembly buildAssembly(const PackageDescription& description,
         });
         const DescInput* size = description.findInput(output.graph, "$outputsize");
         if (size && size->type != uint32_t(format::InputType::Integer2))
-            throw PackError("\"$outputsize\" of output \"" + output.identifier + "\" must have type 8");
+            throw PackError(description.where(size->line) + ": \"$outputsize\" of output \"" + output.identifier +
+                            "\" must have type 8");
         if (size)
             read.push_back(size->uid);
         for (uint32_t uid : read)
         {
-            const DescInput& input = inputByUid(description, uid);
+            const DescInput& input = inputByUid(description, uid, output);
             if (!alters(input, output.uid))
-                throw PackError("input \"" + input.identifier + "\" drives output \"" + output.identifier +
+                throw PackError(description.where(input.line) + ": input \"" + input.identifier +
+                                "\" drives output \"" + output.identifier +
                                 "\" but its \"alteroutputs\" does not list " + std::to_string(output.uid));
         }
         assembly.outputs.push_back({output.uid, output.format, output.mipmaps, output.identifier, recipe,
@@ -71,19 +62,30 @@ format::Assembly buildAssembly(const PackageDescription& description,
     return assembly;
 }
 
+namespace {
+
+// A NUL would end the text early for every XML reader: refuse it where it is.
+void refuseNul(const std::string& text, const std::string& path)
+{
+    const size_t nul = text.find('\0');
+    if (nul != std::string::npos)
+        throw PackError(path + ":" + std::to_string(1 + std::count(text.begin(), text.begin() + long(nul), '\n')) +
+                        ": holds a NUL byte");
+}
+
+} // namespace
+
 void packArchive(const std::string& descriptionPath, const std::string& recipesPath, const std::string& outputPath)
 {
-    std::string xml = readFile(descriptionPath);
-    if (xml.find('\0') != std::string::npos)
-        throw PackError(descriptionPath + ": holds a NUL byte");
+    refuseOutputOverInputs(outputPath, {descriptionPath, recipesPath});
+    const std::string xml = readInputFile(descriptionPath);
+    const std::string recipesXml = readInputFile(recipesPath);
+    refuseNul(xml, descriptionPath);
+    refuseNul(recipesXml, recipesPath);
     PackageDescription description = readDescription(xml, descriptionPath);
-    std::map<uint32_t, format::Recipe> recipes = readRecipes(readFile(recipesPath), recipesPath, description);
+    std::map<uint32_t, format::Recipe> recipes = readRecipes(recipesXml, recipesPath, description);
     format::Assembly assembly = buildAssembly(description, recipes);
-    std::vector<uint8_t> archive = format::writeArchive(xml, format::writeAssembly(assembly));
-
-    std::ofstream file(outputPath, std::ios::binary | std::ios::trunc);
-    if (!file || !file.write(reinterpret_cast<const char*>(archive.data()), std::streamsize(archive.size())))
-        throw PackError(outputPath + ": cannot be written");
+    writeFileReplacing(outputPath, format::writeArchive(xml, format::writeAssembly(assembly)));
 }
 
 } // namespace pvx::pack

@@ -16,7 +16,8 @@ namespace pvx::pack {
 format::Assembly buildAssembly(const PackageDescription& description,
                                const std::map<uint32_t, format::Recipe>& recipes);
 
-// Reads both files and writes the archive; throws PackError (also for unreadable files).
+// Reads both files and writes the archive over the output in one step; throws PackError, or
+// InputPathError for an input that cannot be read or an output that names an input.
 void packArchive(const std::string& descriptionPath, const std::string& recipesPath, const std::string& outputPath);
 
 } // namespace pvx::pack

@@ -17,7 +17,7 @@ const char* const kWidgets[] = {"slider", "angle", "color", "togglebutton", "com
 class DescriptionReader : private XmlFileReader
 {
 public:
-    explicit DescriptionReader(const std::string& fileName) : XmlFileReader(fileName) {}
+    explicit DescriptionReader(const std::string& fileName) : XmlFileReader(fileName) { mPackage.fileName = fileName; }
 
     PackageDescription read(const std::string& xml);
 
@@ -64,6 +64,7 @@ void DescriptionReader::readOutput(const TiXmlElement* element, int graph)
     if (element->Attribute("mipmaps"))
         output.mipmaps = uidAttribute(element, "mipmaps");
     output.graph = graph;
+    output.line = element->Row();
     mPackage.outputs.push_back(output);
 }
 
@@ -71,6 +72,7 @@ DescInput DescriptionReader::readInput(const TiXmlElement* element, int graph)
 {
     DescInput input;
     input.graph = graph;
+    input.line = element->Row();
     input.identifier = attribute(element, "identifier", true);
     input.uid = uidAttribute(element, "uid");
     claimUid(element, input.uid);
@@ -166,8 +168,8 @@ PackageDescription DescriptionReader::read(const std::string& xml)
         {
             const DescOutput* output = mPackage.findOutput(uid);
             if (!output || (input.graph >= 0 && output->graph != input.graph))
-                throw PackError(mFileName + ": input \"" + input.identifier + "\" alters " + std::to_string(uid) +
-                                ", which is no output of its graph");
+                throw PackError(mPackage.where(input.line) + ": input \"" + input.identifier + "\" alters " +
+                                std::to_string(uid) + ", which is no output of its graph");
         }
     return mPackage;
 }

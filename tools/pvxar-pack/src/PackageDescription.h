@@ -18,6 +18,7 @@ struct DescInput
     format::InputValue defaultValue;
     std::vector<uint32_t> alteredOutputs;
     int graph = -1; // -1: a global input
+    int line = 0;   // where the description defines it
 };
 
 struct DescOutput
@@ -27,10 +28,12 @@ struct DescOutput
     int32_t format = 0;
     uint32_t mipmaps = 0;
     int graph = 0;
+    int line = 0; // where the description defines it
 };
 
 struct PackageDescription
 {
+    std::string fileName; // the file it was read from, for messages
     uint32_t asmUid = 0;
     size_t graphCount = 0;
     std::vector<DescInput> inputs; // global inputs first, then each graph's in order
@@ -39,6 +42,9 @@ struct PackageDescription
     // The graph's own input of that identifier, else a global one; null when none.
     const DescInput* findInput(int graph, const std::string& identifier) const;
     const DescOutput* findOutput(uint32_t uid) const;
+
+    // "FILE:LINE" of a line of the description.
+    std::string where(int line) const { return fileName + ":" + std::to_string(line); }
 };
 
 // Reads and checks a description; throws PackError naming `fileName` and the line.

@@ -122,8 +122,7 @@ std::map<uint32_t, format::Recipe> RecipeDocumentReader::read(const std::string&
     }
     for (const DescOutput& output : mDescription.outputs)
         if (!recipes.count(output.uid))
-            throw PackError(mFileName + ": output \"" + output.identifier + "\" (" + std::to_string(output.uid) +
-                            ") has no recipe");
+            fail(root, "output \"" + output.identifier + "\" (" + std::to_string(output.uid) + ") has no recipe");
     return recipes;
 }
 

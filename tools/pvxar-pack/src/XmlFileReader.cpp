@@ -3,6 +3,7 @@
 #include "PackError.h"
 
 #include <tinyxml.h>
+#include <xmlguard/GuardedXml.h>
 
 namespace pvx::pack {
 
@@ -17,12 +18,16 @@ void XmlFileReader::fail(const TiXmlNode* node, const std::string& message) cons
 const TiXmlElement* XmlFileReader::parseRoot(TiXmlDocument& document, const std::string& xml,
                                              const char* rootName) const
 {
-    document.Parse(xml.c_str());
-    if (document.Error())
-        throw PackError(mFileName + ":" + std::to_string(document.ErrorRow()) + ": " + document.ErrorDesc());
+    const xmlguard::Result parsed = xmlguard::parse(document, xml);
+    if (!parsed.ok())
+        throw PackError(mFileName + ":" + std::to_string(parsed.line > 0 ? parsed.line : 1) + ": " + parsed.reason);
     const TiXmlElement* root = document.FirstChildElement(rootName);
     if (!root)
-        fail(nullptr, std::string("the root element must be <") + rootName + ">");
+    {
+        const TiXmlElement* first = document.FirstChildElement();
+        throw PackError(mFileName + ":" + std::to_string(first ? first->Row() : 1) +
+                        ": the root element must be <" + rootName + ">");
+    }
     return root;
 }
 

@@ -18,8 +18,9 @@ protected:
     // Throws a PackError "FILE:ROW: message" for a node, "FILE: message" without one.
     [[noreturn]] void fail(const TiXmlNode* node, const std::string& message) const;
 
-    // Parses the text into the document and answers its root element <rootName>; throws a
-    // PackError when the text is not well-formed XML or the root has another name.
+    // Parses the text through the guarded entry for outside XML and answers its root element
+    // <rootName>; throws a PackError "FILE:LINE: reason" when the text is nested too deeply, is not
+    // well-formed XML or its root has another name.
     const TiXmlElement* parseRoot(TiXmlDocument& document, const std::string& xml, const char* rootName) const;
 
     std::string mFileName;

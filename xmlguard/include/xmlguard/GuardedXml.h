@@ -3,8 +3,9 @@
 // The one entry through which every XML text from outside is parsed with TinyXML. TinyXML
 // recurses once per nested element while it parses, prints and destroys a document, and its
 // UTF-8 stepping can walk past the terminating NUL of a text that ends inside a multi-byte
-// sequence. parse() therefore measures the nesting exactly as TinyXML will reach it and refuses
-// deeper texts unparsed, and hands TinyXML a copy padded with NUL bytes that it cannot overrun.
+// sequence. parse() therefore follows TinyXML's reading of the text first: it refuses, unparsed,
+// a text whose elements TinyXML would nest deeper than MaxNesting, and where TinyXML would step
+// past the end it hands TinyXML a copy padded with NUL bytes that it cannot overrun.
 
 #include <cstddef>
 #include <string>
@@ -45,14 +46,13 @@ struct Result
 };
 
 // Parses the text, up to its first NUL or `length` bytes, into the document (cleared first).
-Result parse(TiXmlDocument& document, const char* text, std::size_t length, References references = References::AsTinyXml);
+Result parse(TiXmlDocument& document, const char* text, std::size_t length,
+             References references = References::AsTinyXml);
 
 // The same for a zero-terminated text; a null text is malformed.
 Result parse(TiXmlDocument& document, const char* text, References references = References::AsTinyXml);
 
-inline Result parse(TiXmlDocument& document, const std::string& text, References references = References::AsTinyXml)
-{
-    return parse(document, text.c_str(), text.size(), references);
-}
+// The same for a string (up to its first NUL).
+Result parse(TiXmlDocument& document, const std::string& text, References references = References::AsTinyXml);
 
 } // namespace xmlguard

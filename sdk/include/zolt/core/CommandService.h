@@ -24,6 +24,7 @@ struct CommandRecord {
     ZtResult result = ZT_OK;
     int depth = 0;       // 0 for a top-level command, 1 for one run from inside it, ...
     std::vector<Value> values; // what a query answered
+    std::string reason;        // why the text did not make a command, when it did not
 };
 
 class CommandService {
@@ -59,8 +60,8 @@ public:
     void setSettleHook(std::function<void()> hook) { settle_ = std::move(hook); }
 
 private:
-    ZtResult build(const zt::ParsedCommand& parsed, Ref<Command>& out);
-    ZtResult fill(Command& command, const zt::ParsedArgument& arg, int index);
+    ZtResult build(const zt::ParsedCommand& parsed, Ref<Command>& out, std::string* reason = nullptr);
+    ZtResult fill(Command& command, const zt::ParsedArgument& arg, int index, std::string* reason);
     ZtResult runExecute(Command& command, unsigned flags);
     ZtResult runQuery(Command& command, unsigned index, ValueArray& values);
     void settle();

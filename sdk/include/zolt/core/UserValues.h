@@ -4,11 +4,18 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "zolt/ZtResult.h"
 #include "zolt/core/Value.h"
 
 namespace zolt {
+
+// A line of a configuration file that could not be used; line 0 stands for the whole file.
+struct ConfigProblem {
+    int line = 0;
+    std::string reason;
+};
 
 struct UserValueDef {
     std::string name;
@@ -31,22 +38,39 @@ public:
     // Sets a defined value from text, read as its type.
     ZtResult setText(const std::string& name, const std::string& text);
 
-    // Reads a configuration file: definitions it holds are added or updated.
-    // ZTRC_NOTFOUND when the file cannot be read; malformed lines are skipped.
-    ZtResult loadConfig(const std::string& path);
-    // Writes every "config" value to the file (through a temporary file and a rename).
+    // Reads a configuration file: definitions it holds are added or updated. ZTRC_NOTFOUND
+    // when the file cannot be read (problems then holds one entry, line 0, with the system's
+    // reason). Lines it cannot use are skipped and listed in problems; they are kept, like
+    // comments, when the same file is saved again.
+    ZtResult loadConfig(const std::string& path, std::vector<ConfigProblem>* problems = nullptr);
+    // Writes every "config" value to the file through a temporary file and a rename. Over the
+    // file last loaded, every line it read is kept in place: a value's own line is rewritten,
+    // comments and lines it could not use stay as they were, new values are appended.
     ZtResult saveConfig(const std::string& path) const;
-    // Loads the file (when it exists) and keeps it up to date from then on.
-    ZtResult setConfigFile(const std::string& path);
+    // Loads the file (when it exists) and keeps it up to date from then on. A path that exists
+    // but cannot be read (a folder, no permission) is refused with ZTRC_NOTFOUND.
+    ZtResult setConfigFile(const std::string& path, std::vector<ConfigProblem>* problems = nullptr);
     const std::string& configFile() const { return configFile_; }
+    // The result of the last save that a change made (ZT_OK when none failed).
+    ZtResult lastSaveResult() const { return lastSave_; }
 
     const std::map<std::string, UserValueDef>& all() const { return values_; }
 
 private:
     void changed(const UserValueDef& def);
 
+    // A line of the configuration file as read; owner names the value it sets, when it is the
+    // line that value was last read from.
+    struct ConfigLine {
+        std::string text;
+        std::string owner;
+    };
+
     std::map<std::string, UserValueDef> values_;
     std::string configFile_;
+    std::string linesPath_; // the file configLines_ came from
+    std::vector<ConfigLine> configLines_;
+    ZtResult lastSave_ = ZT_OK;
 };
 
 } // namespace zolt

@@ -1,0 +1,30 @@
+#include "ReadableFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zolt::headless {
+
+bool CheckReadableFile(const std::string& path, std::string& reason)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    const bool statted = ::fstat(fd, &status) == 0;
+    const int error = statted ? (S_ISDIR(status.st_mode) ? EISDIR : 0) : errno;
+    ::close(fd);
+    if (error != 0) {
+        reason = std::strerror(error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace zolt::headless

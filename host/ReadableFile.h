@@ -1,0 +1,13 @@
+#pragma once
+// Checks the files the headless host reads (scripts, the configuration file) before it runs
+// anything, so that a bad path stops it with its reason before any script line has run.
+
+#include <string>
+
+namespace zolt::headless {
+
+// True when path names a file that can be opened for reading and is not a folder; otherwise
+// false with the system's reason ("No such file or directory", "Is a directory", ...).
+bool CheckReadableFile(const std::string& path, std::string& reason);
+
+} // namespace zolt::headless

@@ -1,0 +1,175 @@
+// The pvxar-pack executable as a user runs it: usage, help and version, exit codes, messages with
+// the system's reasons, refused self-overwrites, failed writes that keep the old archive, and
+// documents nested deeply enough to exhaust a parser's stack.
+#include "RunProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string readText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::set<std::string> folderEntries(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.insert(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+std::string repeat(const std::string& text, size_t count)
+{
+    std::string result;
+    for (size_t i = 0; i < count; ++i)
+        result += text;
+    return result;
+}
+
+// A folder of its own holding d.xml and r.xml (the bricks sample) and an old archive out.pvxar.
+class PackProcess : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = testing::TempDir() + "/pack_process_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        mFolder = pattern;
+        writeText(path("d.xml"), readText(std::string(PARVEX_SAMPLE_SOURCES_DIR) + "/bricks.description.xml"));
+        writeText(path("r.xml"), readText(std::string(PARVEX_SAMPLE_SOURCES_DIR) + "/bricks.recipes.xml"));
+        writeText(path("out.pvxar"), "an old archive");
+        mkdir(path("folder").c_str(), 0755);
+    }
+    void TearDown() override { std::system(("rm -rf '" + mFolder + "'").c_str()); }
+
+    std::string path(const std::string& name) const { return mFolder + "/" + name; }
+
+    std::string mFolder;
+};
+
+TEST_F(PackProcess, CommandLinesGiveTheirExitCodesAndMessages)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> arguments; // names are made paths of the folder where they start with '@'
+        int exitCode;
+        const char* out; // a regular expression the output must match
+        const char* err; // the same for the error output
+        std::function<void(const std::string& folder)> prepare;
+    };
+    const std::string deep = "<pvxdescription asmuid=\"1\"><graphs>" + repeat("<graph>", 60000);
+    const Case cases[] = {
+        {"no arguments", {}, 2, "", "^pvxar-pack: expected 3 arguments, got 0\nusage: pvxar-pack ", nullptr},
+        {"two arguments", {"@d.xml", "@r.xml"}, 2, "", "usage: pvxar-pack ", nullptr},
+        {"help", {"--help"}, 0, "^usage: pvxar-pack DESCRIPTION.xml RECIPES.xml OUTPUT.pvxar\n", "^$", nullptr},
+        {"help among arguments", {"@d.xml", "-h", "@r.xml"}, 0, "^usage: ", "^$", nullptr},
+        {"version", {"--version"}, 0, "^pvxar-pack [0-9]+\\.[0-9]+\n$", "^$", nullptr},
+        {"unknown option", {"--fast", "@d.xml", "@r.xml", "@out.pvxar"}, 2, "",
+         "^pvxar-pack: unknown option --fast\nusage: ", nullptr},
+        {"packs", {"@d.xml", "@r.xml", "@new.pvxar"}, 0, "^$", "^$", nullptr},
+        {"missing description", {"@absent.xml", "@r.xml", "@out.pvxar"}, 2, "",
+         "^pvxar-pack: .*/absent.xml: No such file or directory\n$", nullptr},
+        {"description is a folder", {"@folder", "@r.xml", "@out.pvxar"}, 2, "",
+         "^pvxar-pack: .*/folder: Is a directory\n$", nullptr},
+        {"output over the description", {"@d.xml", "@r.xml", "@d.xml"}, 2, "",
+         "^pvxar-pack: .*/d.xml: the output would overwrite the input .*/d.xml\n$", nullptr},
+        {"output over the recipes by another name", {"@d.xml", "@r.xml", "@folder/../r.xml"}, 2, "",
+         "would overwrite the input .*/r.xml\n$", nullptr},
+        {"output in a missing folder", {"@d.xml", "@r.xml", "@absent/out.pvxar"}, 1, "",
+         "^pvxar-pack: .*/absent/out.pvxar: No such file or directory\n$", nullptr},
+        {"output is a folder", {"@d.xml", "@r.xml", "@folder"}, 1, "", "^pvxar-pack: .*/folder: Is a directory\n$",
+         nullptr},
+        {"malformed description", {"@d.xml", "@r.xml", "@out.pvxar"}, 1, "",
+         "^pvxar-pack: .*/d.xml:3: [^\n]+\n$",
+         [](const std::string& f) { writeText(f + "/d.xml", "<pvxdescription asmuid=\"1\">\n<graphs>\n</graph>"); }},
+        {"description holding a NUL", {"@d.xml", "@r.xml", "@out.pvxar"}, 1, "",
+         "^pvxar-pack: .*/d.xml:2: holds a NUL byte\n$",
+         [](const std::string& f) { writeText(f + "/d.xml", std::string("<a>\n<b>\0</b></a>", 15)); }},
+        {"deeply nested description", {"@d.xml", "@r.xml", "@out.pvxar"}, 1, "",
+         "^pvxar-pack: .*/d.xml:1: elements nested deeper than 256 levels\n$",
+         [&deep](const std::string& f) { writeText(f + "/d.xml", deep); }},
+        {"deeply nested recipes", {"@d.xml", "@r.xml", "@out.pvxar"}, 1, "",
+         "^pvxar-pack: .*/r.xml:2: elements nested deeper than 256 levels\n$",
+         [](const std::string& f) { writeText(f + "/r.xml", "<pvxrecipes>\n" + repeat("<recipe>", 60000)); }},
+        {"recipes without a root", {"@d.xml", "@r.xml", "@out.pvxar"}, 1, "",
+         "^pvxar-pack: .*/r.xml:2: the root element must be <pvxrecipes>\n$",
+         [](const std::string& f) { writeText(f + "/r.xml", "<!-- recipes -->\n<recipes/>"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.prepare)
+            c.prepare(mFolder);
+        std::vector<std::string> arguments;
+        for (const std::string& argument : c.arguments)
+            arguments.push_back(argument[0] == '@' ? path(argument.substr(1)) : argument);
+        const std::string description = readText(path("d.xml"));
+        const std::string recipes = readText(path("r.xml"));
+
+        const ProcessResult result = runProcess(PVXAR_PACK_PATH, arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_TRUE(std::regex_search(result.out, std::regex(c.out))) << result.out;
+        EXPECT_TRUE(std::regex_search(result.err, std::regex(c.err))) << result.err;
+        // Inputs are never touched; the old archive stays unless the run succeeded.
+        EXPECT_EQ(readText(path("d.xml")), description);
+        EXPECT_EQ(readText(path("r.xml")), recipes);
+        EXPECT_EQ(readText(path("out.pvxar")), "an old archive");
+        std::set<std::string> expected = {"d.xml", "r.xml", "out.pvxar", "folder"};
+        if (c.exitCode == 0 && c.arguments.size() == 3 && c.arguments[2] == "@new.pvxar")
+            expected.insert("new.pvxar");
+        EXPECT_EQ(folderEntries(mFolder), expected) << "no temporary file is left behind";
+    }
+}
+
+// A write that fails part way (here: the file-size limit) keeps the old archive whole.
+TEST_F(PackProcess, AFailedWriteKeepsTheOldArchive)
+{
+    // Below the archive's size, above the size of the message.
+    ProcessOptions limited;
+    limited.fileSizeLimit = 1024;
+    const ProcessResult failed =
+        runProcess(PVXAR_PACK_PATH, {path("d.xml"), path("r.xml"), path("out.pvxar")}, limited);
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(std::regex_search(failed.err, std::regex("^pvxar-pack: .*/out.pvxar: File too large\n$")))
+        << failed.err;
+    EXPECT_EQ(readText(path("out.pvxar")), "an old archive");
+    EXPECT_EQ(folderEntries(mFolder), (std::set<std::string>{"d.xml", "r.xml", "out.pvxar", "folder"}));
+
+    const ProcessResult packed = runProcess(PVXAR_PACK_PATH, {path("d.xml"), path("r.xml"), path("out.pvxar")});
+    EXPECT_EQ(packed.exitCode, 0) << packed.err;
+    EXPECT_EQ(readText(path("out.pvxar")).substr(0, 4), "PVXA");
+    struct stat status{};
+    ASSERT_EQ(stat(path("out.pvxar").c_str(), &status), 0);
+    EXPECT_NE(status.st_mode & 0044, 0u) << "the archive keeps the old file's permissions, not a temporary file's";
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// zolt as a user runs it: help and version, and scripts or configuration files that are missing,
+// folders or malformed. A bad path stops zolt with its reason before any script line runs; the
+// configuration file keeps every line it could not read.
+#include "RunProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string readText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A folder of its own with a configuration file, a script that changes a configuration value
+// (its side effect), a script that fails a service command, and a sub-folder.
+class ZoltProcess : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = testing::TempDir() + "/zolt_process_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        mFolder = pattern;
+        writeText(path("user.cfg"), kConfig);
+        writeText(path("changes.zolt"), "user.value name:kept.count value:9\n");
+        writeText(path("empty.zolt"), "# nothing to run\n");
+        mkdir(path("folder").c_str(), 0755);
+    }
+    void TearDown() override { std::system(("rm -rf '" + mFolder + "'").c_str()); }
+
+    std::string path(const std::string& name) const { return mFolder + "/" + name; }
+
+    ProcessResult zolt(std::vector<std::string> arguments, const ProcessOptions& options = {}) const
+    {
+        for (std::string& argument : arguments)
+            if (argument[0] == '@')
+                argument = path(argument.substr(1));
+        arguments.insert(arguments.begin(), {"--kit", mFolder});
+        return runProcess(ZOLT_PATH, arguments, options);
+    }
+
+    static constexpr const char* kConfig = "# my settings\n"
+                                           "uservalue kept.count integer 7\n"
+                                           "\n";
+    std::string mFolder;
+};
+
+TEST_F(ZoltProcess, BadScriptAndConfigPathsStopBeforeAnyLineRuns)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* out; // regular expressions
+        const char* err;
+    };
+    const Case cases[] = {
+        {"help", {"--help"}, 0, "^usage: zolt ", "^$"},
+        {"version", {"--version"}, 0, "^zolt [0-9]+\\.[0-9]+\n$", "^$"},
+        {"no script", {}, 2, "^$", "^zolt: no script given\nusage: zolt "},
+        {"unknown option", {"--fast", "@empty.zolt"}, 2, "^$", "^zolt: unknown option --fast\n"},
+        {"script is a folder", {"@folder"}, 2, "^$", "^zolt: .*/folder: Is a directory\n$"},
+        {"missing script", {"@absent.zolt"}, 2, "^$", "^zolt: .*/absent.zolt: No such file or directory\n$"},
+        {"second script missing", {"--config", "@user.cfg", "@changes.zolt", "@absent.zolt"}, 2, "^$",
+         "^zolt: .*/absent.zolt: No such file or directory\n$"},
+        {"second script a folder", {"--config", "@user.cfg", "@changes.zolt", "@folder"}, 2, "^$",
+         "Is a directory\n$"},
+        {"missing config", {"--config", "@absent.cfg", "@changes.zolt"}, 2, "^kit [^\n]*\n$",
+         "^zolt: .*/absent.cfg: No such file or directory\n$"},
+        {"config is a folder", {"--config", "@folder", "@changes.zolt"}, 2, "^kit [^\n]*\n$",
+         "^zolt: .*/folder: Is a directory\n$"},
+        {"good paths", {"--config", "@user.cfg", "@empty.zolt"}, 0, "\ndone 0 lines, 0 failed\n$", "^$"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ProcessResult result = zolt(c.arguments);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+        EXPECT_TRUE(std::regex_search(result.out, std::regex(c.out))) << result.out;
+        EXPECT_TRUE(std::regex_search(result.err, std::regex(c.err))) << result.err;
+        EXPECT_EQ(readText(path("user.cfg")), kConfig) << "no script line ran";
+    }
+}
+
+// Lines the host cannot read are reported with their line numbers, and kept in place when a
+// change saves the file: comments, blank lines and unknown lines alike.
+TEST_F(ZoltProcess, ConfigLinesThatCannotBeReadAreReportedAndKept)
+{
+    const std::string config = "# my settings, keep this comment\n"
+                               "uservalue kept.count integer 7\n"
+                               "uservalue broken.count integer seven\n"
+                               "\n"
+                               "colour = blue\n"
+                               "uservalue \"unterminated string x\n"
+                               "uservalue kept.label string \"two words\"\n";
+    writeText(path("user.cfg"), config);
+    const ProcessResult result = zolt({"--config", "@user.cfg", "@changes.zolt"});
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    for (const char* reported : {"/user.cfg:3: skipped \\(kept in the file\\): \"seven\" does not read as integer",
+                                 "/user.cfg:5: skipped \\(kept in the file\\): expected: uservalue NAME TYPE VALUE",
+                                 "/user.cfg:6: skipped \\(kept in the file\\): "})
+        EXPECT_TRUE(std::regex_search(result.out, std::regex(reported))) << reported << "\n" << result.out;
+    EXPECT_EQ(readText(path("user.cfg")), "# my settings, keep this comment\n"
+                                          "uservalue \"kept.count\" integer \"9\"\n"
+                                          "uservalue broken.count integer seven\n"
+                                          "\n"
+                                          "colour = blue\n"
+                                          "uservalue \"unterminated string x\n"
+                                          "uservalue \"kept.label\" string \"two words\"\n");
+}
+
+// A change that cannot be saved fails the run and leaves the file as it was.
+TEST_F(ZoltProcess, AConfigFileThatCannotBeSavedFailsTheRunAndStaysWhole)
+{
+    // A file larger than the limit on written files, which the printed output stays within.
+    const std::string config = "# " + std::string(8000, '-') + "\n" + kConfig;
+    writeText(path("user.cfg"), config);
+    ProcessOptions limited;
+    limited.fileSizeLimit = 4000;
+    const ProcessResult result = zolt({"--config", "@user.cfg", "@changes.zolt"}, limited);
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_TRUE(std::regex_search(result.err, std::regex("^zolt: .*/user.cfg: the user values could not be saved")))
+        << result.err;
+    EXPECT_EQ(readText(path("user.cfg")), config);
+    EXPECT_NE(access(path("user.cfg.tmp").c_str(), F_OK), 0) << "no temporary file is left behind";
+}
+
+// A failing service command prints its code with the code's name, and the reason where the
+// command text did not make a command.
+TEST_F(ZoltProcess, FailingCommandsPrintTheCodeNameAndReason)
+{
+    writeText(path("fails.zolt"), "no.such.command 1\n"
+                                  "host.scene.new\n"
+                                  "item.channel \"unterminated\n"
+                                  "user.value name:kept.count value:9 extra:1\n");
+    const ProcessResult result = zolt({"--config", "@user.cfg", "@fails.zolt"});
+    EXPECT_EQ(result.exitCode, 1);
+    const std::string expected[] = {
+        "result no.such.command 0x80000006 (not found)\n  because no command no.such.command\n",
+        "fails.zolt:1: no.such.command failed with 0x80000006 (not found): no command no.such.command\n",
+        "result item.channel 0x80000003 (invalid argument)\n  because ",
+        "result user.value 0x80000003 (invalid argument)\n  because no argument extra\n",
+        "done 4 lines, 3 failed\n",
+    };
+    for (const std::string& text : expected)
+        EXPECT_NE(result.out.find(text), std::string::npos) << text << "\n" << result.out;
+}
+
+} // namespace
