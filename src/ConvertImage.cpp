@@ -65,6 +65,11 @@ CZtUser_Image magentaPixel()
 
 CZtUser_Image convertImage(Parvora::RenderResult* result)
 {
+    return convertImage(result, CZtUser_Image());
+}
+
+CZtUser_Image convertImage(Parvora::RenderResult* result, CZtUser_Image reusable)
+{
     if (!result || !Parvora::isPlatformMatch(result->mTexture, nullptr))
         return magentaPixel();
     const ParvexTexture_& texture = result->getTexture();
@@ -107,9 +112,13 @@ CZtUser_Image convertImage(Parvora::RenderResult* result)
     if (pixels && bytesPerPixel >= 3 && texture.channelOrder == PARVEX_CHANNEL_ORDER_BGRA)
         swapFirstAndThird(pixels, count, bytesPerPixel);
 
-    CZtUser_ImageService service;
+    // Every byte of the image is written below, so an image of the same size and type
+    // serves as well as a new one and spares its allocation, zero-fill and release.
     CZtUser_Image image;
-    service.New(image, width, height, hostType, 0);
+    if (pixels && reusable.Width() == width && reusable.Height() == height && reusable.Format() == hostType)
+        image = reusable;
+    else
+        CZtUser_ImageService().New(image, width, height, hostType, 0);
     CZtUser_ImageWrite write(image);
     if (pixels && write.test()) {
         const std::size_t rowBytes = width * bytesPerPixel;

@@ -48,3 +48,6 @@ std::uint64_t getVRAMAmountIn(const std::string& displayFolder);
 // has its first and third channels exchanged there; an unknown format gives a 1 x 1
 // magenta image, as does a null result or a texture outside system memory. Never fails.
 CZtUser_Image convertImage(Parvora::RenderResult* result);
+// The same, written into `reusable` instead of a new image when it has the result's size
+// and host pixel type and the result has pixels; the caller passes an image nobody else holds.
+CZtUser_Image convertImage(Parvora::RenderResult* result, CZtUser_Image reusable);

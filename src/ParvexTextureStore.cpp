@@ -44,9 +44,16 @@ bool ParvexTextureStore::getResolvedTexture(Parvora::OutputInstance* output, CZt
         CZtArmLockedMutex lock(mMutex);
         auto waiting = mUnresolvedTextures.find(output);
         if (waiting != mUnresolvedTextures.end()) {
-            CZtUser_Image converted = convertImage(waiting->second.get());
-            image = converted;
-            mResolvedTextures[output] = converted;
+            CZtUser_Image& cached = mResolvedTextures[output];
+            // The cached image is overwritten only when the store holds its one reference:
+            // an image handed out earlier keeps its pixels.
+            CZtUser_Image reusable;
+            if (cached.test() && cached.raw()->refCount() == 1) {
+                reusable = cached;
+                cached.clear();
+            }
+            cached = convertImage(waiting->second.get(), reusable);
+            image = cached;
             mUnresolvedTextures.erase(waiting);
             return true;
         }

@@ -121,6 +121,51 @@ TEST_F(ConvertImage, SixteenBitReductionOverWholeImagesKeepsEveryHighByte)
     }
 }
 
+TEST_F(ConvertImage, ReusesAnImageOfTheSameSizeAndTypeOnly)
+{
+    const struct {
+        const char* name;
+        unsigned width, height;
+        std::uint8_t format;
+        bool reused;
+    } cases[] = {
+        {"same size and type", 2, 1, 0, true},
+        {"RGBA16 reduced to the same type", 2, 1, 16, true},
+        {"other width", 1, 2, 0, false},
+        {"other height", 2, 2, 0, false},
+        {"other type", 2, 1, 8, false},
+        {"unknown format", 2, 1, 20, false},
+    };
+    for (const auto& c : cases) {
+        CZtUser_Image reusable;
+        ASSERT_EQ(CZtUser_ImageService().New(reusable, 2, 1, 4, 0), ZT_OK);
+        const size_t bytes = size_t(c.width) * c.height * (c.format == 16 ? 8 : c.format == 8 ? 3 : 4);
+        Bytes buffer(bytes, 0x80);
+        Parvora::RenderResultPtr result(TestRenderResult::make(buffer, c.width, c.height, c.format, RGBA));
+        CZtUser_Image image = convertImage(result.get(), reusable);
+        EXPECT_EQ(image == reusable, c.reused) << c.name;
+        if (c.format != 20) {
+            EXPECT_EQ(image.Width(), c.width) << c.name;
+            EXPECT_EQ(pixelsOf(image), Bytes(bytes / (c.format == 16 ? 2 : 1), 0x80)) << c.name;
+        }
+        if (!c.reused) {
+            EXPECT_EQ(pixelsOf(reusable), Bytes(8, 0)) << c.name << ": the image not taken is untouched";
+        }
+    }
+
+    // A texture without pixels gives a new, cleared image rather than the old pixels.
+    CZtUser_Image reusable;
+    ASSERT_EQ(CZtUser_ImageService().New(reusable, 1, 1, 4, 0), ZT_OK);
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    ASSERT_EQ(CZtUser_ImageWrite(reusable).SetPixel(0, 0, 4, white), ZT_OK);
+    Bytes none;
+    Parvora::RenderResultPtr empty(TestRenderResult::make(none, 1, 1, 0, RGBA));
+    empty->mTexture.mTexture.pixels = nullptr;
+    CZtUser_Image image = convertImage(empty.get(), reusable);
+    EXPECT_NE(image, reusable);
+    EXPECT_EQ(pixelsOf(image), Bytes(4, 0));
+}
+
 TEST_F(ConvertImage, NoResultOrForeignTextureGivesMagenta)
 {
     Bytes buffer(4, 9);
@@ -196,6 +241,33 @@ TEST_F(TextureStore, NewestResultIsConvertedOnceAndCached)
     EXPECT_EQ(greyOf(newer), 30);
     EXPECT_EQ(greyOf(image), 20) << "an image handed out earlier keeps its pixels";
     EXPECT_EQ(third, 1);
+}
+
+TEST_F(TextureStore, CachedImageNobodyElseHoldsIsOverwrittenInPlace)
+{
+    ParvexTextureStore store;
+    store.addUnresolvedTexture(outA, result(10, nullptr));
+    CZtUser_Image first;
+    ASSERT_TRUE(store.getResolvedTexture(outA, first));
+    const IZtImage* const address = first.raw();
+    first.clear();
+
+    // Only the store holds the image now: the next result is written into it.
+    store.addUnresolvedTexture(outA, result(20, nullptr));
+    CZtUser_Image second;
+    ASSERT_TRUE(store.getResolvedTexture(outA, second));
+    EXPECT_EQ(second.raw(), address);
+    EXPECT_EQ(greyOf(second), 20);
+    EXPECT_EQ(second.raw()->refCount(), 2u) << "the store's reference and ours";
+
+    // Held by the caller: the next result goes to a new image, the held one keeps its pixels.
+    store.addUnresolvedTexture(outA, result(30, nullptr));
+    CZtUser_Image third;
+    ASSERT_TRUE(store.getResolvedTexture(outA, third));
+    EXPECT_NE(third, second);
+    EXPECT_EQ(greyOf(second), 20);
+    EXPECT_EQ(greyOf(third), 30);
+    EXPECT_EQ(second.raw()->refCount(), 1u) << "the store let go of the older image";
 }
 
 TEST_F(TextureStore, DestructionReleasesWaitingResultsAndImageReferences)
