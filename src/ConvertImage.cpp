@@ -2,6 +2,7 @@
 
 #include "ParvexHelpers.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -12,10 +13,15 @@
 
 #include <parvex/framework/renderresult.h>
 
+#include "ParallelRows.h"
+
 #include "zolt/sdk/CZtUser_ImageService.h"
 #include "zolt/sdk/CZtUser_ImageWrite.h"
 
 namespace {
+
+// Bytes of image rows copied as one block.
+constexpr std::size_t kCopyBlockBytes = 256 * 1024;
 
 // Host pixel types.
 constexpr int kHostL8 = 1;
@@ -121,9 +127,14 @@ CZtUser_Image convertImage(Parvora::RenderResult* result, CZtUser_Image reusable
         CZtUser_ImageService().New(image, width, height, hostType, 0);
     CZtUser_ImageWrite write(image);
     if (pixels && write.test()) {
+        // Each block of rows goes to its own rows of the image: large images are copied by
+        // several threads, whose reads of the engine's freshly written pixels overlap.
         const std::size_t rowBytes = width * bytesPerPixel;
-        for (unsigned row = 0; row < height; ++row)
-            write.SetLine(row, hostType, pixels + row * rowBytes);
+        const unsigned blockRows = static_cast<unsigned>(std::max<std::size_t>(1, kCopyBlockBytes / rowBytes));
+        forEachRowBlock(height, blockRows, [&](unsigned begin, unsigned end) {
+            for (unsigned row = begin; row < end; ++row)
+                write.SetLine(row, hostType, pixels + row * rowBytes);
+        });
     }
     return image;
 }

@@ -121,6 +121,34 @@ TEST_F(ConvertImage, SixteenBitReductionOverWholeImagesKeepsEveryHighByte)
     }
 }
 
+TEST_F(ConvertImage, LargeImagesKeepEveryRowInPlace)
+{
+    // Tall enough to be copied in several blocks of rows, into a new and a reused image.
+    const struct {
+        std::uint8_t format, order;
+        unsigned width, height, bytesPerPixel;
+    } cases[] = {{0, RGBA, 300, 1500, 4}, {0, BGRA, 257, 2100, 4}, {8, RGBA, 1001, 700, 3}, {12, RGBA, 4096, 200, 1}};
+    for (const auto& c : cases) {
+        const size_t bytes = size_t(c.width) * c.height * c.bytesPerPixel;
+        Bytes source(bytes);
+        for (size_t i = 0; i < bytes; ++i)
+            source[i] = static_cast<std::uint8_t>((i * 131 + i / 977) ^ (i >> 11));
+        Bytes expected = source;
+        if (c.order == BGRA)
+            for (size_t p = 0; p < bytes; p += c.bytesPerPixel)
+                std::swap(expected[p], expected[p + 2]);
+        CZtUser_Image reusable;
+        for (int pass = 0; pass < 2; ++pass) {
+            Bytes buffer = source;
+            Parvora::RenderResultPtr result(TestRenderResult::make(buffer, c.width, c.height, c.format, c.order));
+            CZtUser_Image image = convertImage(result.get(), reusable);
+            EXPECT_EQ(image == reusable, pass == 1);
+            EXPECT_TRUE(pixelsOf(image) == expected) << int(c.format) << " " << c.width << "x" << c.height;
+            reusable = image;
+        }
+    }
+}
+
 TEST_F(ConvertImage, ReusesAnImageOfTheSameSizeAndTypeOnly)
 {
     const struct {

@@ -1,0 +1,126 @@
+#include "ParallelRows.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Helper threads besides the caller: enough to draw several cores' bandwidth for copies,
+// few enough to leave the engine its cores.
+constexpr unsigned kMaxHelpers = 3;
+
+class RowPool {
+public:
+    RowPool()
+    {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned helpers = cores > 1 ? std::min(kMaxHelpers, cores - 1) : 0;
+        for (unsigned i = 0; i < helpers; ++i) {
+            try {
+                mThreads.emplace_back(&RowPool::helper, this);
+            } catch (const std::system_error&) {
+                break; // fewer helpers: the caller takes the blocks that are left
+            }
+        }
+    }
+
+    ~RowPool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mExiting = true;
+        }
+        mWake.notify_all();
+        for (std::thread& thread : mThreads)
+            thread.join();
+    }
+
+    RowPool(const RowPool&) = delete;
+    RowPool& operator=(const RowPool&) = delete;
+
+    void run(unsigned rows, unsigned blockRows, const std::function<void(unsigned, unsigned)>& work)
+    {
+        std::lock_guard<std::mutex> call(mCallMutex);
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mWork = &work;
+            mRows = rows;
+            mBlockRows = blockRows;
+            mNext.store(0, std::memory_order_relaxed);
+            ++mGeneration;
+        }
+        mWake.notify_all();
+        takeBlocks(work, rows, blockRows);
+        {
+            // No helper starts on this call from here on; those inside finish their block.
+            std::lock_guard<std::mutex> lock(mMutex);
+            mWork = nullptr;
+        }
+        while (mInside.load(std::memory_order_acquire) != 0)
+            std::this_thread::yield();
+    }
+
+private:
+    void takeBlocks(const std::function<void(unsigned, unsigned)>& work, unsigned rows, unsigned blockRows)
+    {
+        for (;;) {
+            const unsigned begin = mNext.fetch_add(blockRows, std::memory_order_relaxed);
+            if (begin >= rows)
+                return;
+            work(begin, std::min(rows, begin + blockRows));
+        }
+    }
+
+    void helper()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        unsigned long seen = mGeneration;
+        for (;;) {
+            mWake.wait(lock, [&] { return mExiting || mGeneration != seen; });
+            if (mExiting)
+                return;
+            seen = mGeneration;
+            if (mWork == nullptr)
+                continue; // came too late: that call is over
+            const std::function<void(unsigned, unsigned)>& work = *mWork;
+            const unsigned rows = mRows, blockRows = mBlockRows;
+            mInside.fetch_add(1, std::memory_order_relaxed);
+            lock.unlock();
+            takeBlocks(work, rows, blockRows);
+            mInside.fetch_sub(1, std::memory_order_release);
+            lock.lock();
+        }
+    }
+
+    std::mutex mCallMutex;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    bool mExiting = false;
+    unsigned long mGeneration = 0;
+    const std::function<void(unsigned, unsigned)>* mWork = nullptr;
+    unsigned mRows = 0;
+    unsigned mBlockRows = 0;
+    std::atomic<unsigned> mNext{0};
+    std::atomic<unsigned> mInside{0};
+    std::vector<std::thread> mThreads;
+};
+
+} // namespace
+
+void forEachRowBlock(unsigned rows, unsigned blockRows, const std::function<void(unsigned, unsigned)>& work)
+{
+    if (blockRows == 0)
+        blockRows = 1;
+    if (rows <= blockRows) {
+        if (rows > 0)
+            work(0, rows);
+        return;
+    }
+    static RowPool pool;
+    pool.run(rows, blockRows, work);
+}
