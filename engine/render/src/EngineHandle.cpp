@@ -54,7 +54,8 @@ uint32_t allowedCores(const ParvexHardResources_& resources)
     uint32_t allowed = 0;
     for (uint8_t excluded : resources.coreExcluded)
         allowed += excluded == 0;
-    uint32_t present = std::max(1u, std::thread::hardware_concurrency());
+    // Asked once: the question reads the system's processor list, tens of microseconds a time.
+    static const uint32_t present = std::max(1u, std::thread::hardware_concurrency());
     return std::clamp(allowed, 1u, present);
 }
 
