@@ -1,5 +1,6 @@
 #include "TargaFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -13,6 +14,7 @@ namespace zolt::host {
 namespace {
 
 constexpr unsigned MaxSide = 0xFFFF;
+constexpr std::size_t WriteBlockBytes = 1 << 20;
 constexpr unsigned char TrueColorType = 2;
 constexpr unsigned char AlphaBitsMask = 0x0F;
 constexpr unsigned char RightToLeftBit = 0x10;
@@ -61,15 +63,23 @@ bool WriteBody(int fd, const Image& image)
         return false;
     }
 
+    // Rows are gathered into blocks of about WriteBlockBytes: one write a block, not a row.
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    std::vector<unsigned char> row(rowBytes);
+    const std::size_t blockRows = std::max<std::size_t>(1, WriteBlockBytes / rowBytes);
+    std::vector<unsigned char> block(std::min<std::size_t>(blockRows, height) * rowBytes);
+    std::size_t filled = 0;
     for (unsigned line = height; line-- > 0;) {
-        image.GetLine(line, PixelType::RGBA8, row.data());
+        unsigned char* row = block.data() + filled;
+        image.GetLine(line, PixelType::RGBA8, row);
         for (std::size_t i = 0; i < rowBytes; i += 4) {
             std::swap(row[i], row[i + 2]);  // RGBA -> BGRA
         }
-        if (!WriteAll(fd, row.data(), rowBytes)) {
-            return false;
+        filled += rowBytes;
+        if (filled == block.size() || line == 0) {
+            if (!WriteAll(fd, block.data(), filled)) {
+                return false;
+            }
+            filled = 0;
         }
     }
     return true;

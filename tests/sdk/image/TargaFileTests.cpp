@@ -87,6 +87,8 @@ TEST_F(TargaFileTest, SavedFilesReadBackWithTheSamePixels)
         {1, 1, PixelType::RGBA8}, {3, 2, PixelType::RGBA8},  {2, 5, PixelType::RGBA8},
         {17, 1, PixelType::RGBA8}, {1, 9, PixelType::RGBA32F}, {6, 4, PixelType::RGB8},
         {5, 3, PixelType::L8},     {64, 33, PixelType::RGBA32F},
+        // Written in several blocks of rows, the last one partly filled.
+        {700, 401, PixelType::RGBA8}, {65535, 5, PixelType::L8},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.width) + "x" + std::to_string(row.height) + " type " +
