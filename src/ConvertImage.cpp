@@ -115,8 +115,7 @@ CZtUser_Image convertImage(Parvora::RenderResult* result, CZtUser_Image reusable
         return magentaPixel();
     }
 
-    if (pixels && bytesPerPixel >= 3 && texture.channelOrder == PARVEX_CHANNEL_ORDER_BGRA)
-        swapFirstAndThird(pixels, count, bytesPerPixel);
+    const bool swap = pixels && bytesPerPixel >= 3 && texture.channelOrder == PARVEX_CHANNEL_ORDER_BGRA;
 
     // Every byte of the image is written below, so an image of the same size and type
     // serves as well as a new one and spares its allocation, zero-fill and release.
@@ -127,14 +126,21 @@ CZtUser_Image convertImage(Parvora::RenderResult* result, CZtUser_Image reusable
         CZtUser_ImageService().New(image, width, height, hostType, 0);
     CZtUser_ImageWrite write(image);
     if (pixels && write.test()) {
-        // Each block of rows goes to its own rows of the image: large images are copied by
-        // several threads, whose reads of the engine's freshly written pixels overlap.
+        // Each block of rows is swapped and copied to its own rows of the image: large
+        // images are done by several threads, whose reads of the engine's freshly written
+        // pixels overlap.
         const std::size_t rowBytes = width * bytesPerPixel;
         const unsigned blockRows = static_cast<unsigned>(std::max<std::size_t>(1, kCopyBlockBytes / rowBytes));
         forEachRowBlock(height, blockRows, [&](unsigned begin, unsigned end) {
-            for (unsigned row = begin; row < end; ++row)
-                write.SetLine(row, hostType, pixels + row * rowBytes);
+            for (unsigned row = begin; row < end; ++row) {
+                std::uint8_t* line = pixels + row * rowBytes;
+                if (swap)
+                    swapFirstAndThird(line, width, bytesPerPixel);
+                write.SetLine(row, hostType, line);
+            }
         });
+    } else if (swap) {
+        swapFirstAndThird(pixels, count, bytesPerPixel);
     }
     return image;
 }
