@@ -14,6 +14,15 @@ namespace {
 // few enough to leave the engine its cores.
 constexpr unsigned kMaxHelpers = 3;
 
+// The end of the block that begins at row begin, without passing rows.
+unsigned blockEnd(unsigned begin, unsigned rows, unsigned blockRows)
+{
+    return rows - begin > blockRows ? begin + blockRows : rows;
+}
+
+// Set once the pool is gone at exit: later calls do their blocks on the caller's thread.
+std::atomic<bool> gPoolClosed{false};
+
 class RowPool {
 public:
     RowPool()
@@ -31,6 +40,7 @@ public:
 
     ~RowPool()
     {
+        gPoolClosed = true;
         {
             std::lock_guard<std::mutex> lock(mMutex);
             mExiting = true;
@@ -68,11 +78,12 @@ public:
 private:
     void takeBlocks(const std::function<void(unsigned, unsigned)>& work, unsigned rows, unsigned blockRows)
     {
+        const unsigned blocks = rows / blockRows + (rows % blockRows != 0);
         for (;;) {
-            const unsigned begin = mNext.fetch_add(blockRows, std::memory_order_relaxed);
-            if (begin >= rows)
+            const unsigned block = mNext.fetch_add(1, std::memory_order_relaxed);
+            if (block >= blocks)
                 return;
-            work(begin, std::min(rows, begin + blockRows));
+            work(block * blockRows, blockEnd(block * blockRows, rows, blockRows));
         }
     }
 
@@ -116,9 +127,9 @@ void forEachRowBlock(unsigned rows, unsigned blockRows, const std::function<void
 {
     if (blockRows == 0)
         blockRows = 1;
-    if (rows <= blockRows) {
-        if (rows > 0)
-            work(0, rows);
+    if (rows <= blockRows || gPoolClosed) {
+        for (unsigned begin = 0; begin < rows; begin = blockEnd(begin, rows, blockRows))
+            work(begin, blockEnd(begin, rows, blockRows));
         return;
     }
     static RowPool pool;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -46,6 +47,26 @@ TEST(ParallelRows, EveryRowOnceWhateverTheBlocks)
     for (const auto& c : cases)
         EXPECT_EQ(visits(c.rows, c.blockRows), std::vector<int>(c.rows, 1)) << c.rows << " rows in blocks of "
                                                                               << c.blockRows;
+}
+
+TEST(ParallelRows, BlocksNearTheLargestRowCount)
+{
+    const unsigned most = std::numeric_limits<unsigned>::max();
+    for (unsigned blockRows : {most / 2 + 1, most / 3, most}) {
+        std::mutex mutex;
+        std::set<std::pair<unsigned, unsigned>> blocks;
+        forEachRowBlock(most, blockRows, [&](unsigned begin, unsigned end) {
+            std::lock_guard<std::mutex> lock(mutex);
+            blocks.insert({begin, end});
+        });
+        unsigned next = 0;
+        for (const auto& [begin, end] : blocks) {
+            EXPECT_EQ(begin, next) << blockRows;
+            EXPECT_GT(end, begin) << blockRows;
+            next = end;
+        }
+        EXPECT_EQ(next, most) << blockRows;
+    }
 }
 
 TEST(ParallelRows, SmallWorkStaysOnTheCallersThread)
