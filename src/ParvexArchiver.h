@@ -25,17 +25,25 @@ public:
     {
         mBytes = bytes;
         mAt = 0;
+        mEnded = false;
     }
     // Copies count bytes into destination; false, copying nothing and ending the
     // archive, when fewer remain.
     bool archiveData(void* destination, std::size_t count);
     std::size_t remaining() const { return mBytes.size() - mAt; }
     // Ends the archive: every later read yields nothing.
-    void finish() { mAt = mBytes.size(); }
+    void finish()
+    {
+        mAt = mBytes.size();
+        mEnded = true;
+    }
+    // True once a read asked for more than remained.
+    bool ended() const { return mEnded; }
 
 private:
     std::vector<std::uint8_t> mBytes;
     std::size_t mAt = 0;
+    bool mEnded = false;
 };
 
 class ArRead {
@@ -55,12 +63,14 @@ public:
         *this & count;
         // Every entry takes at least its key's length, so a count larger than what
         // remains stops when the archive ends.
-        for (std::uint32_t i = 0; i < count && mPolicy.remaining() > 0; ++i) {
+        for (std::uint32_t i = 0; i < count && !mPolicy.ended(); ++i) {
             std::string key;
             Record record;
             *this & key;
             *this & record;
-            map[key] = record;
+            // An entry cut off by the archive's end is not kept.
+            if (!mPolicy.ended())
+                map[key] = record;
         }
         return *this;
     }
