@@ -11,16 +11,22 @@ namespace {
 const char* const kMessageTable = "parvex.item";
 const unsigned kArchiveMissing = 1002;
 
-// Writes the new key into "pvxName" of every item linked to the material item in reverse
-// direction in "itemGroups", last link first; items without "pvxName" are skipped.
-void rekeyGroupItems(CZtUser_Scene& scene, const CZtUser_Item& item, const std::string& key)
+// Writes the new key into "pvxName" of the items linked to the material item in reverse
+// direction in a graph, last link first, when they carry "pvxName" and, with a former
+// key given, only when it holds that key.
+void rekeyLinkedItems(CZtUser_Scene& scene, const char* graphName, const CZtUser_Item& item,
+    const std::string& key, const std::string& formerKey)
 {
-    CZtUser_ItemGraph groups;
-    if (!groups.from(scene, "itemGroups"))
+    CZtUser_ItemGraph graph;
+    if (!scene.GetGraph(graphName, graph))
         return;
-    for (unsigned i = groups.Reverse(item); i-- > 0;) {
+    for (unsigned i = graph.Reverse(item); i-- > 0;) {
         CZtUser_Item linked;
-        if (!groups.Reverse(item, i, linked) || linked.ChannelIndex("pvxName") < 0)
+        if (!graph.Reverse(item, i, linked) || linked.ChannelIndex("pvxName") < 0)
+            continue;
+        std::string held;
+        CZtUser_ChannelRead read;
+        if (!formerKey.empty() && (!read.from(linked) || !read.GetString(linked, "pvxName", held) || held != formerKey))
             continue;
         CZtUser_ChannelWrite write;
         if (write.from(linked, 0.0))
@@ -78,13 +84,17 @@ unsigned prepareParvex(CZtUser_Item item, std::string key, std::string path)
             const int channel = item.ChannelIndex("pvxName");
             if (channel < 0)
                 throw ZTRC_FAILED;
+            const std::string formerKey = key;
             key = nameParvex(item);
             CZtUser_ChannelWrite write;
             if (write.from(item, 0.0))
                 write.Set(item, channel, key);
             rekeyed = true;
             result = registry->addParvex(item, key, path);
-            rekeyGroupItems(scene, item, key);
+            rekeyLinkedItems(scene, "itemGroups", item, key, std::string());
+            // The material's output clips, which activate their outputs by their own
+            // "pvxName" once they are loaded, follow it to the new key.
+            rekeyLinkedItems(scene, "source", item, key, formerKey);
             break;
         }
         case ParvexRegistry::LoadUnreadable: {

@@ -3,7 +3,9 @@
 // dialog (or kept when the user cancels), and items of the older release converted.
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "MaterialCommandFixture.h"
@@ -29,10 +31,12 @@ protected:
         zolt::Ref<zolt::Scene> loadedScene = zolt::SceneFile::load(*host, path, reason);
         ASSERT_TRUE(loadedScene) << reason;
         scene = loadedScene;
+        // The host evaluates the loaded scene, as it does after every command.
+        host->evaluator().settle();
     }
 
-    // Closes the current scene and gives its saved material item a key that nothing is
-    // registered under: the closed scene's entry stays in the registry (the instance
+    // Closes the current scene and gives its saved material item (and its output clips)
+    // a key that nothing is registered under: the closed scene's entry stays in the registry (the instance
     // removes an entry only under a key it has read), and the loaded item must not
     // find it.
     void closeWithFreshKey(const std::string& path, const std::string& key)
@@ -41,9 +45,11 @@ protected:
         std::stringstream text;
         text << std::ifstream(path).rdbuf();
         std::string content = text.str();
-        const size_t at = content.find("\"" + key + "\"");
+        const std::string quoted = "\"" + key + "\"";
+        size_t at = content.find(quoted);
         ASSERT_NE(at, std::string::npos);
-        content.replace(at + 1, key.size(), "fresh-key");
+        for (; at != std::string::npos; at = content.find(quoted, at))
+            content.replace(at, quoted.size(), "\"fresh-key\"");
         std::ofstream(path, std::ios::trunc) << content;
     }
 
@@ -61,6 +67,36 @@ protected:
         ZtResult result = ZTRC_FAILED;
         query("parvex.combobox " + item.GetIdentity() + " octave_mode Octaves comboBoxIndex:?", &result);
         return result == ZT_OK;
+    }
+
+    // The output clips linked to a material item in "source", by their "outputName".
+    std::map<std::string, CZtUser_Item> clipsOf(const CZtUser_Item& material)
+    {
+        std::map<std::string, CZtUser_Item> clips;
+        CZtUser_ItemGraph source;
+        EXPECT_TRUE(source.from(material, "source"));
+        for (unsigned i = 0; i < source.Reverse(material); ++i) {
+            CZtUser_Item clip;
+            if (source.Reverse(material, i, clip))
+                clips[textChannel(clip, "outputName")] = clip;
+        }
+        return clips;
+    }
+
+    // Bakes the material's output clips into a new folder; the files made.
+    std::vector<std::string> bake(const CZtUser_Item& material, const std::string& name)
+    {
+        const std::string into = folder + "/" + name;
+        std::filesystem::create_directory(into);
+        host->dialogs().queueAnswer(zolt::DialogAnswer::folder(into));
+        EXPECT_EQ(run("parvex.bake " + material.GetIdentity()), ZT_OK);
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(into)) {
+            if (entry.file_size() > 18)
+                files.push_back(entry.path().filename().string());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
     }
 
     std::string copyArchive(const char* name)
@@ -254,4 +290,169 @@ TEST_F(SceneRecoveryTest, OlderItemWhoseArchiveIsMissingIsAskedForOnce)
     open(again);
     EXPECT_TRUE(registered(find(id)));
     EXPECT_EQ(textChannel(find(id), "pvxPath"), found);
+}
+
+TEST_F(SceneRecoveryTest, OutputsThatWereOnComeBackOnTheReloadedMaterial)
+{
+    CZtUser_Item material = loaded("showcase.pvxar");
+    const std::string id = material.GetIdentity();
+    ASSERT_EQ(run("parvex.activate " + id + " noise"), ZT_OK);
+    ASSERT_EQ(run("parvex.activate " + id + " mask"), ZT_OK);
+    ASSERT_EQ(run("parvex.combobox " + id + " octave_mode Octaves 2"), ZT_OK);
+    const std::string path = save("outputs.zsc");
+    closeWithFreshKey(path, textChannel(material, "pvxName"));
+    material.clear();
+
+    open(path);
+    CZtUser_Item again = find(id);
+    ASSERT_TRUE(registered(again));
+    EXPECT_EQ(queryInt("parvex.combobox " + id + " octave_mode Octaves comboBoxIndex:?"), 2);
+    std::map<std::string, CZtUser_Item> clips = clipsOf(again);
+    ASSERT_EQ(clips.size(), 2u);
+    for (const auto& [output, clip] : clips)
+        EXPECT_EQ(textChannel(clip, "pvxName"), "fresh-key") << output;
+    EXPECT_EQ(queryInt("parvex.activate " + id + " noise Activated:?"), 1);
+    EXPECT_EQ(bake(again, "baked").size(), 2u);
+}
+
+TEST_F(SceneRecoveryTest, CopiedMaterialTakesItsOutputClipsToItsNewKey)
+{
+    CZtUser_Item material = loaded("showcase.pvxar");
+    const std::string id = material.GetIdentity();
+    ASSERT_EQ(run("parvex.activate " + id + " noise"), ZT_OK);
+    const std::string key = textChannel(material, "pvxName");
+    const std::string path = save("copied.zsc");
+
+    open(path);
+    CZtUser_Item copy = find(id);
+    const std::string copyKey = textChannel(copy, "pvxName");
+    ASSERT_NE(copyKey, key);
+    std::map<std::string, CZtUser_Item> clips = clipsOf(copy);
+    ASSERT_EQ(clips.count("noise"), 1u);
+    EXPECT_EQ(textChannel(clips["noise"], "pvxName"), copyKey);
+    EXPECT_EQ(textChannel(clipsOf(material)["noise"], "pvxName"), key);
+    EXPECT_EQ(bake(copy, "copy"), std::vector<std::string>{"Noise Lab_noise.tga"});
+}
+
+namespace {
+
+// A scene of the older release: a shader group (with its "ptag") under the render item
+// holding a sub-group with the material item and another sub-item; the material carries
+// the older output-size channels and a legacy record naming the showcase archive.
+class UpgradeTest : public SceneRecoveryTest {
+protected:
+    void makeOldScene(const legacyblob::Record& record)
+    {
+        CZtUser_Scene sc(scene.get());
+        ASSERT_TRUE(sc.GetItem(CZtUser_SceneService().ItemType("polyRender"), 0, render));
+        group = make("mask");
+        inner = make("mask");
+        other = make("defaultShader");
+        CZtUser_Item material = make("Parvex");
+        ASSERT_EQ(group.SetParent(render), ZT_OK);
+        ASSERT_EQ(inner.SetParent(group), ZT_OK);
+        ASSERT_EQ(other.SetParent(group), ZT_OK);
+        ASSERT_EQ(material.SetParent(inner), ZT_OK);
+        CZtUser_ChannelWrite write;
+        ASSERT_TRUE(write.from(group));
+        ASSERT_TRUE(write.Set(group, "ptag", std::string("Brick Wall")));
+        materialId = material.GetIdentity();
+        ASSERT_EQ(run("!channel.create OutputSize integer vecXY item:" + materialId), ZT_OK);
+        ASSERT_TRUE(write.Set(material, "OutputSize.X", 9));
+        ASSERT_TRUE(write.Set(material, "OutputSize.Y", 10));
+
+        const std::string path = save("old.zsc");
+        std::string reason;
+        ASSERT_TRUE(legacyblob::putObjectBlock(path, materialId, "Vdl.InternalData",
+            legacyblob::block(legacyblob::archive(record)), reason))
+            << reason;
+        ASSERT_EQ(host->closeScene(*scene), ZT_OK);
+        open(path);
+        ASSERT_TRUE(registered(find(materialId)));
+    }
+
+    bool exists(const CZtUser_Item& item)
+    {
+        CZtUser_Item found;
+        return CZtUser_Scene(scene.get()).GetItem(item.GetIdentity(), found);
+    }
+
+    static legacyblob::Record record(std::vector<std::pair<std::string, legacyblob::Output>> outputs)
+    {
+        legacyblob::Record r;
+        r.pvxarPath = sample("showcase.pvxar");
+        r.outputs = std::move(outputs);
+        return r;
+    }
+
+    CZtUser_Item render, group, inner, other;
+    std::string materialId;
+};
+
+} // namespace
+
+TEST_F(UpgradeTest, OldStructureIsReplacedAndOutputsWithItemsAreMadeAgain)
+{
+    makeOldScene(record({{"noise", {"OldNoise001", ""}}, {"mask", {"", "Layer002"}}}));
+    CZtUser_Item material = find(materialId);
+    EXPECT_EQ(run("parvex.upgrade " + materialId + " " + group.GetIdentity()), ZT_OK);
+
+    EXPECT_TRUE(exists(material));
+    for (const CZtUser_Item& gone : {group, inner, other})
+        EXPECT_FALSE(exists(gone)) << gone.GetIdentity();
+    CZtUser_Item newGroup;
+    ASSERT_TRUE(material.GetParent(newGroup));
+    EXPECT_EQ(newGroup.Name(), std::string("Brick Wall"));
+    EXPECT_EQ(textChannel(newGroup, "ptag"), "Brick Wall");
+    CZtUser_Item parent;
+    ASSERT_TRUE(newGroup.GetParent(parent));
+    EXPECT_EQ(parent.GetIdentity(), render.GetIdentity());
+
+    EXPECT_EQ(intChannel(material, "outputsize.X"), 9);
+    EXPECT_EQ(intChannel(material, "outputsize.Y"), 10);
+    std::map<std::string, CZtUser_Item> clips = clipsOf(material);
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips.count("noise"), 1u);
+    EXPECT_EQ(queryInt("parvex.activate " + materialId + " noise Activated:?"), 1);
+    EXPECT_EQ(bake(material, "upgraded").size(), 1u);
+}
+
+TEST_F(UpgradeTest, OutputTheMaterialLacksFailsTheCommandAfterTheOthersAreMade)
+{
+    makeOldScene(record({{"noise", {"OldNoise001", ""}}, {"retired", {"OldRetired002", ""}}}));
+    CZtUser_Item material = find(materialId);
+    const int refresh = intChannel(material, "Vdl.Refresh");
+    EXPECT_EQ(run("parvex.upgrade " + materialId + " " + group.GetIdentity()), ZTRC_FAILED);
+    std::map<std::string, CZtUser_Item> clips = clipsOf(material);
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips.count("noise"), 1u);
+    EXPECT_NE(intChannel(material, "Vdl.Refresh"), refresh);
+    EXPECT_EQ(CZtUser_Scene(scene.get()).ItemCount(CZtUser_SceneService().ItemType("ParvexOutput")), 1u);
+}
+
+TEST_F(UpgradeTest, RefusedUpgradesChangeNothing)
+{
+    makeOldScene(record({{"noise", {"OldNoise001", ""}}}));
+    CZtUser_Item material = find(materialId);
+    CZtUser_Item unregistered = make("Parvex");
+    struct Row {
+        const char* name;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"a group that is no shader group", "parvex.upgrade " + materialId + " " + other.GetIdentity()},
+        {"the render item", "parvex.upgrade " + materialId + " " + render.GetIdentity()},
+        {"the material item itself", "parvex.upgrade " + materialId + " " + materialId},
+        {"no material registered", "parvex.upgrade " + unregistered.GetIdentity() + " " + group.GetIdentity()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(run(row.text), ZTRC_FAILED);
+        for (const CZtUser_Item& kept : {group, inner, other, material})
+            EXPECT_TRUE(exists(kept)) << kept.GetIdentity();
+        EXPECT_TRUE(clipsOf(material).empty());
+    }
+    // Arguments that name no item do nothing.
+    EXPECT_EQ(run("parvex.upgrade " + materialId), ZT_OK);
+    EXPECT_TRUE(exists(group));
 }
