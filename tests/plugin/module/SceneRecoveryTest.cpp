@@ -11,6 +11,7 @@
 #include "MaterialCommandFixture.h"
 #include "legacy/LegacyBlob.h"
 #include "zolt/core/SceneFile.h"
+#include "zolt/server/PackageInstance.h"
 
 namespace {
 
@@ -152,6 +153,13 @@ TEST_F(SceneRecoveryTest, SceneLoadedTwiceGivesTheCopiesKeysOfTheirOwn)
     EXPECT_FALSE(copyKey.empty());
     EXPECT_EQ(textChannel(find(member.GetIdentity()), "pvxName"), copyKey);
     EXPECT_TRUE(registered(copy));
+
+    // Registered again under its own key (the same material): renaming would give the
+    // same key, so the item keeps it and counts as registered.
+    IZtPackageInstance* instance = zt::UnkQuery<IZtPackageInstance>(copy.raw()->instance().get());
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->AfterLoad(), ZT_OK);
+    EXPECT_EQ(textChannel(copy, "pvxName"), copyKey);
 
     // Each copy edits its own material.
     ASSERT_EQ(run("parvex.combobox " + id + " octave_mode Octaves 0"), ZT_OK);
