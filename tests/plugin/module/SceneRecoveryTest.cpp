@@ -11,7 +11,10 @@
 #include "MaterialCommandFixture.h"
 #include "legacy/LegacyBlob.h"
 #include "zolt/core/SceneFile.h"
+#include "zolt/core/ByteBlock.h"
 #include "zolt/server/PackageInstance.h"
+#include "zolt/server/StreamIO.h"
+#include "zolt/server/Value.h"
 
 namespace {
 
@@ -463,4 +466,44 @@ TEST_F(UpgradeTest, RefusedUpgradesChangeNothing)
     // Arguments that name no item do nothing.
     EXPECT_EQ(run("parvex.upgrade " + materialId), ZT_OK);
     EXPECT_TRUE(exists(group));
+}
+
+TEST_F(SceneRecoveryTest, LegacyValueCopiesTheRecordItRead)
+{
+    zt::ServerFactory* factory = module().server("Vdl.DataSrv");
+    ASSERT_NE(factory, nullptr);
+    legacyblob::Record record;
+    record.pvxarPath = sample("showcase.pvxar");
+    record.outputs = {{"noise", {"Old001", ""}}};
+    const legacyblob::Bytes block = legacyblob::block(legacyblob::archive(record));
+
+    zolt::Ref<zt::ServerObject> original = factory->NewObject();
+    zolt::Ref<zolt::ByteBlock> in = zolt::makeRef<zolt::ByteBlock>(block);
+    ASSERT_EQ(original->Query<IZtStreamIO>()->Read(in.get()), ZT_OK);
+
+    zolt::Ref<zt::ServerObject> copy = factory->NewObject();
+    IZtValue* value = copy->Query<IZtValue>();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->Copy(original.get()), ZT_OK);
+    EXPECT_EQ(value->Type(), 0u);
+    zolt::Ref<zolt::ByteBlock> out = zolt::makeRef<zolt::ByteBlock>();
+    EXPECT_EQ(copy->Query<IZtStreamIO>()->Write(out.get()), ZT_OK);
+    EXPECT_EQ(out->bytes(), block);
+
+    // Two items of the older release with the same record convert under keys of their own.
+    CZtUser_Item material = make("Parvex");
+    CZtUser_Item duplicate = make("Parvex");
+    const std::string path = save("copy.zsc");
+    std::string reason;
+    for (const CZtUser_Item& item : {material, duplicate})
+        ASSERT_TRUE(legacyblob::putObjectBlock(path, item.GetIdentity(), "Vdl.InternalData", block, reason)) << reason;
+    ASSERT_EQ(host->closeScene(*scene), ZT_OK);
+    open(path);
+    const std::string first = textChannel(find(material.GetIdentity()), "pvxName");
+    const std::string second = textChannel(find(duplicate.GetIdentity()), "pvxName");
+    EXPECT_FALSE(first.empty());
+    EXPECT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(registered(find(material.GetIdentity())));
+    EXPECT_TRUE(registered(find(duplicate.GetIdentity())));
 }
