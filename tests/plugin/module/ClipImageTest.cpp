@@ -1,6 +1,9 @@
 // The images of output clips through the host's evaluation: new pixels after an input
 // edit and after a time change, the item modifier's elements, the image filter's
-// answers with and without a render result, and a clip following its material's key.
+// answers with and without a render result, a clip following its material's key, and
+// automatic export switched on through the modifier.
+
+#include <sys/stat.h>
 
 #include "OutputsFixture.h"
 
@@ -178,4 +181,21 @@ TEST_F(ClipImageTest, AClipTakesOverItsMaterialsNewKey)
     editSettled(material, "Vdl.Refresh", zolt::Value::integer(12));
     EXPECT_EQ(text(clip, "pvxName"), otherKey);
     EXPECT_TRUE(imageOf(clip).test());
+}
+
+TEST_F(ClipImageTest, SwitchingAutomaticExportOnWritesTheActiveOutputs)
+{
+    CZtUser_Item material = loaded(sample("bricks.pvxar"));
+    ASSERT_EQ(exec("parvex.activate " + material.GetIdentity() + " height"), ZT_OK);
+    const std::string path = text(clipOf(material, "height"), "Autoexport.Path");
+    ASSERT_EQ(path.rfind("/tmp/zoltpvx", 0), 0u) << path;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0) << "reserved, not written yet";
+
+    // "Autoexport.Enabled" is an input of the modifier: its change alone evaluates it.
+    write(material, "Autoexport.Enabled", zolt::Value::integer(1));
+    host->evaluator().settle();
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_GT(st.st_size, 18) << "a Targa file with pixels";
 }
