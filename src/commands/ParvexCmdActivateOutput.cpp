@@ -56,6 +56,7 @@ int ParvexCmdActivateOutput::turnOn(CZtUser_Scene& scene)
     try {
         setupOutputItem(clip, mItem, mOutputName, mParvexName);
     } catch (unsigned code) {
+        scene.RemItem(clip);
         basic_Message().SetCode(code);
         return 0;
     }
