@@ -3,6 +3,7 @@
 #include "ParvexHelpers.h"
 #include "ParvexRegistry.h"
 #include "zolt/ZoltSceneHelpers.h"
+#include "zolt/ZoltSceneRecovery.h"
 
 ZtTagInfoDesc ParvexMaterial::descInfo[] = {
     {"isMaskItem", "."},
@@ -52,20 +53,26 @@ ZtResult ParvexMaterial::pins_AfterLoad()
     }
     mParvexName = key;
 
-    // An item without a path holds no archive of this release: there is nothing to
-    // register.
-    if (path.empty())
-        return ZT_OK;
-
-    ParvexRegistry* registry = ParvexRegistry::getInstance();
-    if (registry->addParvex(mItem, key, path) != ParvexRegistry::LoadAdded)
-        return ZTRC_FAILED;
+    if (path.empty()) {
+        // No archive of this release: an item of the older release is converted (and is
+        // then registered under its new key); an item that never held an archive has
+        // nothing to register.
+        if (!hasLegacyRecord(mItem))
+            return ZT_OK;
+        if (upgradeFrom701(mItem, key, path) != ZT_OK)
+            return ZTRC_FAILED;
+    } else {
+        const unsigned result = prepareParvex(mItem, key, path);
+        if (result != ZT_OK)
+            return result;
+    }
 
     CZtUser_ChannelRead again;
     if (again.from(mItem))
         again.GetString(mItem, "pvxName", key);
     mParvexName = key;
 
+    ParvexRegistry* registry = ParvexRegistry::getInstance();
     if (Parvora::GraphInstance* graph = registry->getParvexFromName(key)) {
         for (const auto& input : graph->getInputs()) {
             registry->createTweakLink(mItem, key, input->mDesc.mIdentifier.c_str());

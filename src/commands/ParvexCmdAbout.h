@@ -1,7 +1,5 @@
 #pragma once
-// "parvex.about": shows the engine version record (message 1007). Registered with its arguments, flags, button
-// and item popups; its work comes with a later release, so a run whose arguments
-// name what it needs answers not implemented, and so does its query.
+// "parvex.about": shows the version record of the engine in use as message 1007.
 
 #include <string>
 
@@ -9,14 +7,9 @@
 
 class ParvexCmdAbout : public CZtBasicCommand {
 public:
-    ParvexCmdAbout();
-
     static void init_Type();
 
     void cmd_Execute(unsigned flags) override;
     unsigned basic_CmdFlags() override;
     bool basic_ButtonName(std::string& name) override;
-
-    // True when the arguments name what the command needs; fills the members.
-    bool parseArgs();
 };

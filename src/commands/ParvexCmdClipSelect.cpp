@@ -2,6 +2,25 @@
 
 #include "CommandPattern.h"
 #include "ItemChoiceMenus.h"
+#include "ParvexHelpers.h"
+#include "ParvexRegistry.h"
+
+namespace {
+
+const char* const kNoClip = "(none)";
+
+// Matches a tweak by the identifier of its input's description.
+struct TweakHasIdentifier {
+    explicit TweakHasIdentifier(const std::string& identifier) : mIdentifier(identifier) {}
+    bool operator()(const TweakBase* tweak) const
+    {
+        return tweak && tweak->inputInst() && tweak->inputInst()->mDesc.mIdentifier.c_str() == mIdentifier;
+    }
+
+    std::string mIdentifier;
+};
+
+} // namespace
 
 ParvexCmdClipSelect::ParvexCmdClipSelect()
 {
@@ -21,8 +40,23 @@ bool ParvexCmdClipSelect::parseArgs()
     if (!parseMaterialItem(*this, mItem))
         return false;
     mParvexName = readParvexName(mItem);
-    dyna_String(1, mInputName, "");
-    return !mInputName.empty();
+    dyna_String(1, mImageInputName, "");
+    return !mImageInputName.empty();
+}
+
+std::string ParvexCmdClipSelect::findImageInput() const
+{
+    Parvora::GraphInstance* graph = ParvexRegistry::getInstance()->getParvexFromName(mParvexName);
+    if (!graph)
+        return std::string();
+    for (const auto& input : graph->getInputs()) {
+        if (!input->mDesc.isImage())
+            continue;
+        const std::string identifier = input->mDesc.mIdentifier.c_str();
+        if (identifier == mImageInputName || tweakChannelName(identifier) == mImageInputName)
+            return identifier;
+    }
+    return std::string();
 }
 
 void ParvexCmdClipSelect::cmd_Execute(unsigned flags)
@@ -30,16 +64,70 @@ void ParvexCmdClipSelect::cmd_Execute(unsigned flags)
     (void)flags;
     if (!parseArgs())
         return;
-    reportNotBuilt(basic_Message());
+
+    CZtUser_Scene scene;
+    if (!CZtSceneSelection().Get(scene)) {
+        basic_Message().SetCode(ZTRC_NOSCENE);
+        return;
+    }
+    const std::string identifier = findImageInput();
+    if (identifier.empty()) {
+        basic_Message().SetCode(ZTRC_FAILED);
+        return;
+    }
+
+    CZtUser_Item clip;
+    const bool hasClip = parseItemArgument(*this, 2, clip);
+
+    ParvexRegistry* registry = ParvexRegistry::getInstance();
+    std::vector<TweakBase*> imageTweaks;
+    for (TweakBase* tweak : registry->getTweaksFromParvex(mParvexName)) {
+        if (tweak->inputInst() && tweak->inputInst()->mDesc.isImage())
+            imageTweaks.push_back(tweak);
+    }
+    const TweakHasIdentifier matches(identifier);
+    int position = 0;
+    while (position < static_cast<int>(imageTweaks.size()) && !matches(imageTweaks[static_cast<size_t>(position)]))
+        ++position;
+
+    if (hasClip) {
+        CZtUser_ItemGraph references;
+        if (references.from(scene, "reference"))
+            references.SetLink(clip, 0, mItem, position);
+    }
+    registry->addInputImage(clip, mParvexName, mImageInputName);
+
+    CZtUser_ChannelWrite write;
+    if (!write.from(mItem, 0.0))
+        return;
+    const std::string channel = tweakChannelName(identifier);
+    write.Set(mItem, channel.c_str(), hasClip ? clip.GetIdentity() : std::string(kNoClip));
+    write.Set(mItem, "Vdl.Refresh", randInt());
 }
 
 ZtResult ParvexCmdClipSelect::cmd_Query(unsigned index, zolt::ValueArray* vaQuery)
 {
     (void)index;
-    (void)vaQuery;
     if (!parseArgs())
         return ZTRC_FAILED;
-    return ZTRC_NOTIMPL;
+    const std::string identifier = findImageInput();
+    if (identifier.empty())
+        return ZTRC_FAILED;
+
+    std::string answer = kNoClip;
+    std::string text;
+    CZtUser_ChannelRead read;
+    if (read.from(mItem))
+        read.GetString(mItem, tweakChannelName(identifier), text);
+    CZtUser_Item clip;
+    if (!text.empty() && findReferencedClip(mItem, text, clip) && clip.test())
+        answer = clip.GetIdentity();
+
+    CZtUser_ValueArray values(vaQuery);
+    CZtUser_Value value;
+    values.AddEmptyValue(value);
+    value.SetString(answer.c_str());
+    return ZT_OK;
 }
 
 unsigned ParvexCmdClipSelect::basic_CmdFlags()

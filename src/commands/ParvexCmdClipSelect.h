@@ -1,7 +1,9 @@
 #pragma once
-// "parvex.clipselect": links a still clip to an image input. Registered with its arguments, flags, button
-// and item popups; its work comes with a later release, so a run whose arguments
-// name what it needs answers not implemented, and so does its query.
+// "parvex.clipselect": binds a still clip to an image input of a material item. The clip
+// is linked to the material item in the "reference" graph and its identity is written
+// into the input's string channel, from which the input's tweak loads the clip's image;
+// no clip writes "(none)". A name that is not an image input of the item's current
+// graph is refused. The query answers the clip the channel names, or "(none)".
 
 #include <string>
 
@@ -20,11 +22,16 @@ public:
     bool basic_ButtonName(std::string& name) override;
     CZtImpl_UIValueHints* atrui_UIValue(unsigned index) override;
 
-    // True when the arguments name what the command needs; fills the members.
+    // True when argument 0 names an item and argument 1 is not empty; fills the members
+    // (the key may be empty).
     bool parseArgs();
 
 private:
+    // The identifier of the image input of the item's current graph that the input
+    // name names (by identifier or by channel name); empty when none does.
+    std::string findImageInput() const;
+
     CZtUser_Item mItem;
     std::string mParvexName;
-    std::string mInputName;
+    std::string mImageInputName;
 };

@@ -1,6 +1,42 @@
 #include "ParvexCmdLoadPreset.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+
+#include <sys/stat.h>
+
 #include "CommandPattern.h"
+#include "ParvexHelpers.h"
+#include "ParvexLog.h"
+#include "ParvexRegistry.h"
+#include "zolt/ZoltDialog.h"
+#include "zolt/ZoltSceneHelpers.h"
+#include "zolt/ZoltTempFiles.h"
+
+namespace {
+
+const char* const kSource = "ParvexCmdLoadPreset::cmd_Execute";
+
+enum PresetChoice : std::int64_t {
+    LoadChoice = 0,
+    SaveChoice = 1,
+    FirstPresetChoice = 2,
+};
+
+// The folder part of a path ("." for a bare file name).
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+std::map<std::string, PresetSelection> ParvexCmdLoadPreset::mPresetRegistry;
 
 ParvexCmdLoadPreset::ParvexCmdLoadPreset()
 {
@@ -21,8 +57,17 @@ bool ParvexCmdLoadPreset::parse()
     mParvexName = mItem.GetIdentity();
     if (mParvexName.empty())
         return false;
-    mParvexName = readParvexName(mItem);
+    CZtUser_ChannelRead read;
+    if (read.from(mItem))
+        read.GetString(mItem, "pvxName", mParvexName);
+    mSelection = &mPresetRegistry[mParvexName];
     return true;
+}
+
+void ParvexCmdLoadPreset::fail(const std::string& reason)
+{
+    basic_Message().SetCode(ZTRC_FAILED);
+    ParvexLog().Error(reason, kSource);
 }
 
 void ParvexCmdLoadPreset::cmd_Execute(unsigned flags)
@@ -30,16 +75,109 @@ void ParvexCmdLoadPreset::cmd_Execute(unsigned flags)
     (void)flags;
     if (!parse())
         return;
-    reportNotBuilt(basic_Message());
+
+    mSelection->mSelected = dyna_Int(1, 0);
+    if (mSelection->mSelected == LoadChoice)
+        load();
+    else if (mSelection->mSelected == SaveChoice)
+        save();
+    else
+        applyPreset(mSelection->mSelected - FirstPresetChoice);
+}
+
+void ParvexCmdLoadPreset::load()
+{
+    const std::string path = ZoltDialog::fileOpenDialog("Load a parvex preset", "Parvex Preset", "pvxprs");
+    if (path.empty())
+        return;
+    std::string reason;
+    if (!loadPresets(path, mSelection->mPresets, reason)) {
+        fail(reason);
+        return;
+    }
+    applyPreset(0);
+}
+
+void ParvexCmdLoadPreset::save()
+{
+    Parvora::GraphInstance* graph = ParvexRegistry::getInstance()->getParvexFromName(mParvexName);
+    if (!graph)
+        return;
+    Parvora::vector<Parvora::Preset> presets(1);
+    presets[0].fill(*graph);
+    if (presets[0].mInputValues.empty())
+        return;
+
+    std::ostringstream document;
+    document << presets;
+    std::string reason;
+    if (!saveToFile(document.str(), reason))
+        fail(reason);
+}
+
+void ParvexCmdLoadPreset::applyPreset(std::int64_t index)
+{
+    ParvexRegistry* registry = ParvexRegistry::getInstance();
+    Parvora::GraphInstance* graph = registry->getParvexFromName(mParvexName);
+    if (!graph || index < 0 || index >= static_cast<std::int64_t>(mSelection->mPresets.size()))
+        return;
+    mSelection->mPresets[static_cast<size_t>(index)].apply(*graph, Parvora::Preset::KeepOthers);
+    registry->syncTweaks(mParvexName);
+    refreshParvexItem(mItem);
+}
+
+bool ParvexCmdLoadPreset::loadPresets(const std::string& path, Parvora::vector<Parvora::Preset>& presets,
+    std::string& reason)
+{
+    std::vector<std::uint8_t> bytes = loadFile(path);
+    if (bytes.empty()) {
+        reason = "cannot read the presets file " + path;
+        return false;
+    }
+    // The parser reads a zero-terminated text.
+    bytes.push_back(0);
+    Parvora::vector<Parvora::Preset> read;
+    if (!Parvora::parsePresets(read, reinterpret_cast<const char*>(bytes.data()))) {
+        reason = "no preset could be read from " + path;
+        return false;
+    }
+    presets = std::move(read);
+    return true;
+}
+
+bool ParvexCmdLoadPreset::saveToFile(const std::string& text, std::string& reason)
+{
+    const std::string path = ZoltDialog::saveFileDialog("Save a parvex preset", "Parvex Preset", "pvxprs");
+    if (path.empty())
+        return true;
+
+    const std::string temporary = GetTempNameIn(folderOf(path), "pvxprs");
+    if (temporary.empty()) {
+        reason = "cannot write the presets file " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    FILE* file = std::fopen(temporary.c_str(), "w");
+    bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int writeError = errno;
+    if (file && std::fclose(file) != 0)
+        written = false;
+    // The temporary file is made private; the presets file is an ordinary user file.
+    if (written)
+        ::chmod(temporary.c_str(), 0644);
+    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        reason = "cannot write the presets file " + path + ": " + std::strerror(written ? errno : writeError);
+        DeleteTempFile(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 ZtResult ParvexCmdLoadPreset::cmd_Query(unsigned index, zolt::ValueArray* vaQuery)
 {
     (void)index;
-    (void)vaQuery;
     if (!parse())
         return ZTRC_FAILED;
-    return ZTRC_NOTIMPL;
+    return answerQueryInt(vaQuery, static_cast<int>(mSelection->mSelected));
 }
 
 unsigned ParvexCmdLoadPreset::basic_CmdFlags()
@@ -51,4 +189,19 @@ bool ParvexCmdLoadPreset::basic_ButtonName(std::string& name)
 {
     name = "Parvex Presets";
     return true;
+}
+
+CZtImpl_UIValueHints* ParvexCmdLoadPreset::atrui_UIValue(unsigned index)
+{
+    if (index != 1 || !parse())
+        return nullptr;
+    return new PresetPopup(&mSelection->mPresets);
+}
+
+void ParvexCmdLoadPreset::PresetPopup::UpdateLists()
+{
+    mUserNames.push_back("Load presets...");
+    mUserNames.push_back("Save presets...");
+    for (const Parvora::Preset& preset : *mPresets)
+        mUserNames.push_back(preset.mLabel.c_str());
 }

@@ -1,14 +1,38 @@
 #pragma once
-// "parvex.loadpreset": applies, loads or saves input presets. Registered with its arguments, flags, button
-// and item popups; its work comes with a later release, so a run whose arguments
-// name what it needs answers not implemented, and so does its query.
+// "parvex.loadpreset": input presets of a material item. Its integer argument chooses
+// what happens: 0 loads the presets of a presets file for the item and applies the
+// first, 1 saves the item's non-default input values as a presets file of one preset,
+// 2 + n applies the item's preset n. The presets read for each item are kept by the
+// item's key for as long as the library is loaded; they are not stored in the scene.
 
+#include <cstdint>
+#include <map>
 #include <string>
+
+#include <parvex/framework/memory.h>
+#include <parvex/framework/preset.h>
 
 #include "zolt/sdk.h"
 
+// The presets read for one key and the argument of the key's latest execution.
+struct PresetSelection {
+    Parvora::vector<Parvora::Preset> mPresets;
+    std::int64_t mSelected = 0;
+};
+
 class ParvexCmdLoadPreset : public CZtBasicCommand {
 public:
+    // "Load presets...", "Save presets..." and the label of each preset of a list.
+    class PresetPopup : public CZtUIListPopup {
+    public:
+        explicit PresetPopup(const Parvora::vector<Parvora::Preset>* presets) : mPresets(presets) {}
+        void UpdateLists() override;
+
+    private:
+        // Not owned: a list of the preset registry, whose entries never move or go.
+        const Parvora::vector<Parvora::Preset>* mPresets;
+    };
+
     ParvexCmdLoadPreset();
 
     static void init_Type();
@@ -17,11 +41,33 @@ public:
     ZtResult cmd_Query(unsigned index, zolt::ValueArray* vaQuery) override;
     unsigned basic_CmdFlags() override;
     bool basic_ButtonName(std::string& name) override;
+    CZtImpl_UIValueHints* atrui_UIValue(unsigned index) override;
 
-    // True when the arguments name what the command needs; fills the members.
+    // True when argument 0 names an item with an identity; fills the members and makes
+    // the key's registry entry when there is none.
     bool parse();
 
+    // Reads the presets of the file at path into presets, in place of what it held;
+    // false with the reason, the list unchanged, when the file cannot be read or holds
+    // no readable preset.
+    static bool loadPresets(const std::string& path, Parvora::vector<Parvora::Preset>& presets,
+        std::string& reason);
+    // Asks for a path and writes the text there through a temporary file renamed over
+    // it. False with the reason when the file cannot be written (a file already there
+    // is left as it was); true, writing nothing, when the user cancels.
+    static bool saveToFile(const std::string& text, std::string& reason);
+
+    // Presets by item key.
+    static std::map<std::string, PresetSelection> mPresetRegistry;
+
 private:
-    CZtUser_Item mItem;
+    void load();
+    void save();
+    void applyPreset(std::int64_t index);
+    // Reports a failure on the command and in the log.
+    void fail(const std::string& reason);
+
     std::string mParvexName;
+    PresetSelection* mSelection = nullptr;
+    CZtUser_Item mItem;
 };

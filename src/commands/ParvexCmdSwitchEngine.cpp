@@ -1,6 +1,28 @@
 #include "ParvexCmdSwitchEngine.h"
 
 #include "CommandPattern.h"
+#include "ParvexLog.h"
+#include "zolt/ZoltSceneHelpers.h"
+
+namespace {
+
+const char* const kUserValue = "parvex.engine";
+const ZtResult kGpuQuestionCode = 0x5000032u;
+
+// True when the recorded choice is the GPU engine; false when it is the CPU engine or
+// cannot be read.
+bool gpuRecorded()
+{
+    CZtReadUserValue value;
+    return value.Query(kUserValue) && value.GetInt() == 1;
+}
+
+void recordEngine(int engine)
+{
+    runHostCommand(engine == 1 ? "user.value name:parvex.engine value:1" : "user.value name:parvex.engine value:0");
+}
+
+} // namespace
 
 ParvexCmdSwitchEngine::ParvexCmdSwitchEngine()
 {
@@ -15,7 +37,16 @@ void ParvexCmdSwitchEngine::init_Type()
 
 bool ParvexCmdSwitchEngine::parseArgs()
 {
-    return true;
+    bool current = false;
+    CZtReadUserValue value;
+    if (value.Query(kUserValue)) {
+        current = value.GetInt() == 1;
+    } else {
+        runHostCommand("user.defNew name:parvex.engine type:integer life:config");
+        recordEngine(0);
+    }
+    const bool requested = dyna_Int(0, 0) == 1;
+    return requested != current;
 }
 
 void ParvexCmdSwitchEngine::cmd_Execute(unsigned flags)
@@ -23,16 +54,32 @@ void ParvexCmdSwitchEngine::cmd_Execute(unsigned flags)
     (void)flags;
     if (!parseArgs())
         return;
-    reportNotBuilt(basic_Message());
+
+    const int engine = dyna_Int(0, 0);
+    if (engine == 0) {
+        recordEngine(0);
+        setParvexMessage(basic_Message(), ZT_OK, ParvexMsgEngineStored);
+    } else if (engine == 1) {
+        CZtUser_StdDialogService dialogs;
+        CZtUser_Message question;
+        dialogs.MessageAllocate(question);
+        question.SetMsg(ParvexMessageTable, ParvexMsgGpuQuestion);
+        question.SetCode(kGpuQuestionCode);
+        if (dialogs.MessageOpen(question, "Parvex Error", "", "eijipoXmsppa") == 0) {
+            recordEngine(1);
+            setParvexMessage(basic_Message(), ZT_OK, ParvexMsgEngineStored);
+        } else {
+            recordEngine(0);
+            ParvexLog().Error("Reverting to CPU", "cmd_Execute");
+        }
+    }
 }
 
 ZtResult ParvexCmdSwitchEngine::cmd_Query(unsigned index, zolt::ValueArray* vaQuery)
 {
     (void)index;
-    (void)vaQuery;
-    if (!parseArgs())
-        return ZTRC_FAILED;
-    return ZTRC_NOTIMPL;
+    parseArgs();
+    return answerQueryInt(vaQuery, gpuRecorded() ? 1 : 0);
 }
 
 unsigned ParvexCmdSwitchEngine::basic_CmdFlags()
@@ -44,4 +91,17 @@ bool ParvexCmdSwitchEngine::basic_ButtonName(std::string& name)
 {
     name = "Switch Parvex Engine";
     return true;
+}
+
+CZtImpl_UIValueHints* ParvexCmdSwitchEngine::atrui_UIValue(unsigned index)
+{
+    if (index == 0)
+        return new EnginePopup();
+    return nullptr;
+}
+
+void ParvexCmdSwitchEngine::EnginePopup::UpdateLists()
+{
+    mUserNames.push_back("CPU");
+    mUserNames.push_back("GPU");
 }

@@ -1,7 +1,7 @@
 #pragma once
-// "parvex.switch": stores the engine choice for the next run. Registered with its arguments, flags, button
-// and item popups; its work comes with a later release, so a run whose arguments
-// name what it needs answers not implemented, and so does its query.
+// "parvex.switch": records the engine choice (0 the CPU engine, 1 a GPU engine) in the
+// host user value "parvex.engine", asking first before it records the GPU engine. The
+// engine in use is not touched: the choice is read when the registry is next created.
 
 #include <string>
 
@@ -9,6 +9,11 @@
 
 class ParvexCmdSwitchEngine : public CZtBasicCommand {
 public:
+    class EnginePopup : public CZtUIListPopup {
+    public:
+        void UpdateLists() override;
+    };
+
     ParvexCmdSwitchEngine();
 
     static void init_Type();
@@ -17,7 +22,9 @@ public:
     ZtResult cmd_Query(unsigned index, zolt::ValueArray* vaQuery) override;
     unsigned basic_CmdFlags() override;
     bool basic_ButtonName(std::string& name) override;
+    CZtImpl_UIValueHints* atrui_UIValue(unsigned index) override;
 
-    // True when the arguments name what the command needs; fills the members.
+    // Defines the user value (as 0) when it does not exist; true when the argument asks
+    // for another engine than the one recorded.
     bool parseArgs();
 };

@@ -2,6 +2,12 @@
 
 #include "CommandPattern.h"
 
+namespace {
+
+const ZtResult kRefusedCode = 0x84800004u;
+
+} // namespace
+
 ParvexCmdSwitchShadingMode::ParvexCmdSwitchShadingMode()
 {
     dyna_Add("Parvex", "&item");
@@ -24,16 +30,29 @@ void ParvexCmdSwitchShadingMode::cmd_Execute(unsigned flags)
     (void)flags;
     if (!parseArgs())
         return;
-    reportNotBuilt(basic_Message());
+
+    const int mode = dyna_Int(1, 0);
+    if (!readParvexName(mItem).empty()) {
+        setParvexMessage(basic_Message(), kRefusedCode, ParvexMsgShadingModeRefused);
+        return;
+    }
+    CZtUser_ChannelWrite write;
+    if (write.from(mItem, 0.0))
+        write.Set(mItem, "pvxShadingMode", mode);
 }
 
 ZtResult ParvexCmdSwitchShadingMode::cmd_Query(unsigned index, zolt::ValueArray* vaQuery)
 {
     (void)index;
-    (void)vaQuery;
     if (!parseArgs())
         return ZTRC_FAILED;
-    return ZTRC_NOTIMPL;
+
+    int mode = -1;
+    const int channel = mItem.ChannelIndex("pvxShadingMode");
+    CZtUser_ChannelRead read;
+    if (channel >= 0 && read.from(mItem, 0.0))
+        read.Integer(mItem, static_cast<unsigned>(channel), &mode);
+    return answerQueryInt(vaQuery, mode);
 }
 
 unsigned ParvexCmdSwitchShadingMode::basic_CmdFlags()
@@ -45,4 +64,17 @@ bool ParvexCmdSwitchShadingMode::basic_ButtonName(std::string& name)
 {
     name = "Shading Mode";
     return true;
+}
+
+CZtImpl_UIValueHints* ParvexCmdSwitchShadingMode::atrui_UIValue(unsigned index)
+{
+    if (index == 1)
+        return new ShadingModePopup();
+    return nullptr;
+}
+
+void ParvexCmdSwitchShadingMode::ShadingModePopup::UpdateLists()
+{
+    for (const char* mode : {"Default", "Unreal", "Unity"})
+        mUserNames.push_back(mode);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// "parvex.shadingmode": chooses the shading mode before an archive is loaded. Registered with its arguments, flags, button
-// and item popups; its work comes with a later release, so a run whose arguments
-// name what it needs answers not implemented, and so does its query.
+// "parvex.shadingmode": chooses a material item's shading mode (0 "Default", 1 "Unreal",
+// 2 "Unity"), which decides the engine shader placed beside the material and the
+// material effect each output drives. Refused with message 1011 once an archive is
+// loaded into the item; the mode takes effect at the next load.
 
 #include <string>
 
@@ -9,6 +10,11 @@
 
 class ParvexCmdSwitchShadingMode : public CZtBasicCommand {
 public:
+    class ShadingModePopup : public CZtUIListPopup {
+    public:
+        void UpdateLists() override;
+    };
+
     ParvexCmdSwitchShadingMode();
 
     static void init_Type();
@@ -17,8 +23,9 @@ public:
     ZtResult cmd_Query(unsigned index, zolt::ValueArray* vaQuery) override;
     unsigned basic_CmdFlags() override;
     bool basic_ButtonName(std::string& name) override;
+    CZtImpl_UIValueHints* atrui_UIValue(unsigned index) override;
 
-    // True when the arguments name what the command needs; fills the members.
+    // True when argument 0 names an item; fills mItem.
     bool parseArgs();
 
 private:

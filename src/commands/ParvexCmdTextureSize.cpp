@@ -2,6 +2,15 @@
 
 #include "CommandPattern.h"
 #include "ItemChoiceMenus.h"
+#include "ParvexHelpers.h"
+#include "ParvexRegistry.h"
+
+namespace {
+
+// The logarithm of the smallest size, 32 pixels.
+const int kSmallestLog = 5;
+
+} // namespace
 
 ParvexCmdTextureSize::ParvexCmdTextureSize()
 {
@@ -13,6 +22,11 @@ ParvexCmdTextureSize::ParvexCmdTextureSize()
 void ParvexCmdTextureSize::init_Type()
 {
     registerParvexCommand<ParvexCmdTextureSize>("parvex.texturesize");
+}
+
+int ParvexCmdTextureSize::sizeCount()
+{
+    return ParvexRegistry::getInstance()->isGPU() ? 8 : 7;
 }
 
 bool ParvexCmdTextureSize::parseArgs()
@@ -28,16 +42,39 @@ void ParvexCmdTextureSize::cmd_Execute(unsigned flags)
     (void)flags;
     if (!parseArgs())
         return;
-    reportNotBuilt(basic_Message());
+
+    const int position = dyna_Int(1, 0);
+    if (position < 0 || position >= sizeCount()) {
+        basic_Message().SetCode(ZTRC_FAILED);
+        return;
+    }
+    const int logarithm = position + kSmallestLog;
+
+    CZtUser_ChannelWrite write;
+    if (!write.from(mItem, 0.0))
+        return;
+    write.Set(mItem, "outputsize.X", logarithm);
+    write.Set(mItem, "outputsize.Y", logarithm);
+    write.Set(mItem, "Vdl.Refresh", randInt());
 }
 
 ZtResult ParvexCmdTextureSize::cmd_Query(unsigned index, zolt::ValueArray* vaQuery)
 {
     (void)index;
-    (void)vaQuery;
     if (!parseArgs())
         return ZTRC_FAILED;
-    return ZTRC_NOTIMPL;
+
+    int channel = mItem.ChannelIndex("outputsize.X");
+    if (channel < 0)
+        channel = mItem.ChannelIndex("OutputSize.X");
+    if (channel < 0)
+        return ZTRC_FAILED;
+
+    int logarithm = 0;
+    CZtUser_ChannelRead read;
+    if (read.from(mItem, 0.0))
+        read.Integer(mItem, static_cast<unsigned>(channel), &logarithm);
+    return answerQueryInt(vaQuery, logarithm - kSmallestLog);
 }
 
 unsigned ParvexCmdTextureSize::basic_CmdFlags()
@@ -55,5 +92,13 @@ CZtImpl_UIValueHints* ParvexCmdTextureSize::atrui_UIValue(unsigned index)
 {
     if (index == 0)
         return new ParvexItemChoiceMenu();
-    return CZtBasicCommand::atrui_UIValue(index);
+    return new OutSizePopup();
+}
+
+void ParvexCmdTextureSize::OutSizePopup::UpdateLists()
+{
+    for (const char* size : {"32x32", "64x64", "128x128", "256x256", "512x512", "1024x1024", "2048x2048"})
+        mUserNames.push_back(size);
+    if (ParvexRegistry::getInstance()->isGPU())
+        mUserNames.push_back("4096x4096");
 }

@@ -1,7 +1,9 @@
 #pragma once
-// "parvex.texturesize": sets the output size of the material. Registered with its arguments, flags, button
-// and item popups; its work comes with a later release, so a run whose arguments
-// name what it needs answers not implemented, and so does its query.
+// "parvex.texturesize": chooses the size of the textures the engine renders for a
+// material item. The position in the popup of sizes ("32x32" is 0) becomes the base-2
+// logarithm of the size in the item's "outputsize.X" and "outputsize.Y" channels, which
+// the "$outputsize" tweak carries into the engine at the next evaluation. A position
+// outside the popup is refused.
 
 #include <string>
 
@@ -9,6 +11,12 @@
 
 class ParvexCmdTextureSize : public CZtBasicCommand {
 public:
+    // The sizes offered: "32x32" to "2048x2048", and "4096x4096" with a GPU engine.
+    class OutSizePopup : public CZtUIListPopup {
+    public:
+        void UpdateLists() override;
+    };
+
     ParvexCmdTextureSize();
 
     static void init_Type();
@@ -19,8 +27,11 @@ public:
     bool basic_ButtonName(std::string& name) override;
     CZtImpl_UIValueHints* atrui_UIValue(unsigned index) override;
 
-    // True when the arguments name what the command needs; fills the members.
+    // True when argument 0 names an item with a registry key; fills the members.
     bool parseArgs();
+
+    // The number of sizes the popup offers with the engine in use.
+    static int sizeCount();
 
 private:
     CZtUser_Item mItem;

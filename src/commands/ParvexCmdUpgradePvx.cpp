@@ -1,7 +1,52 @@
 #include "ParvexCmdUpgradePvx.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "CommandPattern.h"
 #include "ItemChoiceMenus.h"
+#include "ParvexData.h"
+#include "ParvexHelpers.h"
+#include "ParvexLog.h"
+#include "ParvexRegistry.h"
+#include "zolt/ZoltOutputHelpers.h"
+#include "zolt/ZoltSceneHelpers.h"
+
+namespace {
+
+const char* const kSource = "ParvexCmdUpgradePvx::cmd_Execute";
+
+bool isOfType(const CZtUser_Item& item, const char* typeName)
+{
+    int type = -1;
+    return item.test() && ZtSucceeded(item.Type(&type)) && type == CZtUser_SceneService().ItemType(typeName);
+}
+
+// True when ancestor is the item or one of its parents.
+bool isWithin(const CZtUser_Item& item, const CZtUser_Item& ancestor)
+{
+    CZtUser_Item current = item;
+    for (int depth = 0; current.test() && depth < 10000; ++depth) {
+        if (current.raw() == ancestor.raw())
+            return true;
+        CZtUser_Item parent;
+        if (!current.GetParent(parent))
+            return false;
+        current = parent;
+    }
+    return false;
+}
+
+std::string readText(const CZtUser_Item& item, const char* channel)
+{
+    std::string text;
+    CZtUser_ChannelRead read;
+    if (read.from(item))
+        read.GetString(item, channel, text);
+    return text;
+}
+
+} // namespace
 
 ParvexCmdUpgradePvx::ParvexCmdUpgradePvx()
 {
@@ -20,21 +65,118 @@ bool ParvexCmdUpgradePvx::parseArgs()
     return parseMaterialItem(*this, mItem) && parseItemArgument(*this, 1, mParent);
 }
 
+bool ParvexCmdUpgradePvx::replaceGroup(CZtUser_Scene& scene)
+{
+    const std::string ptag = readText(mParent, "ptag");
+    CZtUser_Item group;
+    if (!scene.NewItem("mask", group))
+        return false;
+    CZtUser_Item render;
+    scene.GetItem(CZtUser_SceneService().ItemType("polyRender"), 0, render);
+
+    group.SetName(ptag.c_str());
+    if (render.test())
+        group.SetParent(render);
+    CZtUser_ChannelWrite write;
+    if (write.from(group, 0.0))
+        write.Set(group, "ptag", ptag);
+    mItem.SetParent(group);
+    if (render.test())
+        runHostCommand(formatter("item.parent item:%s parent:%s position:1", zt::Quote(group.GetIdentity()).c_str(),
+            zt::Quote(render.GetIdentity()).c_str()));
+
+    // The material item is in the new group now, so nothing removed here takes it along.
+    for (unsigned i = mParent.SubCount(); i-- > 0;) {
+        CZtUser_Item sub;
+        if (mParent.GetSubItem(i, sub) && !isWithin(mItem, sub))
+            scene.RemItem(sub);
+    }
+    scene.RemItem(mParent);
+    return true;
+}
+
+bool ParvexCmdUpgradePvx::remakeOutputs(CZtUser_Scene& scene, const std::string& key)
+{
+    CZtUser_Value value;
+    CZtUser_ChannelRead read;
+    if (!read.from(mItem) || !read.Object(mItem, "Vdl.InternalData", value))
+        return true;
+    ParvexData* legacy = zt::CastServer<ParvexData>("Vdl.DataSrv", value.Object().get());
+    if (!legacy)
+        return true;
+
+    // The record's map has no order of its own: outputs are made in identifier order.
+    std::vector<std::string> identifiers;
+    for (const auto& [identifier, output] : legacy->data.outputs) {
+        if (!output.firstItem.identity.empty())
+            identifiers.push_back(identifier);
+    }
+    std::sort(identifiers.begin(), identifiers.end());
+
+    ParvexRegistry* registry = ParvexRegistry::getInstance();
+    bool complete = true;
+    for (const std::string& identifier : identifiers) {
+        CZtUser_Item clip;
+        if (!scene.NewItem("ParvexOutput", clip))
+            return false;
+        if (registry->activateOutput(key, identifier) != 0) {
+            // An output the material's current graph does not have gets no clip.
+            scene.RemItem(clip);
+            ParvexLog().Error("the material has no output " + identifier + " to upgrade", kSource);
+            complete = false;
+            continue;
+        }
+        try {
+            setupOutputItem(clip, mItem, identifier, key);
+        } catch (unsigned) {
+            scene.RemItem(clip);
+            complete = false;
+        }
+    }
+    return complete;
+}
+
 void ParvexCmdUpgradePvx::cmd_Execute(unsigned flags)
 {
     (void)flags;
     if (!parseArgs())
         return;
-    reportNotBuilt(basic_Message());
-}
+    CZtUser_Scene scene;
+    if (!CZtSceneSelection().Get(scene)) {
+        basic_Message().SetCode(ZTRC_NOSCENE);
+        return;
+    }
+    // Refused before anything changes: an old group that is no shader group or lies
+    // within the material item, and a material item with no material registered under
+    // its key (its set-up would fail).
+    const std::string key = readText(mItem, "pvxName");
+    if (!isOfType(mParent, "mask") || isWithin(mParent, mItem) ||
+        !ParvexRegistry::getInstance()->getParvexFromName(key)) {
+        basic_Message().SetCode(ZTRC_FAILED);
+        return;
+    }
+    if (!replaceGroup(scene)) {
+        basic_Message().SetCode(ZTRC_FAILED);
+        return;
+    }
 
-ZtResult ParvexCmdUpgradePvx::cmd_Query(unsigned index, zolt::ValueArray* vaQuery)
-{
-    (void)index;
-    (void)vaQuery;
-    if (!parseArgs())
-        return ZTRC_FAILED;
-    return ZTRC_NOTIMPL;
+    const std::string path = readText(mItem, "pvxPath");
+    if (setupParvexItem(mItem, key, path) != 0) {
+        basic_Message().SetCode(ZTRC_FAILED);
+        return;
+    }
+
+    CZtUser_ChannelRead read;
+    CZtUser_ChannelWrite write;
+    read.from(mItem);
+    write.from(mItem, 0.0);
+    write.Set(mItem, "outputsize.X", read.IValue(mItem, "OutputSize.X"));
+    write.Set(mItem, "outputsize.Y", read.IValue(mItem, "OutputSize.Y"));
+
+    const bool complete = remakeOutputs(scene, key);
+    write.Set(mItem, "Vdl.Refresh", randInt());
+    if (!complete)
+        basic_Message().SetCode(ZTRC_FAILED);
 }
 
 unsigned ParvexCmdUpgradePvx::basic_CmdFlags()

@@ -1,6 +1,33 @@
 #include "ParvexInput_ComboBox.h"
 
+#include <parvex/framework/inputdesc.h>
+#include <parvex/framework/inputinstance.h>
+#include <parvex/parvex_engine.h>
+
 #include "CommandPattern.h"
+#include "ParvexRegistry.h"
+#include "zolt/ZoltSceneHelpers.h"
+
+namespace {
+
+using IntegerInput = Parvora::InputInstanceNumerical<int>;
+using IntegerDesc = Parvora::InputDescNumerical<int>;
+
+// The tweak's input as a single integer; null for any other kind.
+IntegerInput* integerInput(TweakBase* tweak)
+{
+    if (!tweak || !tweak->inputInst() || tweak->inputInst()->mDesc.mType != InputType_Integer)
+        return nullptr;
+    return dynamic_cast<IntegerInput*>(tweak->inputInst());
+}
+
+const IntegerDesc* integerDesc(TweakBase* tweak)
+{
+    IntegerInput* input = integerInput(tweak);
+    return input ? dynamic_cast<const IntegerDesc*>(&input->mDesc) : nullptr;
+}
+
+} // namespace
 
 ParvexInput_ComboBox::ParvexInput_ComboBox()
 {
@@ -16,14 +43,25 @@ void ParvexInput_ComboBox::init_Type()
     registerParvexCommand<ParvexInput_ComboBox>("parvex.combobox");
 }
 
+TweakBase* ParvexInput_ComboBox::findTweak() const
+{
+    std::string identifier;
+    dyna_String(1, identifier, "");
+    return ParvexRegistry::getInstance()->getTweak(mParvexName, identifier);
+}
+
 bool ParvexInput_ComboBox::parse()
 {
     if (!parseMaterialItem(*this, mItem))
         return false;
-    mParvexName = mItem.GetIdentity();
-    if (mParvexName.empty())
+    mIdentity = mItem.GetIdentity();
+    if (mIdentity.empty())
         return false;
     mParvexName = readParvexName(mItem);
+    IntegerInput* input = integerInput(findTweak());
+    if (!input || !integerDesc(findTweak()))
+        return false;
+    mComboBoxIndex = input->getValue();
     return true;
 }
 
@@ -32,16 +70,32 @@ void ParvexInput_ComboBox::cmd_Execute(unsigned flags)
     (void)flags;
     if (!parse())
         return;
-    reportNotBuilt(basic_Message());
+
+    TweakBase* tweak = findTweak();
+    const auto& items = integerDesc(tweak)->mGuiComboBoxItems;
+    const int position = dyna_Int(3, 0);
+    if (position < 0 || position >= static_cast<int>(items.size())) {
+        basic_Message().SetCode(ZTRC_FAILED);
+        return;
+    }
+    integerInput(tweak)->setValue(items[static_cast<size_t>(position)].first);
+
+    ParvexRegistry::getInstance()->syncTweaks(mParvexName);
+    refreshParvexItem(mItem);
 }
 
 ZtResult ParvexInput_ComboBox::cmd_Query(unsigned index, zolt::ValueArray* vaQuery)
 {
     (void)index;
-    (void)vaQuery;
     if (!parse())
         return ZTRC_FAILED;
-    return ZTRC_NOTIMPL;
+    const auto& items = integerDesc(findTweak())->mGuiComboBoxItems;
+    int position = -1;
+    for (size_t i = 0; i < items.size() && position < 0; ++i) {
+        if (items[i].first == mComboBoxIndex)
+            position = static_cast<int>(i);
+    }
+    return answerQueryInt(vaQuery, position);
 }
 
 unsigned ParvexInput_ComboBox::basic_CmdFlags()
@@ -52,4 +106,22 @@ unsigned ParvexInput_ComboBox::basic_CmdFlags()
 bool ParvexInput_ComboBox::basic_ButtonName(std::string& name)
 {
     return dyna_String(2, name, "");
+}
+
+CZtImpl_UIValueHints* ParvexInput_ComboBox::atrui_UIValue(unsigned index)
+{
+    if (index != 3 || !parse())
+        return nullptr;
+    std::string identifier;
+    dyna_String(1, identifier, "");
+    return new ComboBoxPopup(mParvexName, identifier);
+}
+
+void ParvexInput_ComboBox::ComboBoxPopup::UpdateLists()
+{
+    TweakBase* tweak = ParvexRegistry::getInstance()->getTweak(mParvexName, mIdentifier);
+    if (const IntegerDesc* desc = integerDesc(tweak)) {
+        for (const auto& item : desc->mGuiComboBoxItems)
+            mUserNames.push_back(item.second.c_str());
+    }
 }

@@ -1,0 +1,143 @@
+// "parvex.loadpreset": presets saved as well-formed documents, loaded back and applied,
+// lists kept per item, and files that cannot be read or written.
+
+#include <tinyxml.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "MaterialCommandFixture.h"
+
+using Strings = std::vector<std::string>;
+
+namespace {
+
+void writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+} // namespace
+
+TEST_F(MaterialCommandFixture, PresetsAreSavedLoadedAndApplied)
+{
+    CZtUser_Item material = loaded("showcase.pvxar");
+    const std::string id = material.GetIdentity();
+    const std::string presets = "parvex.loadpreset " + id;
+    const std::string octaves = "parvex.combobox " + id + " octave_mode Octaves ";
+    EXPECT_EQ(popup(presets + " preset:?", 1), (Strings{"Load presets...", "Save presets..."}));
+    EXPECT_EQ(queryInt(presets + " preset:?"), 0);
+
+    ASSERT_EQ(run(octaves + "2"), ZT_OK); // "Six": 6 differs from the default 3
+    const std::string path = folder + "/six octaves.pvxprs";
+    host->dialogs().queueAnswer(zolt::DialogAnswer::files({path}));
+    EXPECT_EQ(run(presets + " 1"), ZT_OK);
+    EXPECT_EQ(queryInt(presets + " preset:?"), 1);
+    EXPECT_EQ(host->dialogs().shown().back().title, "Save a parvex preset");
+
+    // A well-formed document of one preset holding the changed input.
+    TiXmlDocument document;
+    ASSERT_TRUE(document.LoadFile(path.c_str())) << document.ErrorDesc();
+    TiXmlElement* root = document.RootElement();
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->Value(), "pvxpresets");
+    EXPECT_STREQ(root->Attribute("formatversion"), "1.1");
+    TiXmlElement* preset = root->FirstChildElement("pvxpreset");
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(preset->NextSiblingElement("pvxpreset"), nullptr);
+    bool found = false;
+    for (TiXmlElement* input = preset->FirstChildElement("presetinput"); input;
+         input = input->NextSiblingElement("presetinput")) {
+        if (std::string(input->Attribute("identifier")) == "octave_mode") {
+            found = true;
+            EXPECT_STREQ(input->Attribute("value"), "6");
+        }
+    }
+    EXPECT_TRUE(found);
+
+    // Loading applies the first preset; the query answers 0 all the same.
+    ASSERT_EQ(run(octaves + "0"), ZT_OK);
+    ASSERT_EQ(intChannel(material, "octave_mode"), 1);
+    host->dialogs().queueAnswer(zolt::DialogAnswer::files({path}));
+    EXPECT_EQ(run(presets + " 0"), ZT_OK);
+    EXPECT_EQ(intChannel(material, "octave_mode"), 6);
+    EXPECT_EQ(queryInt(presets + " preset:?"), 0);
+    EXPECT_EQ(popup(presets + " preset:?", 1), (Strings{"Load presets...", "Save presets...", ""}));
+
+    // Applying preset 0 by its entry.
+    ASSERT_EQ(run(octaves + "1"), ZT_OK);
+    EXPECT_EQ(run(presets + " 2"), ZT_OK);
+    EXPECT_EQ(intChannel(material, "octave_mode"), 6);
+    EXPECT_EQ(queryInt(presets + " preset:?"), 2);
+
+    // Entries past the list, and negative ones, change nothing and are answered as given.
+    ASSERT_EQ(run(octaves + "1"), ZT_OK);
+    for (int value : {3, -5}) {
+        EXPECT_EQ(run(presets + " " + std::to_string(value)), ZT_OK);
+        EXPECT_EQ(intChannel(material, "octave_mode"), 3);
+        EXPECT_EQ(queryInt(presets + " preset:?"), value);
+    }
+
+    // Another item keeps a list of its own.
+    CZtUser_Item other = loaded("showcase.pvxar");
+    EXPECT_EQ(popup("parvex.loadpreset " + other.GetIdentity() + " preset:?", 1),
+        (Strings{"Load presets...", "Save presets..."}));
+    EXPECT_EQ(queryInt("parvex.loadpreset " + other.GetIdentity() + " preset:?"), 0);
+}
+
+TEST_F(MaterialCommandFixture, PresetFilesThatCannotBeReadOrWrittenAreReported)
+{
+    CZtUser_Item material = loaded("showcase.pvxar");
+    const std::string id = material.GetIdentity();
+    const std::string presets = "parvex.loadpreset " + id;
+
+    // Nothing but defaults: no dialog, no file.
+    const size_t shownBefore = host->dialogs().shown().size();
+    EXPECT_EQ(run(presets + " 1"), ZT_OK);
+    EXPECT_EQ(host->dialogs().shown().size(), shownBefore);
+
+    // A list to keep.
+    const std::string good = folder + "/good.pvxprs";
+    writeText(good,
+        "<pvxpresets formatversion=\"1.1\"><pvxpreset label=\"Many cells\" pkgurl=\"x\">"
+        "<presetinput identifier=\"cells\" uid=\"105\" type=\"4\" value=\"40\"/></pvxpreset></pvxpresets>");
+    host->dialogs().queueAnswer(zolt::DialogAnswer::files({good}));
+    ASSERT_EQ(run(presets + " 0"), ZT_OK);
+    ASSERT_EQ(intChannel(material, "cells"), 40);
+    const Strings list{"Load presets...", "Save presets...", "Many cells"};
+    ASSERT_EQ(popup(presets + " preset:?", 1), list);
+
+    // Unreadable, empty, malformed or preset-less files fail and keep the list.
+    const std::string broken = folder + "/broken.pvxprs";
+    const std::string empty = folder + "/empty.pvxprs";
+    const std::string none = folder + "/none.pvxprs";
+    writeText(broken, "<pvxpresets formatversion=\"1.1\"><pvxpreset label=\"cut");
+    writeText(empty, "");
+    writeText(none, "<pvxpresets formatversion=\"1.1\"/>");
+    for (const std::string& path : {folder + "/missing.pvxprs", broken, empty, none, folder}) {
+        SCOPED_TRACE(path);
+        host->dialogs().queueAnswer(zolt::DialogAnswer::files({path}));
+        EXPECT_EQ(run(presets + " 0"), ZTRC_FAILED);
+        EXPECT_EQ(popup(presets + " preset:?", 1), list);
+    }
+
+    // A cancelled choice changes nothing and is no failure.
+    host->dialogs().queueAnswer(zolt::DialogAnswer::cancel());
+    EXPECT_EQ(run(presets + " 0"), ZT_OK);
+    EXPECT_EQ(popup(presets + " preset:?", 1), list);
+
+    // Paths that cannot be written: the failure is reported and nothing is left behind.
+    const std::string directory = folder + "/taken.pvxprs";
+    std::filesystem::create_directory(directory);
+    for (const std::string& path : {folder + "/no/such/folder.pvxprs", directory}) {
+        SCOPED_TRACE(path);
+        host->dialogs().queueAnswer(zolt::DialogAnswer::files({path}));
+        EXPECT_EQ(run(presets + " 1"), ZTRC_FAILED);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(directory));
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 4u) << "only the four files the test wrote";
+}

@@ -1,0 +1,509 @@
+// Scene files saved and loaded again: materials registered again with their edited
+// inputs, re-keyed when their key is taken, a missing archive found through the file
+// dialog (or kept when the user cancels), and items of the older release converted.
+
+#include <filesystem>
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "MaterialCommandFixture.h"
+#include "legacy/LegacyBlob.h"
+#include "zolt/core/SceneFile.h"
+#include "zolt/core/ByteBlock.h"
+#include "zolt/server/PackageInstance.h"
+#include "zolt/server/StreamIO.h"
+#include "zolt/server/Value.h"
+
+namespace {
+
+class SceneRecoveryTest : public MaterialCommandFixture {
+protected:
+    std::string save(const char* name)
+    {
+        const std::string path = folder + "/" + name;
+        std::string reason;
+        EXPECT_TRUE(zolt::SceneFile::save(*host->currentScene(), path, reason)) << reason;
+        return path;
+    }
+
+    // Loads a scene file as the current scene.
+    void open(const std::string& path)
+    {
+        std::string reason;
+        zolt::Ref<zolt::Scene> loadedScene = zolt::SceneFile::load(*host, path, reason);
+        ASSERT_TRUE(loadedScene) << reason;
+        scene = loadedScene;
+        // The host evaluates the loaded scene, as it does after every command.
+        host->evaluator().settle();
+    }
+
+    // Closes the current scene and gives its saved material item (and its output clips)
+    // a key that nothing is registered under: the closed scene's entry stays in the registry (the instance
+    // removes an entry only under a key it has read), and the loaded item must not
+    // find it.
+    void closeWithFreshKey(const std::string& path, const std::string& key)
+    {
+        ASSERT_EQ(host->closeScene(*scene), ZT_OK);
+        std::stringstream text;
+        text << std::ifstream(path).rdbuf();
+        std::string content = text.str();
+        const std::string quoted = "\"" + key + "\"";
+        size_t at = content.find(quoted);
+        ASSERT_NE(at, std::string::npos);
+        for (; at != std::string::npos; at = content.find(quoted, at))
+            content.replace(at, quoted.size(), "\"fresh-key\"");
+        std::ofstream(path, std::ios::trunc) << content;
+    }
+
+    CZtUser_Item find(const std::string& identity)
+    {
+        CZtUser_Item item;
+        EXPECT_TRUE(CZtUser_Scene(scene.get()).GetItem(identity, item)) << identity;
+        return item;
+    }
+
+    // Whether a material is registered under the item's key: the combo box of the
+    // showcase sample answers only then.
+    bool registered(const CZtUser_Item& item)
+    {
+        ZtResult result = ZTRC_FAILED;
+        query("parvex.combobox " + item.GetIdentity() + " octave_mode Octaves comboBoxIndex:?", &result);
+        return result == ZT_OK;
+    }
+
+    // The output clips linked to a material item in "source", by their "outputName".
+    std::map<std::string, CZtUser_Item> clipsOf(const CZtUser_Item& material)
+    {
+        std::map<std::string, CZtUser_Item> clips;
+        CZtUser_ItemGraph source;
+        EXPECT_TRUE(source.from(material, "source"));
+        for (unsigned i = 0; i < source.Reverse(material); ++i) {
+            CZtUser_Item clip;
+            if (source.Reverse(material, i, clip))
+                clips[textChannel(clip, "outputName")] = clip;
+        }
+        return clips;
+    }
+
+    // Bakes the material's output clips into a new folder; the files made.
+    std::vector<std::string> bake(const CZtUser_Item& material, const std::string& name)
+    {
+        const std::string into = folder + "/" + name;
+        std::filesystem::create_directory(into);
+        host->dialogs().queueAnswer(zolt::DialogAnswer::folder(into));
+        EXPECT_EQ(run("parvex.bake " + material.GetIdentity()), ZT_OK);
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(into)) {
+            if (entry.file_size() > 18)
+                files.push_back(entry.path().filename().string());
+        }
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+
+    std::string copyArchive(const char* name)
+    {
+        const std::string path = folder + "/" + name;
+        std::filesystem::copy_file(sample("showcase.pvxar"), path);
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(SceneRecoveryTest, SavedMaterialComesBackWithItsEditedInputs)
+{
+    CZtUser_Item material = loaded("showcase.pvxar");
+    const std::string id = material.GetIdentity();
+    ASSERT_EQ(run("parvex.combobox " + id + " octave_mode Octaves 2"), ZT_OK);
+    ASSERT_EQ(run("parvex.texturesize " + id + " 3"), ZT_OK);
+    const std::string path = save("edited.zsc");
+    closeWithFreshKey(path, textChannel(material, "pvxName"));
+    material.clear();
+
+    open(path);
+    CZtUser_Item again = find(id);
+    EXPECT_EQ(textChannel(again, "pvxName"), "fresh-key");
+    ASSERT_TRUE(registered(again));
+    EXPECT_EQ(textChannel(again, "pvxPath"), sample("showcase.pvxar"));
+    // The engine input holds the stored value: the query reads the engine.
+    EXPECT_EQ(queryInt("parvex.combobox " + id + " octave_mode Octaves comboBoxIndex:?"), 2);
+    EXPECT_EQ(queryInt("parvex.texturesize " + id + " Value:?"), 3);
+    EXPECT_EQ(host->dialogs().shown().size(), 0u) << "no question";
+}
+
+TEST_F(SceneRecoveryTest, SceneLoadedTwiceGivesTheCopiesKeysOfTheirOwn)
+{
+    CZtUser_Item material = loaded("showcase.pvxar");
+    const std::string id = material.GetIdentity();
+    const std::string key = textChannel(material, "pvxName");
+    // Items grouped with the material take its new key; one without "pvxName" is skipped.
+    CZtUser_Item member = make("Parvex");
+    CZtUser_Item group = make("mask");
+    CZtUser_ItemGraph groups;
+    ASSERT_TRUE(groups.from(material, "itemGroups"));
+    ASSERT_EQ(groups.AddLink(member, material), ZT_OK);
+    ASSERT_EQ(groups.AddLink(group, material), ZT_OK);
+    const std::string path = save("twice.zsc");
+    zolt::Ref<zolt::Scene> first = scene;
+
+    open(path);
+    CZtUser_Item copy = find(id);
+    const std::string copyKey = textChannel(copy, "pvxName");
+    EXPECT_NE(copyKey, key);
+    EXPECT_FALSE(copyKey.empty());
+    EXPECT_EQ(textChannel(find(member.GetIdentity()), "pvxName"), copyKey);
+    EXPECT_TRUE(registered(copy));
+
+    // Registered again under its own key (the same material): renaming would give the
+    // same key, so the item keeps it and counts as registered.
+    IZtPackageInstance* instance = zt::UnkQuery<IZtPackageInstance>(copy.raw()->instance().get());
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->AfterLoad(), ZT_OK);
+    EXPECT_EQ(textChannel(copy, "pvxName"), copyKey);
+
+    // Each copy edits its own material.
+    ASSERT_EQ(run("parvex.combobox " + id + " octave_mode Octaves 0"), ZT_OK);
+    EXPECT_EQ(intChannel(copy, "octave_mode"), 1);
+    EXPECT_EQ(intChannel(material, "octave_mode"), 3);
+    EXPECT_EQ(textChannel(material, "pvxName"), key);
+    (void)first;
+}
+
+TEST_F(SceneRecoveryTest, MissingArchiveIsFoundThroughTheFileDialog)
+{
+    const std::string moved = copyArchive("before.pvxar");
+    CZtUser_Item material = make("Parvex");
+    const std::string id = material.GetIdentity();
+    ASSERT_EQ(run("parvex.load " + id + " " + zt::Quote(moved)), ZT_OK);
+    const std::string path = save("moved.zsc");
+    closeWithFreshKey(path, textChannel(material, "pvxName"));
+    const std::string now = folder + "/after.pvxar";
+    std::filesystem::rename(moved, now);
+
+    host->dialogs().queueAnswer(zolt::DialogAnswer::choice(0));
+    host->dialogs().queueAnswer(zolt::DialogAnswer::files({now}));
+    open(path);
+    CZtUser_Item again = find(id);
+    EXPECT_TRUE(registered(again));
+    EXPECT_EQ(textChannel(again, "pvxPath"), now);
+
+    const auto& shown = host->dialogs().shown();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[0].kind, "message");
+    EXPECT_EQ(shown[0].id, 1002u);
+    EXPECT_EQ(shown[0].title, "Parvex Error");
+    std::string argument;
+    EXPECT_TRUE(shown[0].arguments.at(1).toString(argument));
+    EXPECT_EQ(argument, moved);
+    EXPECT_EQ(shown[1].kind, "fileOpen");
+    EXPECT_EQ(shown[1].title, "Looking For Parvex File > before.pvxar");
+}
+
+TEST_F(SceneRecoveryTest, CancellingTheQuestionKeepsTheStoredPath)
+{
+    const std::string moved = copyArchive("gone.pvxar");
+    CZtUser_Item material = make("Parvex");
+    const std::string id = material.GetIdentity();
+    ASSERT_EQ(run("parvex.load " + id + " " + zt::Quote(moved)), ZT_OK);
+    const std::string path = save("gone.zsc");
+    closeWithFreshKey(path, textChannel(material, "pvxName"));
+    std::filesystem::remove(moved);
+    open(path);
+
+    struct Row {
+        const char* name;
+        std::vector<zolt::DialogAnswer> answers;
+        size_t fileDialogs;
+    };
+    const Row rows[] = {
+        {"file dialog cancelled", {zolt::DialogAnswer::choice(0), zolt::DialogAnswer::cancel()}, 1},
+        {"message refused", {zolt::DialogAnswer::cancel()}, 0},
+        {"no answer at all", {}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(host->closeScene(*scene), ZT_OK);
+        host->dialogs().clearShown();
+        for (const zolt::DialogAnswer& answer : row.answers)
+            host->dialogs().queueAnswer(answer);
+        open(path);
+        CZtUser_Item again = find(id);
+        EXPECT_FALSE(registered(again));
+        EXPECT_EQ(textChannel(again, "pvxPath"), moved);
+        EXPECT_EQ(openedMessages(1002), 1u);
+        size_t fileDialogs = 0;
+        for (const zolt::DialogRecord& record : host->dialogs().shown())
+            fileDialogs += record.kind == "fileOpen";
+        EXPECT_EQ(fileDialogs, row.fileDialogs);
+    }
+}
+
+TEST_F(SceneRecoveryTest, ItemOfTheOlderReleaseIsConvertedWhenLoaded)
+{
+    CZtUser_Item material = make("Parvex");
+    CZtUser_Item fresh = make("Parvex"); // never held an archive: nothing to do
+    const std::string id = material.GetIdentity();
+    const std::string path = save("old.zsc");
+
+    legacyblob::Record record;
+    record.numberA = 7;
+    record.pvxarPath = sample("showcase.pvxar");
+    record.outputs = {{"noise", {"ParvexOutput001", ""}}, {"mask", {"", ""}}};
+    const legacyblob::Bytes block = legacyblob::block(legacyblob::archive(record));
+    std::string reason;
+    ASSERT_TRUE(legacyblob::putObjectBlock(path, id, "Vdl.InternalData", block, reason)) << reason;
+    ASSERT_EQ(host->closeScene(*scene), ZT_OK);
+
+    open(path);
+    CZtUser_Item converted = find(id);
+    EXPECT_FALSE(textChannel(converted, "pvxName").empty());
+    EXPECT_EQ(textChannel(converted, "pvxPath"), sample("showcase.pvxar"));
+    EXPECT_TRUE(registered(converted));
+    EXPECT_EQ(textChannel(find(fresh.GetIdentity()), "pvxName"), "");
+    EXPECT_EQ(host->dialogs().shown().size(), 0u);
+
+    // Saving again writes back the bytes that were read.
+    std::string text;
+    ASSERT_TRUE(zolt::SceneFile::write(*scene, text, reason)) << reason;
+    EXPECT_NE(text.find(zolt::SceneFile::encodeBlock(block)), std::string::npos);
+}
+
+TEST_F(SceneRecoveryTest, OlderItemWhoseArchiveIsMissingIsAskedForOnce)
+{
+    CZtUser_Item material = make("Parvex");
+    const std::string id = material.GetIdentity();
+    const std::string path = save("old-missing.zsc");
+    legacyblob::Record record;
+    record.pvxarPath = folder + "/lost.pvxar";
+    std::string reason;
+    ASSERT_TRUE(legacyblob::putObjectBlock(path, id, "Vdl.InternalData",
+        legacyblob::block(legacyblob::archive(record)), reason))
+        << reason;
+    ASSERT_EQ(host->closeScene(*scene), ZT_OK);
+
+    open(path); // no answers: the message goes on, the file dialog is cancelled
+    CZtUser_Item old = find(id);
+    EXPECT_FALSE(registered(old));
+    EXPECT_EQ(openedMessages(1002), 1u);
+    // The conversion's writes stay: the next load asks for the stored path again.
+    EXPECT_FALSE(textChannel(old, "pvxName").empty());
+    EXPECT_EQ(textChannel(old, "pvxPath"), record.pvxarPath);
+
+    // Found this time.
+    const std::string found = copyArchive("found.pvxar");
+    const std::string again = save("old-again.zsc");
+    ASSERT_EQ(host->closeScene(*scene), ZT_OK);
+    host->dialogs().queueAnswer(zolt::DialogAnswer::choice(0));
+    host->dialogs().queueAnswer(zolt::DialogAnswer::files({found}));
+    open(again);
+    EXPECT_TRUE(registered(find(id)));
+    EXPECT_EQ(textChannel(find(id), "pvxPath"), found);
+}
+
+TEST_F(SceneRecoveryTest, OutputsThatWereOnComeBackOnTheReloadedMaterial)
+{
+    CZtUser_Item material = loaded("showcase.pvxar");
+    const std::string id = material.GetIdentity();
+    ASSERT_EQ(run("parvex.activate " + id + " noise"), ZT_OK);
+    ASSERT_EQ(run("parvex.activate " + id + " mask"), ZT_OK);
+    ASSERT_EQ(run("parvex.combobox " + id + " octave_mode Octaves 2"), ZT_OK);
+    const std::string path = save("outputs.zsc");
+    closeWithFreshKey(path, textChannel(material, "pvxName"));
+    material.clear();
+
+    open(path);
+    CZtUser_Item again = find(id);
+    ASSERT_TRUE(registered(again));
+    EXPECT_EQ(queryInt("parvex.combobox " + id + " octave_mode Octaves comboBoxIndex:?"), 2);
+    std::map<std::string, CZtUser_Item> clips = clipsOf(again);
+    ASSERT_EQ(clips.size(), 2u);
+    for (const auto& [output, clip] : clips)
+        EXPECT_EQ(textChannel(clip, "pvxName"), "fresh-key") << output;
+    EXPECT_EQ(queryInt("parvex.activate " + id + " noise Activated:?"), 1);
+    EXPECT_EQ(bake(again, "baked").size(), 2u);
+}
+
+TEST_F(SceneRecoveryTest, CopiedMaterialTakesItsOutputClipsToItsNewKey)
+{
+    CZtUser_Item material = loaded("showcase.pvxar");
+    const std::string id = material.GetIdentity();
+    ASSERT_EQ(run("parvex.activate " + id + " noise"), ZT_OK);
+    const std::string key = textChannel(material, "pvxName");
+    const std::string path = save("copied.zsc");
+
+    open(path);
+    CZtUser_Item copy = find(id);
+    const std::string copyKey = textChannel(copy, "pvxName");
+    ASSERT_NE(copyKey, key);
+    std::map<std::string, CZtUser_Item> clips = clipsOf(copy);
+    ASSERT_EQ(clips.count("noise"), 1u);
+    EXPECT_EQ(textChannel(clips["noise"], "pvxName"), copyKey);
+    EXPECT_EQ(textChannel(clipsOf(material)["noise"], "pvxName"), key);
+    EXPECT_EQ(bake(copy, "copy"), std::vector<std::string>{"Noise Lab_noise.tga"});
+}
+
+namespace {
+
+// A scene of the older release: a shader group (with its "ptag") under the render item
+// holding a sub-group with the material item and another sub-item; the material carries
+// the older output-size channels and a legacy record naming the showcase archive.
+class UpgradeTest : public SceneRecoveryTest {
+protected:
+    void makeOldScene(const legacyblob::Record& record)
+    {
+        CZtUser_Scene sc(scene.get());
+        ASSERT_TRUE(sc.GetItem(CZtUser_SceneService().ItemType("polyRender"), 0, render));
+        group = make("mask");
+        inner = make("mask");
+        other = make("defaultShader");
+        CZtUser_Item material = make("Parvex");
+        ASSERT_EQ(group.SetParent(render), ZT_OK);
+        ASSERT_EQ(inner.SetParent(group), ZT_OK);
+        ASSERT_EQ(other.SetParent(group), ZT_OK);
+        ASSERT_EQ(material.SetParent(inner), ZT_OK);
+        CZtUser_ChannelWrite write;
+        ASSERT_TRUE(write.from(group));
+        ASSERT_TRUE(write.Set(group, "ptag", std::string("Brick Wall")));
+        materialId = material.GetIdentity();
+        ASSERT_EQ(run("!channel.create OutputSize integer vecXY item:" + materialId), ZT_OK);
+        ASSERT_TRUE(write.Set(material, "OutputSize.X", 9));
+        ASSERT_TRUE(write.Set(material, "OutputSize.Y", 10));
+
+        const std::string path = save("old.zsc");
+        std::string reason;
+        ASSERT_TRUE(legacyblob::putObjectBlock(path, materialId, "Vdl.InternalData",
+            legacyblob::block(legacyblob::archive(record)), reason))
+            << reason;
+        ASSERT_EQ(host->closeScene(*scene), ZT_OK);
+        open(path);
+        ASSERT_TRUE(registered(find(materialId)));
+    }
+
+    bool exists(const CZtUser_Item& item)
+    {
+        CZtUser_Item found;
+        return CZtUser_Scene(scene.get()).GetItem(item.GetIdentity(), found);
+    }
+
+    static legacyblob::Record record(std::vector<std::pair<std::string, legacyblob::Output>> outputs)
+    {
+        legacyblob::Record r;
+        r.pvxarPath = sample("showcase.pvxar");
+        r.outputs = std::move(outputs);
+        return r;
+    }
+
+    CZtUser_Item render, group, inner, other;
+    std::string materialId;
+};
+
+} // namespace
+
+TEST_F(UpgradeTest, OldStructureIsReplacedAndOutputsWithItemsAreMadeAgain)
+{
+    makeOldScene(record({{"noise", {"OldNoise001", ""}}, {"mask", {"", "Layer002"}}}));
+    CZtUser_Item material = find(materialId);
+    EXPECT_EQ(run("parvex.upgrade " + materialId + " " + group.GetIdentity()), ZT_OK);
+
+    EXPECT_TRUE(exists(material));
+    for (const CZtUser_Item& gone : {group, inner, other})
+        EXPECT_FALSE(exists(gone)) << gone.GetIdentity();
+    CZtUser_Item newGroup;
+    ASSERT_TRUE(material.GetParent(newGroup));
+    EXPECT_EQ(newGroup.Name(), std::string("Brick Wall"));
+    EXPECT_EQ(textChannel(newGroup, "ptag"), "Brick Wall");
+    CZtUser_Item parent;
+    ASSERT_TRUE(newGroup.GetParent(parent));
+    EXPECT_EQ(parent.GetIdentity(), render.GetIdentity());
+
+    EXPECT_EQ(intChannel(material, "outputsize.X"), 9);
+    EXPECT_EQ(intChannel(material, "outputsize.Y"), 10);
+    std::map<std::string, CZtUser_Item> clips = clipsOf(material);
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips.count("noise"), 1u);
+    EXPECT_EQ(queryInt("parvex.activate " + materialId + " noise Activated:?"), 1);
+    EXPECT_EQ(bake(material, "upgraded").size(), 1u);
+}
+
+TEST_F(UpgradeTest, OutputTheMaterialLacksFailsTheCommandAfterTheOthersAreMade)
+{
+    makeOldScene(record({{"noise", {"OldNoise001", ""}}, {"retired", {"OldRetired002", ""}}}));
+    CZtUser_Item material = find(materialId);
+    const int refresh = intChannel(material, "Vdl.Refresh");
+    EXPECT_EQ(run("parvex.upgrade " + materialId + " " + group.GetIdentity()), ZTRC_FAILED);
+    std::map<std::string, CZtUser_Item> clips = clipsOf(material);
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_EQ(clips.count("noise"), 1u);
+    EXPECT_NE(intChannel(material, "Vdl.Refresh"), refresh);
+    EXPECT_EQ(CZtUser_Scene(scene.get()).ItemCount(CZtUser_SceneService().ItemType("ParvexOutput")), 1u);
+}
+
+TEST_F(UpgradeTest, RefusedUpgradesChangeNothing)
+{
+    makeOldScene(record({{"noise", {"OldNoise001", ""}}}));
+    CZtUser_Item material = find(materialId);
+    CZtUser_Item unregistered = make("Parvex");
+    struct Row {
+        const char* name;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"a group that is no shader group", "parvex.upgrade " + materialId + " " + other.GetIdentity()},
+        {"the render item", "parvex.upgrade " + materialId + " " + render.GetIdentity()},
+        {"the material item itself", "parvex.upgrade " + materialId + " " + materialId},
+        {"no material registered", "parvex.upgrade " + unregistered.GetIdentity() + " " + group.GetIdentity()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(run(row.text), ZTRC_FAILED);
+        for (const CZtUser_Item& kept : {group, inner, other, material})
+            EXPECT_TRUE(exists(kept)) << kept.GetIdentity();
+        EXPECT_TRUE(clipsOf(material).empty());
+    }
+    // Arguments that name no item do nothing.
+    EXPECT_EQ(run("parvex.upgrade " + materialId), ZT_OK);
+    EXPECT_TRUE(exists(group));
+}
+
+TEST_F(SceneRecoveryTest, LegacyValueCopiesTheRecordItRead)
+{
+    zt::ServerFactory* factory = module().server("Vdl.DataSrv");
+    ASSERT_NE(factory, nullptr);
+    legacyblob::Record record;
+    record.pvxarPath = sample("showcase.pvxar");
+    record.outputs = {{"noise", {"Old001", ""}}};
+    const legacyblob::Bytes block = legacyblob::block(legacyblob::archive(record));
+
+    zolt::Ref<zt::ServerObject> original = factory->NewObject();
+    zolt::Ref<zolt::ByteBlock> in = zolt::makeRef<zolt::ByteBlock>(block);
+    ASSERT_EQ(original->Query<IZtStreamIO>()->Read(in.get()), ZT_OK);
+
+    zolt::Ref<zt::ServerObject> copy = factory->NewObject();
+    IZtValue* value = copy->Query<IZtValue>();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->Copy(original.get()), ZT_OK);
+    EXPECT_EQ(value->Type(), 0u);
+    zolt::Ref<zolt::ByteBlock> out = zolt::makeRef<zolt::ByteBlock>();
+    EXPECT_EQ(copy->Query<IZtStreamIO>()->Write(out.get()), ZT_OK);
+    EXPECT_EQ(out->bytes(), block);
+
+    // Two items of the older release with the same record convert under keys of their own.
+    CZtUser_Item material = make("Parvex");
+    CZtUser_Item duplicate = make("Parvex");
+    const std::string path = save("copy.zsc");
+    std::string reason;
+    for (const CZtUser_Item& item : {material, duplicate})
+        ASSERT_TRUE(legacyblob::putObjectBlock(path, item.GetIdentity(), "Vdl.InternalData", block, reason)) << reason;
+    ASSERT_EQ(host->closeScene(*scene), ZT_OK);
+    open(path);
+    const std::string first = textChannel(find(material.GetIdentity()), "pvxName");
+    const std::string second = textChannel(find(duplicate.GetIdentity()), "pvxName");
+    EXPECT_FALSE(first.empty());
+    EXPECT_FALSE(second.empty());
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(registered(find(material.GetIdentity())));
+    EXPECT_TRUE(registered(find(duplicate.GetIdentity())));
+}

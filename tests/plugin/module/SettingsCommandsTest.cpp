@@ -1,0 +1,156 @@
+// "parvex.texturesize", "parvex.shadingmode", "parvex.switch" and "parvex.about" through
+// the host's command service.
+
+#include "MaterialCommandFixture.h"
+
+using Strings = std::vector<std::string>;
+
+TEST_F(MaterialCommandFixture, TextureSizeWritesTheLogarithmAndRefusesPositionsOutsideItsPopup)
+{
+    CZtUser_Item material = loaded("showcase.pvxar");
+    const std::string id = material.GetIdentity();
+    EXPECT_EQ(popup("parvex.texturesize " + id + " Value:?", 1),
+        (Strings{"32x32", "64x64", "128x128", "256x256", "512x512", "1024x1024", "2048x2048"}));
+    // The sample's default size is 128 pixels.
+    EXPECT_EQ(queryInt("parvex.texturesize " + id + " Value:?"), 2);
+
+    struct Row {
+        int position;
+        ZtResult result;
+        int logarithm; // expected in both channels afterwards
+    };
+    const Row rows[] = {
+        {3, ZT_OK, 8},
+        {0, ZT_OK, 5},
+        {6, ZT_OK, 11},
+        {7, ZTRC_FAILED, 11}, // 4096 pixels only with a GPU engine
+        {-1, ZTRC_FAILED, 11},
+        {1000, ZTRC_FAILED, 11},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.position);
+        const int refresh = intChannel(material, "Vdl.Refresh");
+        EXPECT_EQ(run("parvex.texturesize " + id + " " + std::to_string(row.position)), row.result);
+        EXPECT_EQ(intChannel(material, "outputsize.X"), row.logarithm);
+        EXPECT_EQ(intChannel(material, "outputsize.Y"), row.logarithm);
+        EXPECT_EQ(queryInt("parvex.texturesize " + id + " Value:?"), row.logarithm - 5);
+        if (row.result != ZT_OK) {
+            EXPECT_EQ(intChannel(material, "Vdl.Refresh"), refresh);
+        }
+    }
+}
+
+TEST_F(MaterialCommandFixture, TextureSizeOfItemsWithoutKeyOrWithTheOlderChannel)
+{
+    // No archive loaded: nothing is written and the query fails.
+    CZtUser_Item empty = make("Parvex");
+    EXPECT_EQ(run("parvex.texturesize " + empty.GetIdentity() + " 3"), ZT_OK);
+    ZtResult result = ZT_OK;
+    query("parvex.texturesize " + empty.GetIdentity() + " Value:?", &result);
+    EXPECT_EQ(result, ZTRC_FAILED);
+
+    // An item of the older release answers from "OutputSize.X".
+    CZtUser_Item old = make("Parvex");
+    const std::string id = old.GetIdentity();
+    CZtUser_ChannelWrite write;
+    ASSERT_TRUE(write.from(old));
+    ASSERT_TRUE(write.Set(old, "pvxName", std::string("old-key")));
+    query("parvex.texturesize " + id + " Value:?", &result);
+    EXPECT_EQ(result, ZTRC_FAILED);
+    ASSERT_EQ(run("!channel.create OutputSize integer vecXY item:" + id), ZT_OK);
+    ASSERT_TRUE(write.Set(old, "OutputSize.X", 10));
+    EXPECT_EQ(queryInt("parvex.texturesize " + id + " Value:?"), 5);
+}
+
+TEST_F(MaterialCommandFixture, ShadingModeIsChosenOnlyBeforeAnArchiveIsLoaded)
+{
+    CZtUser_Item material = make("Parvex");
+    const std::string id = material.GetIdentity();
+    EXPECT_EQ(popup("parvex.shadingmode " + id + " shadingMode:?", 1), (Strings{"Default", "Unreal", "Unity"}));
+    EXPECT_EQ(popup("parvex.shadingmode " + id + " shadingMode:?", 0), (Strings{"(no popup)"}));
+
+    EXPECT_EQ(run("parvex.shadingmode " + id + " 2"), ZT_OK);
+    EXPECT_EQ(intChannel(material, "pvxShadingMode"), 2);
+    EXPECT_EQ(lastCommandMessage(), 0u);
+    EXPECT_EQ(queryInt("parvex.shadingmode " + id + " shadingMode:?"), 2);
+
+    ASSERT_EQ(run("parvex.load " + id + " " + zt::Quote(sample("bricks.pvxar"))), ZT_OK);
+    EXPECT_EQ(run("parvex.shadingmode " + id + " 1"), 0x84800004u);
+    EXPECT_EQ(lastCommandMessage(), 1011u);
+    EXPECT_EQ(intChannel(material, "pvxShadingMode"), 2);
+    EXPECT_EQ(queryInt("parvex.shadingmode " + id + " shadingMode:?"), 2);
+}
+
+TEST_F(MaterialCommandFixture, EngineSwitchRecordsTheChoiceAfterConfirmation)
+{
+    EXPECT_EQ(popup("parvex.switch engineType:?", 0), (Strings{"CPU", "GPU"}));
+
+    enum Recorded { None, Cpu, Gpu };
+    enum Answer { NoQuestion, Confirm, Refuse };
+    struct Row {
+        Recorded recorded;
+        const char* argument; // "" for none
+        Answer answer;
+        int stored;           // the user value afterwards
+        bool stores;          // message 1006
+    };
+    const Row rows[] = {
+        {None, "0", NoQuestion, 0, false},
+        {None, "", NoQuestion, 0, false},
+        {None, "1", Confirm, 1, true},
+        {None, "1", Refuse, 0, false},
+        {Cpu, "0", NoQuestion, 0, false},
+        {Cpu, "1", Confirm, 1, true},
+        {Cpu, "1", Refuse, 0, false},
+        {Cpu, "2", NoQuestion, 0, false},
+        {Gpu, "", NoQuestion, 0, true},
+        {Gpu, "0", NoQuestion, 0, true},
+        {Gpu, "1", NoQuestion, 1, false},
+        {Gpu, "2", NoQuestion, 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.recorded) + " " + row.argument + " " + std::to_string(row.answer));
+        // A fresh host for each row.
+        TearDown();
+        SetUp();
+        zolt::UserValues& values = host->userValues();
+        if (row.recorded != None) {
+            ASSERT_EQ(values.define("parvex.engine", "integer", "config"), ZT_OK);
+            ASSERT_EQ(values.set("parvex.engine", zolt::Value::integer(row.recorded == Gpu ? 1 : 0)), ZT_OK);
+        }
+        if (row.answer != NoQuestion)
+            host->dialogs().queueAnswer(
+                row.answer == Confirm ? zolt::DialogAnswer::choice(0) : zolt::DialogAnswer::cancel());
+
+        EXPECT_EQ(run(std::string("parvex.switch ") + row.argument), ZT_OK);
+        ASSERT_TRUE(values.defined("parvex.engine"));
+        CZtReadUserValue stored;
+        ASSERT_TRUE(stored.Query("parvex.engine"));
+        EXPECT_EQ(stored.GetInt(), row.stored);
+        EXPECT_EQ(openedMessages(1010), row.answer == NoQuestion ? 0u : 1u);
+        EXPECT_EQ(lastCommandMessage(), row.stores ? 1006u : 0u);
+        EXPECT_EQ(host->dialogs().pendingAnswers(), 0u);
+        EXPECT_EQ(queryInt("parvex.switch engineType:?"), row.stored);
+    }
+}
+
+TEST_F(MaterialCommandFixture, AboutShowsTheEngineVersionRecord)
+{
+    EXPECT_EQ(run("parvex.about"), ZT_OK);
+    const zolt::DialogRecord& shown = host->dialogs().shown().back();
+    EXPECT_EQ(shown.kind, "command");
+    EXPECT_EQ(shown.table, "parvex.item");
+    EXPECT_EQ(shown.id, 1007u);
+    ASSERT_EQ(shown.arguments.size(), 7u);
+    std::string text;
+    int number = 0;
+    EXPECT_TRUE(shown.arguments.at(1).toString(text));
+    EXPECT_EQ(text, "Parvex CPU engine");
+    for (int n : {2, 3, 4, 6})
+        EXPECT_TRUE(shown.arguments.at(n).toInteger(number)) << n;
+    EXPECT_EQ(number, 1) << "argument 6 is the build number";
+    EXPECT_TRUE(shown.arguments.at(5).toString(text));
+    EXPECT_FALSE(text.empty()) << "argument 5 is the build date";
+    EXPECT_TRUE(shown.arguments.at(7).toString(text));
+    EXPECT_EQ(text, "CPU");
+}
