@@ -1,6 +1,9 @@
 #include "ParvexCmdSelectGraph.h"
 
 #include "CommandPattern.h"
+#include "ParvexRegistry.h"
+#include "zolt/ZoltOutputSync.h"
+#include "zolt/ZoltSceneHelpers.h"
 
 ParvexCmdSelectGraph::ParvexCmdSelectGraph()
 {
@@ -21,7 +24,12 @@ bool ParvexCmdSelectGraph::parse()
     mParvexName = mItem.GetIdentity();
     if (mParvexName.empty())
         return false;
-    mParvexName = readParvexName(mItem);
+    // An item without the channel keeps its identity as the key.
+    std::string key;
+    CZtUser_ChannelRead read;
+    if (read.from(mItem) && read.GetString(mItem, "pvxName", key))
+        mParvexName = key;
+    mGraphIndex = ParvexRegistry::getInstance()->getGraphIndexFromName(mParvexName);
     return true;
 }
 
@@ -30,16 +38,38 @@ void ParvexCmdSelectGraph::cmd_Execute(unsigned flags)
     (void)flags;
     if (!parse())
         return;
-    reportNotBuilt(basic_Message());
+    const int graph = dyna_Int(1, 0);
+    std::string path;
+    CZtUser_ChannelRead read;
+    if (read.from(mItem))
+        read.GetString(mItem, "pvxPath", path);
+    const std::string key = readParvexName(mItem);
+    ParvexRegistry* registry = ParvexRegistry::getInstance();
+    if (key.empty() || !registry->getParvexFromName(key))
+        return;
+    // An index that names no graph of the archive changes nothing.
+    if (graph < 0 || static_cast<std::size_t>(graph) >= registry->getAllInstancesFromName(key).size()) {
+        basic_Message().SetCode(ZTRC_FAILED);
+        return;
+    }
+    const unsigned int index = static_cast<unsigned int>(graph);
+
+    removeAllSceneOutputs(mItem);
+    registry->setGraphIndexFromName(key, index);
+    // Set up first: the set-up clears "outmap_", and the activations that follow record
+    // their new layers there.
+    setupParvexItem(mItem, key, path);
+    setOutputs(mItem.GetIdentity(), key, index, "true", true);
+    refreshParvexItem(mItem);
+    reselectCurrentItem();
 }
 
 ZtResult ParvexCmdSelectGraph::cmd_Query(unsigned index, zolt::ValueArray* vaQuery)
 {
     (void)index;
-    (void)vaQuery;
     if (!parse())
         return ZTRC_FAILED;
-    return ZTRC_NOTIMPL;
+    return answerQueryInt(vaQuery, static_cast<int>(mGraphIndex));
 }
 
 unsigned ParvexCmdSelectGraph::basic_CmdFlags()
@@ -51,4 +81,17 @@ bool ParvexCmdSelectGraph::basic_ButtonName(std::string& name)
 {
     name = "Select Graph";
     return true;
+}
+
+CZtImpl_UIValueHints* ParvexCmdSelectGraph::atrui_UIValue(unsigned index)
+{
+    if (index != 1 || !parse())
+        return nullptr;
+    return new GraphPopup(mParvexName);
+}
+
+void ParvexCmdSelectGraph::GraphPopup::UpdateLists()
+{
+    for (const auto& graph : ParvexRegistry::getInstance()->getAllInstancesFromName(mParvexName))
+        mUserNames.emplace_back(graph->mDesc->mLabel.c_str(), graph->mDesc->mLabel.size());
 }
