@@ -1,7 +1,9 @@
 #pragma once
-// "parvex.activate": switches one output's image-map layer on or off. Registered with its arguments, flags, button
-// and item popups; its work comes with a later release, so a run whose arguments
-// name what it needs answers not implemented, and so does its query.
+// "parvex.activate": switches one output of a material item on or off. On makes an
+// output clip item with its image-map layer (setupOutputItem) and enables the output in
+// the registry; off removes the clip item and disables the output. Without "Activated"
+// each run turns the output the other way; with it, an output already in that state is
+// left alone. The query answers whether the output is on.
 
 #include <string>
 
@@ -19,10 +21,18 @@ public:
     bool basic_ButtonName(std::string& name) override;
     CZtImpl_UIValueHints* atrui_UIValue(unsigned index) override;
 
-    // True when the arguments name what the command needs; fills the members.
+    // True when argument 0 names a material item with a key and argument 1 an output
+    // name; fills the members.
     bool parseArgs();
 
 private:
+    // The output's state channel "output_<name>" (0 when missing).
+    int readState();
+    // Turn the output on or off; the answer is the registry's toggle value, 0 on failure
+    // (the failure is on the command's message).
+    int turnOn(CZtUser_Scene& scene);
+    int turnOff(CZtUser_Scene& scene, int state);
+
     CZtUser_Item mItem;
     std::string mParvexName;
     std::string mOutputName;

@@ -1,6 +1,7 @@
 #include "zolt/ZoltOutputSync.h"
 
 #include "ParvexRegistry.h"
+#include "zolt/ZoltOutputHelpers.h"
 #include "zolt/ZoltSceneHelpers.h"
 
 namespace {
@@ -10,16 +11,13 @@ std::string stateChannel(const std::string& identifier)
     return "output_" + identifier;
 }
 
-// The current scene's "source" graph; throws ZTRC_NOSCENE when no scene is current.
-CZtUser_ItemGraph currentSourceGraph()
+// The current scene; throws ZTRC_NOSCENE when no scene is current.
+CZtUser_Scene currentScene()
 {
     CZtUser_Scene scene;
     if (!CZtSceneSelection().Get(scene))
         throw ZTRC_NOSCENE;
-    CZtUser_ItemGraph graph;
-    if (!graph.from(scene, "source"))
-        throw ZTRC_FAILED;
-    return graph;
+    return scene;
 }
 
 void writeState(const CZtUser_Item& material, const std::string& identifier, int value)
@@ -53,39 +51,13 @@ std::string identifierOf(const Parvora::OutputInstance* output)
 
 } // namespace
 
-bool findOutputClip(const CZtUser_Item& material, const CZtUser_ItemGraph& source, const std::string& identifier,
-    CZtUser_Item& clip)
-{
-    if (identifier.empty())
-        return false;
-    for (unsigned i = 0; i < source.Reverse(material); ++i) {
-        CZtUser_Item linked;
-        if (!source.Reverse(material, i, linked))
-            continue;
-        std::string name;
-        CZtUser_ChannelRead read;
-        if (read.from(linked) && read.GetString(linked, "outputName", name) && name == identifier) {
-            clip = linked;
-            return true;
-        }
-    }
-    for (unsigned i = 0; i < source.Reverse(material); ++i) {
-        CZtUser_Item linked;
-        if (source.Reverse(material, i, linked) && linked.GetUniqueName().find(identifier) != std::string::npos) {
-            clip = linked;
-            return true;
-        }
-    }
-    return false;
-}
-
 void synchroniseOutput(CZtUser_Item material, std::string identifier)
 {
     CZtUser_ChannelRead read;
     const int state = read.from(material) ? read.IValue(material, stateChannel(identifier)) : 0;
-    CZtUser_ItemGraph source = currentSourceGraph();
+    const CZtUser_Scene scene = currentScene();
     CZtUser_Item clip;
-    const bool found = findOutputClip(material, source, identifier, clip);
+    const bool found = findOutputClip(scene, material, identifier, clip);
     if (state == (found ? 1 : 0))
         return;
     writeState(material, identifier, 0);
@@ -102,9 +74,9 @@ void synchroniseAllOutputs(CZtUser_Item material)
 
 void removeSceneOutput(CZtUser_Item material, const std::string& identifier)
 {
-    CZtUser_ItemGraph source = currentSourceGraph();
+    const CZtUser_Scene scene = currentScene();
     CZtUser_Item clip;
-    if (!findOutputClip(material, source, identifier, clip))
+    if (!findOutputClip(scene, material, identifier, clip))
         return;
     writeState(material, identifier, 0);
     removeItem(clip);

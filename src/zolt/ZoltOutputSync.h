@@ -8,13 +8,6 @@
 
 #include "zolt/sdk.h"
 
-// The output clip item of an output: among the items linked to the material in the
-// scene's "source" graph (its reverse links, in link order), the first whose
-// "outputName" equals the identifier, else the first whose unique name contains it.
-// False for an empty identifier.
-bool findOutputClip(const CZtUser_Item& material, const CZtUser_ItemGraph& source, const std::string& identifier,
-    CZtUser_Item& clip);
-
 // Brings one output's state channel and clip in line: an active output with its clip and
 // a cleared one without a clip stay; anything else ends as 0 without a clip.
 void synchroniseOutput(CZtUser_Item material, std::string identifier);

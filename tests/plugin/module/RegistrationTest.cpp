@@ -187,8 +187,10 @@ TEST_F(ParvexModuleFixture, ArgumentButtonsShowTheirArgument)
         {"parvex.clipselect " + id + " {Image In}", true, "Image In"},
         {"parvex.clipselect " + id, false, ""},
         {"parvex.combobox " + id + " tweak {Normal Format}", true, "Normal Format"},
-        // The activate button needs the item's key: none before an archive is loaded.
-        {"parvex.activate " + id + " basecolor", false, ""},
+        // The activate button shows its output name, with or without the item's key.
+        {"parvex.activate " + id + " basecolor", true, "basecolor"},
+        {"parvex.activate NoSuchItem001 basecolor", true, "basecolor"},
+        {"parvex.activate " + id, false, ""},
     };
     for (const Case& c : cases) {
         std::string name;
