@@ -1,19 +1,45 @@
 #include "ParvexItemModifier.h"
 
+#include "ParvexHelpers.h"
+#include "ParvexRegistry.h"
+
 void ParvexItemModifier::initType()
 {
     CZtExport_ItemModifierServer<ParvexItemModifier> exported("ParvexItemModifier");
 }
 
-bool ParvexItemModifier::Include(zolt::Item* item)
+CZtItemModifierElement* ParvexItemModifier::Alloc(CZtUser_Evaluation& evaluation, zolt::Item* item)
+{
+    return new ParvexItemModifierElement(evaluation, CZtUser_Item(item));
+}
+
+ParvexItemModifierElement::ParvexItemModifierElement(CZtUser_Evaluation& evaluation, const CZtUser_Item& item)
+    : mItem(item), mRefreshIndex(0), mTimeIndex(0)
+{
+    CZtUser_ChannelRead read;
+    if (read.from(mItem))
+        read.GetString(mItem, "pvxName", mParvexName);
+    mRefreshIndex = static_cast<int>(evaluation.AddChan(mItem, "Vdl.Refresh", ZT_EVAL_WRITE));
+    mTimeIndex = static_cast<int>(evaluation.AddTime());
+    evaluation.AddChan(mItem, "Vdl.Refresh", ZT_EVAL_READ);
+    evaluation.AddChan(mItem, "Autoexport.Enabled", ZT_EVAL_READ);
+}
+
+bool ParvexItemModifierElement::Test(zolt::Item* item)
 {
     (void)item;
     return false;
 }
 
-CZtItemModifierElement* ParvexItemModifier::Alloc(CZtUser_Evaluation& evaluation, zolt::Item* item)
+void ParvexItemModifierElement::Eval(CZtUser_Evaluation& evaluation, CZtUser_Attributes& attributes)
 {
     (void)evaluation;
-    (void)item;
-    throw ZTRC_NOTIMPL;
+    ParvexRegistry* registry = ParvexRegistry::getInstance();
+    registry->applyTweaks(mItem, mParvexName);
+    attributes.SetInt(static_cast<unsigned>(mRefreshIndex), randInt());
+    const double time = attributes.GetFlt(static_cast<unsigned>(mTimeIndex));
+    registry->applyTweaks(mItem, mParvexName, time);
+    registry->checkAutomaticExport(mItem);
+    attributes.SetInt(static_cast<unsigned>(mRefreshIndex), randInt());
+    registry->render(mParvexName);
 }

@@ -1,5 +1,10 @@
 #include "ParvexOutput.h"
 
+#include <cassert>
+
+#include "ParvexImageFilter.h"
+#include "ParvexRegistry.h"
+
 ZtTagInfoDesc ParvexOutputItemPackage::descInfo[] = {
     {"super", "videoStill"},
     {"pkg.graphs", "parvexgraph+t"},
@@ -68,10 +73,94 @@ ZtResult ParvexOutputItemInstance::pins_Initialize(zolt::Item* item, zolt::Item*
 {
     (void)super;
     mitem.set(item);
+    assert(this->mitem.test());
     return ZT_OK;
 }
 
 void ParvexOutputItemInstance::pins_Cleanup()
 {
     mitem.clear();
+}
+
+ZtResult ParvexOutputItemInstance::pins_AfterLoad()
+{
+    std::string key;
+    std::string identifier;
+    CZtUser_ChannelRead read;
+    if (read.from(mitem)) {
+        read.GetString(mitem, "pvxName", key);
+        read.GetString(mitem, "outputName", identifier);
+    }
+    ParvexRegistry* registry = ParvexRegistry::getInstance();
+    registry->activateOutput(key, identifier);
+    Parvora::OutputInstance* output =
+        registry->getOutputFromName(key, registry->getGraphIndexFromName(key), identifier);
+    const ParvexOutputUserData* data = ParvexOutputUserData::get(output);
+    if (!output || !data)
+        return ZT_OK;
+    CZtUser_ChannelWrite write;
+    if (write.from(mitem, 0.0))
+        write.Set(mitem, "Autoexport.Path", data->mTempPath);
+    return ZT_OK;
+}
+
+ZtResult ParvexOutputItemInstance::vclip_PrepFilter(zolt::Evaluation* evaluation, void** cache)
+{
+    (void)cache;
+    CZtUser_Evaluation eval(evaluation);
+    mrefreshIndex = eval.AddChan(mitem, "Vdl.Refresh", ZT_EVAL_READ);
+    return ZT_OK;
+}
+
+std::string ParvexOutputItemInstance::followMaterialKey(std::string key)
+{
+    CZtUser_ItemGraph source;
+    if (!source.from(mitem, "source"))
+        return key;
+    for (unsigned i = 0; i < source.Forward(mitem); ++i) {
+        CZtUser_Item linked;
+        if (!source.Forward(mitem, i, linked))
+            continue;
+        std::string linkedKey;
+        CZtUser_ChannelRead read;
+        if (!read.from(linked) || !read.GetString(linked, "pvxName", linkedKey))
+            continue;
+        if (linkedKey.empty() || linkedKey == key)
+            continue;
+        CZtUser_ChannelWrite write;
+        if (write.from(mitem, 0.0))
+            write.Set(mitem, "pvxName", linkedKey);
+        key = linkedKey;
+    }
+    return key;
+}
+
+ZtResult ParvexOutputItemInstance::vclip_AllocFilter(zolt::EvalAttributes* attributes, void* cache,
+    zolt::RefObject** ppvObj)
+{
+    (void)cache;
+    std::string key;
+    std::string identifier;
+    CZtUser_ChannelRead read;
+    if (read.from(mitem)) {
+        read.GetString(mitem, "pvxName", key);
+        read.GetString(mitem, "outputName", identifier);
+    }
+    CZtUser_Attributes evaluated(attributes);
+    evaluated.Int(mrefreshIndex, 0);
+    key = followMaterialKey(key);
+
+    CZtSpawner<ParvexImageFilter> spawner("vdl.ParvexImageFilter");
+    ParvexImageFilter* filter = spawner.Alloc(ppvObj);
+    if (!filter)
+        return 0;
+    CZtUser_Image image;
+    ParvexRegistry::getInstance()->grabImageFromFramework(image, key, identifier);
+    filter->setImage(image);
+    return 1;
+}
+
+void ParvexOutputItemInstance::vclip_Cleanup(void* cache)
+{
+    (void)cache;
 }

@@ -1,6 +1,7 @@
 #include "ParvexCmdBakeToDisk.h"
 
 #include "CommandPattern.h"
+#include "zolt/ZoltBake.h"
 
 ParvexCmdBakeToDisk::ParvexCmdBakeToDisk()
 {
@@ -22,7 +23,13 @@ void ParvexCmdBakeToDisk::cmd_Execute(unsigned flags)
     (void)flags;
     if (!parseArgs())
         return;
-    reportNotBuilt(basic_Message());
+    CZtUser_Scene scene;
+    if (!CZtSceneSelection().Get(scene)) {
+        basic_Message().SetCode(ZTRC_NOSCENE);
+        return;
+    }
+    if (bakeToDisk(mItem, scene) != 0)
+        setParvexMessage(basic_Message(), ZTRC_FAILED, ParvexMsgBakeFailed);
 }
 
 unsigned ParvexCmdBakeToDisk::basic_CmdFlags()

@@ -1,7 +1,6 @@
 #pragma once
-// "parvex.bake": saves every activated output as a Targa file. Registered with its arguments, flags, button
-// and item popups; its work comes with a later release, so a run whose arguments
-// name what it needs answers not implemented, and so does its query.
+// "parvex.bake": asks for a folder and saves the image of every output clip item of a
+// material item there as a Targa file (bakeToDisk); a failed bake reports message 1009.
 
 #include <string>
 
@@ -17,7 +16,7 @@ public:
     unsigned basic_CmdFlags() override;
     bool basic_ButtonName(std::string& name) override;
 
-    // True when the arguments name what the command needs; fills the members.
+    // True when argument 0 names an item; stores it.
     bool parseArgs();
 
 private:
