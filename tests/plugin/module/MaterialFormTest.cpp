@@ -194,3 +194,52 @@ TEST_F(MaterialFormTest, ShowingAnotherItemsFormSetsItsGraphUpOnce)
     form(second);
     EXPECT_EQ(runs("parvex.selectgraph"), 1);
 }
+
+TEST_F(MaterialFormTest, PanelFollowsTheSelectionAndEveryRefresh)
+{
+    CZtUser_Item bricks = loaded(sample("bricks.pvxar"));
+    CZtUser_Item showcase = loaded(sample("showcase.pvxar"));
+    // The panel asks the command again on each notifier and reads the form it hands out.
+    auto panel = [&] {
+        ZtResult rc = ZT_OK;
+        zolt::Ref<zolt::RefObject> object = formObject(0, &rc);
+        return object ? zt::UIValueView{object}.formCommands() : Strings{};
+    };
+    auto shows = [](const Strings& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    select({bricks});
+    EXPECT_TRUE(shows(panel(), "parvex.activate {Parvex001} {basecolor} ?"));
+    select({showcase});
+    EXPECT_TRUE(shows(panel(), "parvex.activate {Parvex002} {noise} ?"));
+
+    // A graph change writes a new refresh value; the next request shows the new graph.
+    const double refresh = number(showcase, "Vdl.Refresh");
+    ASSERT_EQ(run("parvex.selectgraph Parvex002 1"), ZT_OK);
+    EXPECT_NE(number(showcase, "Vdl.Refresh"), refresh);
+    const Strings after = panel();
+    EXPECT_TRUE(shows(after, "parvex.activate {Parvex002} {ramp} ?"));
+    EXPECT_FALSE(shows(after, "parvex.activate {Parvex002} {noise} ?"));
+}
+
+TEST_F(MaterialFormTest, ResetWritesTheDefaultsAndAlwaysANewRefreshValue)
+{
+    CZtUser_Item item = loaded(sample("bricks.pvxar"));
+    const double refresh = number(item, "Vdl.Refresh");
+    ASSERT_EQ(run("parvex.reset Parvex001"), ZT_OK);
+    EXPECT_NE(number(item, "Vdl.Refresh"), refresh);
+    EXPECT_NEAR(number(item, "roughness"), 0.7, 1e-6);
+
+    set(item, "roughness", 0.2);
+    set(item, "tiling.X", 9);
+    ASSERT_EQ(run("parvex.reset Parvex001"), ZT_OK);
+    EXPECT_NEAR(number(item, "roughness"), 0.7, 1e-6);
+    EXPECT_EQ(number(item, "tiling.X"), 4.0);
+    // An item without a material: only the refresh.
+    CZtUser_Item empty = created();
+    const double emptyRefresh = number(empty, "Vdl.Refresh");
+    EXPECT_EQ(run("parvex.reset " + empty.GetIdentity()), ZT_OK);
+    EXPECT_NE(number(empty, "Vdl.Refresh"), emptyRefresh);
+    // No item: nothing happens and nothing is reported.
+    EXPECT_EQ(run("parvex.reset NoSuchItem001"), ZT_OK);
+}
