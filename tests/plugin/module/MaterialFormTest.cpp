@@ -84,6 +84,7 @@ TEST_F(MaterialFormTest, HostileFormLinesParseBackToTheArchiveTexts)
     CZtUser_Item item = loaded(fixture("hostile.pvxar"));
     const std::vector<std::string> expected{"base \"color\"", "n}orm{al item:Render", "two\nlines\\"};
     std::vector<std::string> outputs;
+    int comboBoxes = 0;
     for (const std::string& line : form(item)) {
         zt::ParsedCommand parsed;
         if (line.rfind("- ", 0) == 0)
@@ -95,6 +96,12 @@ TEST_F(MaterialFormTest, HostileFormLinesParseBackToTheArchiveTexts)
             EXPECT_TRUE(parsed.args[2].query);
             outputs.push_back(parsed.args[1].value);
         }
+        if (parsed.name == "parvex.combobox") {
+            ASSERT_EQ(parsed.args.size(), 4u) << line;
+            EXPECT_EQ(parsed.args[1].value, "pick} {x");
+            EXPECT_EQ(parsed.args[2].value, "Pick } {x} \"q\" \\");
+            ++comboBoxes;
+        }
         if (parsed.name == "item.channel") {
             ASSERT_EQ(parsed.args.size(), 3u) << line;
             // A scalar channel, or a vector channel shown whole (its components exist).
@@ -104,6 +111,7 @@ TEST_F(MaterialFormTest, HostileFormLinesParseBackToTheArchiveTexts)
         }
     }
     EXPECT_EQ(outputs, expected);
+    EXPECT_EQ(comboBoxes, 1);
 }
 
 TEST_F(MaterialFormTest, ItemWithoutARegisteredMaterialShowsTheLoadAndShadingModeLines)
