@@ -251,3 +251,25 @@ TEST_F(MaterialFormTest, ResetWritesTheDefaultsAndAlwaysANewRefreshValue)
     // No item: nothing happens and nothing is reported.
     EXPECT_EQ(run("parvex.reset NoSuchItem001"), ZT_OK);
 }
+
+TEST_F(MaterialFormTest, HostileOutputsComeBackWholeAfterAGraphSwitch)
+{
+    CZtUser_Item item = loaded(fixture("hostile.pvxar"));
+    const Strings outputs{"base \"color\"", "n}orm{al item:Render", "two\nlines\\"};
+    for (const std::string& output : outputs)
+        ASSERT_EQ(run("parvex.activate Parvex001 " + zt::Quote(output)), ZT_OK) << output;
+    const unsigned clips = count("ParvexOutput");
+    const unsigned layers = count("imageMap");
+    ASSERT_EQ(clips, 3u);
+
+    host->commandService().clearHistory();
+    ASSERT_EQ(run("parvex.selectgraph Parvex001 0"), ZT_OK);
+    EXPECT_EQ(runs("parvex.activate"), 3);
+    for (const std::string& output : outputs) {
+        EXPECT_EQ(number(item, "output_" + output), 1.0) << output;
+        EXPECT_NE(text(item, "outmap_" + output), "--") << output;
+    }
+    EXPECT_EQ(count("ParvexOutput"), clips);
+    EXPECT_EQ(count("imageMap"), layers);
+    EXPECT_EQ(host->userValues().find("x"), nullptr);
+}
