@@ -21,6 +21,13 @@ public:
     ZtResult pkg_TestInterface(const char* guid) override;
     ZtResult pkg_PostLoad(zolt::Scene* scene) override;
 
+    // Scene item listener: a duplicated material item gets a key and an entry of its
+    // own; a deleted image-map layer takes its output with it; a deleted material item
+    // leaves the registry; channel edits make the item modifier evaluate again.
+    void sil_ItemAdd(zolt::Item* item) override;
+    void sil_ItemRemove(zolt::Item* item) override;
+    void sil_ChannelValue(const char* action, zolt::Item* item, unsigned index) override;
+
 private:
     CZtSpawner<ParvexMaterial> mSpawner;
 };

@@ -2,6 +2,7 @@
 
 #include "ParvexHelpers.h"
 #include "ParvexRegistry.h"
+#include "zolt/ZoltFormBuilders.h"
 #include "zolt/ZoltSceneHelpers.h"
 #include "zolt/ZoltSceneRecovery.h"
 
@@ -168,6 +169,11 @@ std::vector<std::string> ParvexMaterial::setupUI(std::string identity)
     ParvexRegistry* registry = ParvexRegistry::getInstance();
     const std::string previous = registry->getIdentity();
     const std::string current = mItem.GetIdentity();
+    if (Parvora::GraphInstance* graph = registry->getParvexFromName(key)) {
+        generalUI(lines, graph, identity);
+        outputsUI(lines, graph, identity);
+        tweaksUI(lines, graph, identity);
+    }
     if (previous != current) {
         unsigned int index = registry->getGraphIndexFromName(key);
         registry->storeIdentity(current);

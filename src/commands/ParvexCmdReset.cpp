@@ -2,6 +2,8 @@
 
 #include "CommandPattern.h"
 #include "ItemChoiceMenus.h"
+#include "ParvexRegistry.h"
+#include "zolt/ZoltSceneHelpers.h"
 
 ParvexCmdReset::ParvexCmdReset()
 {
@@ -29,7 +31,9 @@ void ParvexCmdReset::cmd_Execute(unsigned flags)
     (void)flags;
     if (!parseArgs())
         return;
-    reportNotBuilt(basic_Message());
+    ParvexRegistry::getInstance()->resetTweaks(mParvexName);
+    refreshParvexItem(mItem);
+    reselectCurrentItem();
 }
 
 unsigned ParvexCmdReset::basic_CmdFlags()

@@ -1,7 +1,7 @@
 #pragma once
-// "parvex.reset": returns every input of the material to its default. Registered with its arguments, flags, button
-// and item popups; its work comes with a later release, so a run whose arguments
-// name what it needs answers not implemented, and so does its query.
+// "parvex.reset": returns every input of the material item's current graph to its
+// default, writes the defaults into the item's input channels, makes the item evaluate
+// again and has the host rebuild its form.
 
 #include <string>
 

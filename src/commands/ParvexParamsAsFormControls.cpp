@@ -13,29 +13,60 @@ void ParvexParamsAsFormControls::init_Type()
     registerParvexCommand<ParvexParamsAsFormControls>("parvex.paramsAsFormControls");
 }
 
-bool ParvexParamsAsFormControls::parseArgs()
+ZtResult ParvexParamsAsFormControls::cmd_Enable(zolt::Message* msg)
 {
-    return true;
-}
-
-void ParvexParamsAsFormControls::cmd_Execute(unsigned flags)
-{
-    (void)flags;
-    if (!parseArgs())
-        return;
-    reportNotBuilt(basic_Message());
+    (void)msg;
+    return ZT_OK;
 }
 
 ZtResult ParvexParamsAsFormControls::cmd_Query(unsigned index, zolt::ValueArray* vaQuery)
 {
     (void)index;
     (void)vaQuery;
-    if (!parseArgs())
-        return ZTRC_FAILED;
-    return ZTRC_NOTIMPL;
+    return ZT_OK;
 }
 
 unsigned ParvexParamsAsFormControls::basic_CmdFlags()
 {
     return ParvexCmdFlagsModel;
+}
+
+bool ParvexParamsAsFormControls::basic_Notifier(int index, std::string& name, std::string& args)
+{
+    if (index == 0) {
+        name = "select.event";
+        args = "item +vdt";
+        return true;
+    }
+    if (index == 1) {
+        name = "channel.event";
+        args = "+v Vdl.Refresh";
+        return true;
+    }
+    return false;
+}
+
+ZtResult ParvexParamsAsFormControls::atrui_UIValueHints(unsigned index, zolt::RefObject** ppvObj)
+{
+    if (index != 0 || !ppvObj)
+        return ZTRC_FAILED;
+    CZtUser_SelectionService selection;
+    const unsigned type = selection.LookupType("item");
+    CZtUser_ItemPacketTranslation packets;
+    if (!packets.autoInit())
+        return ZTRC_FAILED;
+    CZtUser_SceneService scenes;
+    const int materialType = scenes.ItemType("Parvex");
+    const int legacyType = scenes.ItemType("material.ParvexMaterial");
+    for (void* packet = selection.ScanLoop(type, nullptr); packet; packet = selection.ScanLoop(type, packet)) {
+        CZtUser_Item item;
+        if (!packets.GetItem(packet, item))
+            continue;
+        const int itemType = item.Type();
+        if ((materialType >= 0 && itemType == materialType) || (legacyType >= 0 && itemType == legacyType)) {
+            *ppvObj = item.get();
+            return ZT_OK;
+        }
+    }
+    return ZTRC_FAILED;
 }

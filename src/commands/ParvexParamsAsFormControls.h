@@ -1,7 +1,9 @@
 #pragma once
-// "parvex.paramsAsFormControls": hands the selected material item's properties form to the host. Registered with its arguments, flags, button
-// and item popups; its work comes with a later release, so a run whose arguments
-// name what it needs answers not implemented, and so does its query.
+// "parvex.paramsAsFormControls": the bridge through which the host shows the properties
+// form of the selected material item. The value hints of its one argument are the first
+// selected material item, whose instance serves the form command list; its notifiers
+// make the host ask again on every item selection change and every "Vdl.Refresh" write.
+// Running it does nothing, and its query succeeds without a value.
 
 #include <string>
 
@@ -13,10 +15,9 @@ public:
 
     static void init_Type();
 
-    void cmd_Execute(unsigned flags) override;
+    ZtResult cmd_Enable(zolt::Message* msg) override;
     ZtResult cmd_Query(unsigned index, zolt::ValueArray* vaQuery) override;
     unsigned basic_CmdFlags() override;
-
-    // True when the arguments name what the command needs; fills the members.
-    bool parseArgs();
+    bool basic_Notifier(int index, std::string& name, std::string& args) override;
+    ZtResult atrui_UIValueHints(unsigned index, zolt::RefObject** ppvObj) override;
 };

@@ -129,7 +129,13 @@ TEST_F(ParvexModuleFixture, EveryCommandFollowsItsRowOfTheTable)
         std::string button = "unchanged";
         EXPECT_EQ(cmd->buttonName(button), row.button != nullptr);
         EXPECT_EQ(button, row.button ? row.button : "unchanged");
-        EXPECT_TRUE(cmd->notifiers().empty());
+        // Only the form-controls command has notifiers: they make the host ask for the
+        // form again.
+        using Notifiers = std::vector<std::pair<std::string, std::string>>;
+        const Notifiers notifiers = std::string(row.name) == "parvex.paramsAsFormControls"
+            ? Notifiers{{"select.event", "item +vdt"}, {"channel.event", "+v Vdl.Refresh"}}
+            : Notifiers{};
+        EXPECT_EQ(cmd->notifiers(), notifiers);
     }
 }
 

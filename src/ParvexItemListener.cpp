@@ -1,0 +1,148 @@
+// The scene item listener of the item package "Parvex". Nothing thrown inside leaves a
+// notification: a failing step ends the handling of that notification.
+
+#include "ParvexItemPackage.h"
+
+#include "ParvexRegistry.h"
+#include "zolt/ZoltOutputSync.h"
+#include "zolt/ZoltSceneHelpers.h"
+
+namespace {
+
+bool hasType(const CZtUser_Item& item, const char* typeName)
+{
+    const int type = CZtUser_SceneService().ItemType(typeName);
+    return type >= 0 && item.Type() == type;
+}
+
+std::string readText(const CZtUser_Item& item, const char* channel)
+{
+    std::string value;
+    CZtUser_ChannelRead read;
+    if (read.from(item))
+        read.GetString(item, channel, value);
+    return value;
+}
+
+// Runs one notification's work; a thrown result code (or anything else) ends it quietly.
+template <class Work>
+void handleQuietly(Work work)
+{
+    try {
+        work();
+    } catch (...) {
+    }
+}
+
+// A duplicated material item: the copy carries the old key; it gets its own key and an
+// entry from the same archive with the old entry's outputs and current graph, is set up
+// for that graph, and its channel values go into its engine inputs.
+void materialAdded(CZtUser_Item item)
+{
+    const std::string path = readText(item, "pvxPath");
+    const std::string oldKey = readText(item, "pvxName");
+    ParvexRegistry* registry = ParvexRegistry::getInstance();
+    if (oldKey.empty() || !registry->getParvexFromName(oldKey))
+        return;
+    synchroniseAllOutputs(item);
+    const std::string newKey = nameParvex(item);
+    CZtUser_ChannelWrite write;
+    if (write.from(item, 0.0))
+        write.Set(item, "pvxName", newKey);
+    registry->addParvex(item, newKey, path);
+    // The graph index comes over before the set-up, so the copy is named, keyed and
+    // tweaked for the graph it shows.
+    registry->copyChannels(oldKey, newKey);
+    setupParvexItem(item, newKey, path);
+    registry->applyTweaks(item, newKey);
+}
+
+// A deleted image-map layer: when it was an active output's layer, the output's clip goes
+// and the registry forgets the output; the material's "outmap_" is cleared in any case.
+void layerRemoved(CZtUser_Item layer)
+{
+    ParvexRegistry* registry = ParvexRegistry::getInstance();
+    const std::string mapIdentity = layer.GetIdentity();
+    const std::string identifier = registry->locateOutput(mapIdentity, false);
+    CZtUser_Item parent;
+    CZtUser_Item material;
+    if (!layer.GetParent(parent) || GetParvexItem(parent, identifier, mapIdentity, material) != 0)
+        return;
+    CZtUser_ChannelRead read;
+    const int state = read.from(material) ? read.IValue(material, "output_" + identifier) : 0;
+    if (state == 1) {
+        CZtUser_ItemGraph source;
+        if (source.from(material, "source"))
+            source.SetLink(layer, 0, material, 999);
+        removeSceneOutput(material, identifier);
+        registry->locateOutput(mapIdentity, true);
+    }
+    const int outmap = material.ChannelIndex("outmap_" + identifier);
+    CZtUser_ChannelWrite write;
+    if (outmap >= 0 && write.from(material, 0.0))
+        write.String(material, static_cast<unsigned>(outmap), "--");
+}
+
+// Restores the re-entry flag however the handling ends.
+class FlagGuard {
+public:
+    explicit FlagGuard(bool& flag) : mFlag(flag), mSaved(flag) { mFlag = true; }
+    FlagGuard(const FlagGuard&) = delete;
+    FlagGuard& operator=(const FlagGuard&) = delete;
+    ~FlagGuard() { mFlag = mSaved; }
+
+private:
+    bool& mFlag;
+    bool mSaved;
+};
+
+} // namespace
+
+void ParvexItemPackage::sil_ItemAdd(zolt::Item* raw)
+{
+    CZtUser_Item item(raw);
+    if (!item.test() || !hasType(item, "Parvex"))
+        return;
+    handleQuietly([&] { materialAdded(item); });
+}
+
+void ParvexItemPackage::sil_ItemRemove(zolt::Item* raw)
+{
+    CZtUser_Item item(raw);
+    if (!item.test() || hasType(item, "ParvexOutput"))
+        return;
+    if (hasType(item, "imageMap")) {
+        handleQuietly([&] { layerRemoved(item); });
+    } else if (hasType(item, "Parvex")) {
+        const std::string key = readText(item, "pvxName");
+        // A key that was never registered must not make the registry (and choose the
+        // engine) while the host tears items down.
+        if (!key.empty())
+            handleQuietly([&] { ParvexRegistry::getInstance()->removeParvex(key); });
+    }
+}
+
+void ParvexItemPackage::sil_ChannelValue(const char* action, zolt::Item* raw, unsigned index)
+{
+    static const std::string sceneAction = "scene";
+    static bool alreadyHandlingChange = false;
+
+    const std::string actionName = action ? action : "";
+    CZtUser_Item item(raw);
+    const bool counts = actionName == sceneAction || (item.test() && hasType(item, "Parvex"));
+    if (!counts || alreadyHandlingChange)
+        return;
+    FlagGuard guard(alreadyHandlingChange);
+    handleQuietly([&] {
+        CZtUser_SelectionService selection;
+        if (selection.Count(selection.LookupType("cinema")) == 0)
+            return;
+        CZtUser_Scene scene;
+        if (CZtSceneSelection().Get(scene))
+            scene.EvalModInvalidate("ParvexItemModifier");
+        unsigned autoExport = 0;
+        if (actionName == "edit" && item.test() && ZtSucceeded(item.ChannelLookup("Autoexport.Enabled", &autoExport))
+            && autoExport == index)
+            ParvexRegistry::getInstance()->checkAutomaticExport(item);
+    });
+}

@@ -1,0 +1,105 @@
+#include "zolt/ZoltOutputSync.h"
+
+#include "ParvexRegistry.h"
+#include "zolt/ZoltOutputHelpers.h"
+#include "zolt/ZoltSceneHelpers.h"
+
+namespace {
+
+std::string stateChannel(const std::string& identifier)
+{
+    return "output_" + identifier;
+}
+
+// The current scene; throws ZTRC_NOSCENE when no scene is current.
+CZtUser_Scene currentScene()
+{
+    CZtUser_Scene scene;
+    if (!CZtSceneSelection().Get(scene))
+        throw ZTRC_NOSCENE;
+    return scene;
+}
+
+void writeState(const CZtUser_Item& material, const std::string& identifier, int value)
+{
+    CZtUser_ChannelWrite write;
+    if (write.from(material, 0.0))
+        write.Set(material, stateChannel(identifier).c_str(), value);
+}
+
+void removeItem(CZtUser_Item& item)
+{
+    CZtUser_Scene scene;
+    if (item.GetContext(scene))
+        scene.RemItem(item);
+}
+
+std::string keyOf(const CZtUser_Item& material)
+{
+    std::string key;
+    CZtUser_ChannelRead read;
+    if (read.from(material))
+        read.GetString(material, "pvxName", key);
+    return key;
+}
+
+std::string identifierOf(const Parvora::OutputInstance* output)
+{
+    const Parvora::string& id = output->mDesc.mIdentifier;
+    return std::string(id.c_str(), id.size());
+}
+
+} // namespace
+
+void synchroniseOutput(CZtUser_Item material, std::string identifier)
+{
+    CZtUser_ChannelRead read;
+    const int state = read.from(material) ? read.IValue(material, stateChannel(identifier)) : 0;
+    const CZtUser_Scene scene = currentScene();
+    CZtUser_Item clip;
+    const bool found = findOutputClip(scene, material, identifier, clip);
+    if (state == (found ? 1 : 0))
+        return;
+    writeState(material, identifier, 0);
+    if (found)
+        removeItem(clip);
+}
+
+void synchroniseAllOutputs(CZtUser_Item material)
+{
+    const std::string key = keyOf(material);
+    for (const auto& stored : ParvexRegistry::getInstance()->getOutputsFromParvex(key))
+        synchroniseOutput(material, identifierOf(stored.second));
+}
+
+void removeSceneOutput(CZtUser_Item material, const std::string& identifier)
+{
+    const CZtUser_Scene scene = currentScene();
+    CZtUser_Item clip;
+    if (!findOutputClip(scene, material, identifier, clip))
+        return;
+    writeState(material, identifier, 0);
+    removeItem(clip);
+}
+
+void removeAllSceneOutputs(CZtUser_Item material)
+{
+    const std::string key = keyOf(material);
+    for (const auto& stored : ParvexRegistry::getInstance()->getOutputsFromParvex(key))
+        removeSceneOutput(material, identifierOf(stored.second));
+}
+
+void setOutputs(std::string identity, std::string key, unsigned int graphIndex, std::string state, bool keep)
+{
+    ParvexRegistry* registry = ParvexRegistry::getInstance();
+    for (const auto& stored : registry->getOutputsFromParvex(key)) {
+        const Parvora::OutputInstance* output = stored.second;
+        const ParvexOutputUserData* data = ParvexOutputUserData::get(output);
+        if (!output->mEnabled || !data || data->mGraphIndex != static_cast<int>(graphIndex))
+            continue;
+        const std::string identifier = identifierOf(output);
+        if (!keep)
+            registry->turnOffRegistryUpdate(key, getButtonIndex(key, graphIndex, identifier));
+        runHostCommand("parvex.activate " + zt::Quote(identity) + " " + zt::Quote(identifier) + " " + zt::Quote(state));
+    }
+}
