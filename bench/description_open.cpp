@@ -1,6 +1,6 @@
 // Opens the largest sample archive into a package description (archive container through the
 // linker, description XML into the model) and compares it with a bare TinyXML parse of the same
-// XML text. Prints the best time per round of each and their ratio; the goal is at most 1.5.
+// XML text. Prints the best time per round of each and their ratio; the target is at most 1.5.
 #include <parvex/framework/package.h>
 
 #include <tinyxml.h>
@@ -101,6 +101,6 @@ int main(int argc, char** argv)
                 reference.getGraphs().size());
     std::printf("open into the model: %.2f us\n", packageTime);
     std::printf("bare TinyXML parse:  %.2f us\n", parseTime);
-    std::printf("ratio: %.3f (goal: at most 1.5)\n", packageTime / parseTime);
+    std::printf("description_open_over_tinyxml_parse: %.3f (target: at most 1.5)\n", packageTime / parseTime);
     return sink == 0 ? 1 : 0;
 }
