@@ -255,4 +255,28 @@ TEST_F(FailingLink, KeepsTheOldHandleAndLeavesTheRunsOutputsDirty)
     expectEngineMirrorsInstances();
 }
 
+TEST_F(FailingLink, AFirstLinkThatFailsLeavesEverythingForTheNextRun)
+{
+    openSample("showcase");
+    GraphInstance& graph = instantiate();
+    makeRenderer();
+    engine().mDynLoad.mFunctions[Details::DynLoad::HandleInit] = reinterpret_cast<void*>(&failingInit);
+    auto& label = dynamic_cast<InputInstanceString&>(*graph.getInputs()[ParvoraTest::inputIndex(graph, "label")]);
+    label.setString(string("first"));
+    gFailHandles = true;
+    mRenderer->push(graph);
+    mRenderer->run(0, 0);
+    EXPECT_FALSE(engine().hasHandle());
+    EXPECT_TRUE(mRecorder.calls().empty());
+    for (const OutputInstancePtr& output : graph.getOutputs())
+        EXPECT_TRUE(output->mDirty);
+    EXPECT_TRUE(label.mModified) << "the text is pushed again";
+
+    gFailHandles = false;
+    mRenderer->push(graph);
+    mRenderer->run(0, 0);
+    EXPECT_EQ(mRecorder.calls().size(), graph.getOutputs().size());
+    expectEngineMirrorsInstances();
+}
+
 } // namespace
