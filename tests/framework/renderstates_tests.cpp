@@ -385,6 +385,14 @@ TEST(EngineBinding, RefusedLibrariesKeepThePreviousEngine)
         EXPECT_EQ(table[DynLoad::HandleStart], start);
         dlclose(library);
     }
+    void* lowest = dlopen(PARVEX_GPU_LOWEST_INTERFACE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lowest, nullptr) << dlerror();
+    {
+        DynLoad table;
+        EXPECT_TRUE(table.switchLibrary(lowest)) << "interface 0x10004 is accepted";
+        EXPECT_EQ(table.mVersion.interfaceVersion, 0x10004u);
+    }
+    dlclose(lowest);
     void* gpu = dlopen(PARVEX_GPU_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(gpu, nullptr);
     {
