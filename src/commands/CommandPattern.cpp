@@ -28,11 +28,6 @@ void setParvexMessage(CZtUser_Message& msg, ZtResult code, unsigned id)
     msg.SetMsg(ParvexMessageTable, id);
 }
 
-void reportNotBuilt(CZtUser_Message& msg)
-{
-    msg.SetCode(ZTRC_NOTIMPL);
-}
-
 ZtResult answerQueryInt(zolt::ValueArray* values, int value)
 {
     CZtUser_ValueArray array(values);

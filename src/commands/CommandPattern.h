@@ -38,8 +38,6 @@ std::string readParvexName(const CZtUser_Item& item);
 
 // Puts a failure code and a message of the table "parvex.item" on the command.
 void setParvexMessage(CZtUser_Message& msg, ZtResult code, unsigned id);
-// The answer of a command whose work comes with a later release: not implemented.
-void reportNotBuilt(CZtUser_Message& msg);
 
 // Adds exactly one integer to the query values and answers 0, whatever the host
 // answered to the addition.
