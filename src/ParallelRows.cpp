@@ -10,14 +10,19 @@
 
 namespace {
 
-// Helper threads besides the caller: enough to draw several cores' bandwidth for copies,
-// few enough to leave the engine its cores.
-constexpr unsigned kMaxHelpers = 3;
+// Helper threads besides the caller, at most one per other core: a copy is bound by memory
+// bandwidth, which more cores draw more of, and it lasts a fraction of a millisecond.
+constexpr unsigned kMaxHelpers = 7;
 
 // The end of the block that begins at row begin, without passing rows.
 unsigned blockEnd(unsigned begin, unsigned rows, unsigned blockRows)
 {
     return rows - begin > blockRows ? begin + blockRows : rows;
+}
+
+unsigned blockCount(unsigned rows, unsigned blockRows)
+{
+    return rows / blockRows + (rows % blockRows != 0);
 }
 
 // Set once the pool is gone at exit: later calls do their blocks on the caller's thread.
@@ -64,7 +69,9 @@ public:
             mNext.store(0, std::memory_order_relaxed);
             ++mGeneration;
         }
-        mWake.notify_all();
+        // One helper is woken here and each woken helper wakes the next, so that the caller
+        // does not spend its time waking them all before taking its first block.
+        mWake.notify_one();
         takeBlocks(work, rows, blockRows);
         {
             // No helper starts on this call from here on; those inside finish their block.
@@ -78,7 +85,7 @@ public:
 private:
     void takeBlocks(const std::function<void(unsigned, unsigned)>& work, unsigned rows, unsigned blockRows)
     {
-        const unsigned blocks = rows / blockRows + (rows % blockRows != 0);
+        const unsigned blocks = blockCount(rows, blockRows);
         for (;;) {
             const unsigned block = mNext.fetch_add(1, std::memory_order_relaxed);
             if (block >= blocks)
@@ -102,6 +109,8 @@ private:
             const unsigned rows = mRows, blockRows = mBlockRows;
             mInside.fetch_add(1, std::memory_order_relaxed);
             lock.unlock();
+            if (mNext.load(std::memory_order_relaxed) < blockCount(rows, blockRows))
+                mWake.notify_one();
             takeBlocks(work, rows, blockRows);
             mInside.fetch_sub(1, std::memory_order_release);
             lock.lock();

@@ -1,8 +1,8 @@
 #pragma once
 // Row-parallel work for large images: the rows are cut into blocks that the calling thread
-// and a few pooled helper threads take in turn. The caller takes blocks as well, so the work
-// is done even when no helper gets a processor in time; a helper that comes late finds
-// nothing left and goes back to sleep.
+// and pooled helper threads (one per other core, at most seven) take in turn. The caller
+// takes blocks as well, so the work is done even when no helper gets a processor in time;
+// a helper that comes late finds nothing left and goes back to sleep.
 
 #include <functional>
 
