@@ -68,6 +68,8 @@ public:
     // The graph instance at mGraphIndex, null when out of range.
     Parvora::GraphInstance* getCurrentParvex();
 
+    // Members go in reverse order: user data, texture store and tweaks before the graph
+    // instances they refer to.
     ParvexGraphInstances mGraphInstances;
     CZtUser_Item mItem;
     unsigned int mGraphIndex;

@@ -33,12 +33,21 @@ RendererImpl::~RendererImpl()
     flush();
     mStates.releaseRenderResults(mEngine.mInstanceUid);
     exitRender();
+    // A job never launched gives its outputs back to their instances.
+    if (!mJobs.empty() && mJobs.back()->mState == RenderJob::Building)
+    {
+        forgetJob(mJobs.back());
+        mJobs.pop_back();
+    }
     for (RenderJob* job : mJobs)
         deleteObject(job);
     mJobs.clear();
     for (RenderJob* job : mRecreatedJobs)
         deleteObject(job);
     mRecreatedJobs.clear();
+    for (RenderJob* job : mFailedJobs)
+        deleteObject(job);
+    mFailedJobs.clear();
 }
 
 bool RendererImpl::push(GraphInstance& instance)
@@ -301,6 +310,16 @@ void RendererImpl::forgetJob(RenderJob* job)
 
 void RendererImpl::cleanup()
 {
+    vector<RenderJob*> failed;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        failed.swap(mFailedJobs);
+    }
+    for (RenderJob* job : failed)
+    {
+        recoverFailedJob(*job);
+        deleteObject(job);
+    }
     for (;;)
     {
         RenderJob* front = nullptr;
@@ -426,7 +445,11 @@ void RendererImpl::retireUpTo(RenderJob* newHead)
         if (job->mRecreated)
         {
             mRecreatedJobs.erase(std::find(mRecreatedJobs.begin(), mRecreatedJobs.end(), job));
-            deleteObject(job);
+            // The caller's side recovers a failed job's states before it goes.
+            if (job->mLinkFailed)
+                mFailedJobs.push_back(job);
+            else
+                deleteObject(job);
         }
         job = next;
     }

@@ -77,6 +77,8 @@ public:
     std::uint32_t mJobCounter;
     // Re-created jobs still alive (they are in the chain only). Guarded by mMutex.
     vector<RenderJob*> mRecreatedJobs;
+    // Re-created jobs whose link failed, passed by the loop and waiting for cleanup. Guarded by mMutex.
+    vector<RenderJob*> mFailedJobs;
     // A render loop runs or is about to: no second one is launched. Guarded by mMutex.
     bool mLoopActive;
 

@@ -95,6 +95,7 @@ TEST(EngineBinding, OnlyCompleteLibrariesOfACurrentInterfaceAreBindable)
         {PARVEX_GPU_ENGINE_PATH, true},
         {PARVEX_GPU_MISSING_NAME_PATH, false},
         {PARVEX_GPU_OLD_INTERFACE_PATH, false},
+        {PARVEX_GPU_MIN_INTERFACE_PATH, true},
     };
     for (const Case& c : cases)
     {
@@ -102,6 +103,20 @@ TEST(EngineBinding, OnlyCompleteLibrariesOfACurrentInterfaceAreBindable)
         Library library(c.path);
         ASSERT_NE(library.handle, nullptr) << dlerror();
         EXPECT_EQ(bindable(library.handle), c.bindable);
+    }
+    struct Reported
+    {
+        const char* path;
+        uint32_t interfaceVersion;
+    };
+    for (const Reported& r : {Reported{PARVEX_GPU_OLD_INTERFACE_PATH, 0x10003}, Reported{PARVEX_GPU_MIN_INTERFACE_PATH, 0x10004}})
+    {
+        Library library(r.path);
+        EngineApi api{};
+        ASSERT_TRUE(loadEngine(library.handle, api));
+        EngineVersionInfo version{};
+        ASSERT_EQ(api.getVersion(&version, PARVEX_ENGINE_INTERFACE_VERSION), 0u);
+        EXPECT_EQ(version.interfaceVersion, r.interfaceVersion) << r.path;
     }
     Library missing(PARVEX_GPU_MISSING_NAME_PATH);
     EXPECT_EQ(missingNames(missing.handle), std::vector<std::string>{"parvexHandleSyncGetLabel"});

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <thread>
 
 using namespace pvxtest;
@@ -243,6 +244,25 @@ TEST(EngineJobs, ImagesAreLockedAndUnlockedAroundTheOutputsThatReadThem)
     EXPECT_EQ(pixelAt(texture, 0, 1), (std::vector<uint8_t>{0, 0, 255, 255}));
 }
 
+TEST(EngineJobs, AnAbsentImageIsNeitherLockedNorUnlockedAndGivesTheFallback)
+{
+    EngineHarness engine(showcaseBinary());
+    engine.pushInts(engine.inputIndex(100), InputType_Integer2, {1, 1});
+    uint32_t stencil = engine.inputIndex(110), output = engine.outputIndex(2003);
+    // Never pushed, then an image pushed and taken away again with a null record.
+    ParvexTexture_ neverPushed = engine.render(output);
+    uint8_t pixels[4] = {9, 9, 9, 9};
+    ParvexTextureInput_ image{};
+    image.texture = {pixels, 1, 1, ParvexPixelFormat_RGBA8, PARVEX_CHANNEL_ORDER_RGBA, 1, 0};
+    parvexHandlePushSetInput(engine.handle, 0, stencil, InputType_Image, &image, 1);
+    parvexHandlePushSetInput(engine.handle, 0, stencil, InputType_Image, nullptr, 1);
+    ParvexTexture_ removed = engine.render(output);
+    EXPECT_EQ(engine.count(Kind::Lock), 0u);
+    EXPECT_EQ(engine.count(Kind::Unlock), 0u);
+    for (const ParvexTexture_& texture : {neverPushed, removed})
+        EXPECT_EQ(pixelAt(texture, 1, 1), (std::vector<uint8_t>{128, 128, 128, 255})); // the recipe's fallback
+}
+
 TEST(EngineJobs, TwoImagesAreNeverLockedAtOnce)
 {
     // Two graph states give two stencil inputs; a derived output reads both.
@@ -352,4 +372,199 @@ TEST(EngineJobs, ContextsRefuseOtherInterfacesAndPlatforms)
     EXPECT_EQ(handle, nullptr);
     EXPECT_EQ(parvexHandleGetParentContext(nullptr), nullptr);
     parvexContextRelease(context);
+}
+
+// ---- Test hooks that framework tests rely on ----------------------------------------------------
+
+TEST(EngineTestHooks, AnArmedHandleInitFailureFailsOneCallOfThatLibraryOnly)
+{
+    ParvexContext_* context = nullptr;
+    ASSERT_EQ(parvexContextInitImpl(&context, nullptr, PARVEX_ENGINE_INTERFACE_VERSION, 0), 0u);
+    const std::vector<uint8_t>& binary = bricksBinary();
+    ParvexHandle_* handle = reinterpret_cast<ParvexHandle_*>(1);
+
+    ASSERT_EQ(pvxtestFailNextHandleInit(Parvex_ErrorOutOfMemory), 0u);
+    EXPECT_EQ(parvexHandleInit(&handle, context, binary.data(), binary.size(), nullptr), uint32_t(Parvex_ErrorOutOfMemory));
+    EXPECT_EQ(handle, nullptr);
+    ASSERT_EQ(parvexHandleInit(&handle, context, binary.data(), binary.size(), nullptr), 0u);
+    EXPECT_NE(handle, nullptr);
+    parvexHandleRelease(handle);
+
+    // 0 disarms a failure no call has taken.
+    pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
+    pvxtestFailNextHandleInit(0);
+    ASSERT_EQ(parvexHandleInit(&handle, context, binary.data(), binary.size(), nullptr), 0u);
+    parvexHandleRelease(handle);
+
+    // Each library keeps its own hooks: arming the GPU build leaves the CPU build alone.
+    void* gpu = dlopen(PARVEX_GPU_ENGINE_PATH, RTLD_NOW);
+    ASSERT_NE(gpu, nullptr) << dlerror();
+    EngineApi api{};
+    ASSERT_TRUE(loadEngine(gpu, api));
+    auto failGpu = reinterpret_cast<decltype(&pvxtestFailNextHandleInit)>(dlsym(gpu, "pvxtestFailNextHandleInit"));
+    ASSERT_NE(failGpu, nullptr);
+    failGpu(Parvex_ErrorBadBinary);
+    ASSERT_EQ(parvexHandleInit(&handle, context, binary.data(), binary.size(), nullptr), 0u);
+    parvexHandleRelease(handle);
+    ParvexContext_* gpuContext = nullptr;
+    ASSERT_EQ(api.contextInit(&gpuContext, nullptr, PARVEX_ENGINE_INTERFACE_VERSION, 0), 0u);
+    EXPECT_EQ(api.handleInit(&handle, gpuContext, binary.data(), binary.size(), nullptr), uint32_t(Parvex_ErrorBadBinary));
+    api.contextRelease(gpuContext);
+    dlclose(gpu);
+    parvexContextRelease(context);
+}
+
+TEST(EngineTestHooks, TheLatchHoldsStartBeforeAnOutputAndAStopMeanwhileEndsItAfterThatOutput)
+{
+    EngineHarness engine(bricksBinary());
+    useTinyTextures(engine);
+    uint32_t outputs[2] = {engine.outputIndex(1003), engine.outputIndex(1001)};
+    ASSERT_EQ(parvexHandlePushOutputs(engine.handle, 0, outputs, 2, 21), 0u);
+
+    ASSERT_EQ(pvxtestLatchArm(), 0u);
+    uint32_t started = 0xFFFFFFFF;
+    std::thread renderThread([&] { started = parvexHandleStart(engine.handle, 0); });
+    ParvexHandle_* held = nullptr;
+    uint32_t heldOutput = 0xFFFFFFFF;
+    uint32_t waited = pvxtestLatchWait(10000, &held, &heldOutput);
+    // Nothing of the held output has been computed or reported yet.
+    size_t eventsWhileHeld = engine.events.size();
+    // A held Start takes other calls: here the stop the framework makes when it cancels.
+    EXPECT_EQ(parvexHandleStop(engine.handle, PARVEX_STOP_AFTER_JOB), 0u);
+    EXPECT_EQ(pvxtestLatchRelease(), 0u);
+    renderThread.join();
+
+    ASSERT_EQ(waited, 0u);
+    EXPECT_EQ(held, engine.handle);
+    EXPECT_EQ(heldOutput, outputs[0]);
+    EXPECT_EQ(eventsWhileHeld, 0u);
+    // The held output was finished, then Start ended; the job's second output waits.
+    EXPECT_EQ(started, uint32_t(Parvex_ErrorStopped));
+    EXPECT_EQ(kindsAndUsers(engine.events), (std::vector<std::pair<Kind, uintptr_t>>{{Kind::Output, 21}}));
+    EXPECT_EQ(parvexHandleStart(engine.handle, 0), uint32_t(Parvex_Success));
+    EXPECT_EQ(kindsAndUsers(engine.events),
+              (std::vector<std::pair<Kind, uintptr_t>>{{Kind::Output, 21}, {Kind::Output, 21}, {Kind::Job, 21}}));
+    EXPECT_EQ(engine.events[1].index, outputs[1]);
+
+    // The latch caught one output only and is idle again.
+    EXPECT_EQ(pvxtestLatchWait(10, nullptr, nullptr), uint32_t(Parvex_ErrorNotAvailable));
+    EXPECT_EQ(pvxtestLatchRelease(), uint32_t(Parvex_ErrorNotAvailable));
+}
+
+TEST(EngineTestHooks, ALatchReleasedBeforeAnyStartReachesItIsDisarmed)
+{
+    EngineHarness engine(bricksBinary());
+    useTinyTextures(engine);
+    ASSERT_EQ(pvxtestLatchArm(), 0u);
+    EXPECT_EQ(pvxtestLatchRelease(), 0u);
+    EXPECT_NO_THROW(engine.render(engine.outputIndex(1005))); // runs through on this thread
+    EXPECT_EQ(engine.count(Kind::Output), 1u);
+}
+
+TEST(EngineTestHooks, AStopBetweenTwoOutputsOfAFlushedJobLeavesNothingQueued)
+{
+    EngineHarness engine(bricksBinary());
+    useTinyTextures(engine);
+    uint32_t outputs[2] = {engine.outputIndex(1003), engine.outputIndex(1001)};
+    parvexHandlePushOutputs(engine.handle, 0, outputs, 2, 5);
+    engine.onEvent = [&](const Event& event) {
+        if (event.kind == Kind::Output)
+        {
+            parvexHandleStop(engine.handle, PARVEX_STOP_AFTER_JOB);
+            parvexHandleFlush(engine.handle);
+            parvexHandleStop(engine.handle, PARVEX_STOP_AFTER_JOB);
+        }
+    };
+    EXPECT_EQ(parvexHandleStart(engine.handle, 0), uint32_t(Parvex_ErrorStopped));
+    engine.onEvent = nullptr;
+    EXPECT_EQ(parvexHandleStart(engine.handle, 0), uint32_t(Parvex_Success));
+    EXPECT_EQ(kindsAndUsers(engine.events), (std::vector<std::pair<Kind, uintptr_t>>{{Kind::Output, 5}}));
+}
+
+namespace {
+
+struct EvictCall
+{
+    ParvexHandle_* handle;
+    uint32_t flags, itemUid;
+    void* buffer;
+    uint64_t size;
+    size_t eventsBefore; // harness events recorded before the call
+};
+std::vector<EvictCall> gEvictCalls;
+const EngineHarness* gEvictHarness = nullptr;
+
+void onEvict(ParvexHandle_* handle, uint32_t flags, uint32_t itemUid, void* buffer, uint64_t size)
+{
+    gEvictCalls.push_back({handle, flags, itemUid, buffer, size, gEvictHarness ? gEvictHarness->events.size() : 0});
+}
+
+} // namespace
+
+TEST(EngineTestHooks, TheEngineCallsTheCacheEvictCallbackWhenATestAsks)
+{
+    EngineHarness engine(bricksBinary());
+    useTinyTextures(engine);
+    gEvictCalls.clear();
+    gEvictHarness = &engine;
+    uint8_t buffer[16] = {};
+
+    // Without callback 11 nothing is called; an armed request is taken by the next output.
+    EXPECT_EQ(pvxtestCallCacheEvict(engine.handle, 1, 2, buffer, 16), uint32_t(Parvex_ErrorNotAvailable));
+    EXPECT_EQ(pvxtestCallCacheEvict(nullptr, 1, 2, buffer, 16), uint32_t(Parvex_ErrorInvalidArgument));
+    pvxtestArmCacheEvict(3, 4, buffer, 16);
+    engine.render(engine.outputIndex(1005));
+    EXPECT_TRUE(gEvictCalls.empty());
+
+    parvexContextSetCallback(engine.context, ParvexCallback_CacheEvict, reinterpret_cast<ParvexCallbackFn>(&onEvict));
+    engine.events.clear();
+    ASSERT_EQ(pvxtestArmCacheEvict(5, 0x1234, buffer, sizeof buffer), 0u);
+    engine.render(engine.outputIndex(1005));
+    engine.render(engine.outputIndex(1005)); // taken by one output only
+    ASSERT_EQ(gEvictCalls.size(), 1u);
+    EXPECT_EQ(gEvictCalls[0].handle, engine.handle);
+    EXPECT_EQ(gEvictCalls[0].flags, 5u);
+    EXPECT_EQ(gEvictCalls[0].itemUid, 0x1234u);
+    EXPECT_EQ(gEvictCalls[0].buffer, buffer);
+    EXPECT_EQ(gEvictCalls[0].size, sizeof buffer);
+    EXPECT_EQ(gEvictCalls[0].eventsBefore, 0u); // before the output was computed and reported
+
+    ASSERT_EQ(pvxtestCallCacheEvict(engine.handle, 6, 9, nullptr, 0), 0u);
+    ASSERT_EQ(gEvictCalls.size(), 2u);
+    EXPECT_EQ(gEvictCalls[1].flags, 6u);
+    EXPECT_EQ(gEvictCalls[1].itemUid, 9u);
+    gEvictHarness = nullptr;
+}
+
+TEST(EngineJobs, ASecondReleaseOrAForeignPointerIsRefusedAndFreesNothing)
+{
+    EngineHarness engine(bricksBinary());
+    useTinyTextures(engine);
+    uint32_t output = engine.outputIndex(1005);
+    ParvexTexture_ first = engine.render(output);
+    ParvexTexture_ second = engine.render(output);
+    engine.textures.clear(); // released here instead of by the harness
+    int64_t live = -1;
+    pvxtestLiveTextureCount(engine.context, &live);
+    ASSERT_EQ(live, 2);
+
+    ASSERT_EQ(parvexContextTextureRelease(engine.context, &first), 0u);
+    // The heap block right at the start of a vector: nothing in front of it may be read.
+    std::vector<uint8_t> foreign(64, 0xAB);
+    ParvexTexture_ atHeapStart{foreign.data(), 1, 1, 0, PARVEX_CHANNEL_ORDER_RGBA, 1, 0};
+    ParvexTexture_ insideLive = second;
+    insideLive.pixels = static_cast<uint8_t*>(second.pixels) + 1;
+    ParvexTexture_ noPixels = second;
+    noPixels.pixels = nullptr;
+    for (const ParvexTexture_* refused : {&first, &atHeapStart, &insideLive, &noPixels})
+        EXPECT_EQ(parvexContextTextureRelease(engine.context, refused), uint32_t(Parvex_ErrorInvalidArgument));
+    pvxtestLiveTextureCount(engine.context, &live);
+    EXPECT_EQ(live, 1);
+    // The refusals freed nothing: the other texture is intact and released once.
+    EXPECT_EQ(pixelAt(second, 1, 1), std::vector<uint8_t>{0});
+    EXPECT_EQ(parvexContextTextureRelease(nullptr, &second), uint32_t(Parvex_ErrorInvalidArgument));
+    EXPECT_EQ(parvexContextTextureRelease(engine.context, &second), 0u);
+    EXPECT_EQ(parvexContextTextureRelease(engine.context, &second), uint32_t(Parvex_ErrorInvalidArgument));
+    pvxtestLiveTextureCount(engine.context, &live);
+    EXPECT_EQ(live, 0);
 }

@@ -291,3 +291,50 @@ TEST(EngineOutputs, ImageInputsPassThroughInTheirChannelOrderAndFormat)
         EXPECT_EQ(pixelAt(texture, 1, 0), c.second);
     }
 }
+
+TEST(EngineOutputs, TheBytesDoNotDependOnHowManyCoresComputeThem)
+{
+    struct Case
+    {
+        const char* sample;
+        uint32_t output;
+        uint32_t sizeInput;
+        int32_t exponentX, exponentY;
+    };
+    const Case cases[] = {
+        {"bricks.pvxar", 1001, 10, 9, 7},   {"bricks.pvxar", 1002, 10, 9, 7}, {"bricks.pvxar", 1003, 10, 3, 12},
+        {"bricks.pvxar", 1004, 10, 12, 0},  {"showcase.pvxar", 2001, 100, 8, 8}, {"showcase.pvxar", 2003, 100, 9, 8},
+        {"showcase.pvxar", 3001, 200, 8, 9},
+    };
+    uint8_t imagePixels[3 * 2 * 4];
+    for (size_t i = 0; i < sizeof imagePixels; ++i)
+        imagePixels[i] = uint8_t(i * 41);
+    ParvexTextureInput_ image{};
+    image.texture = {imagePixels, 3, 2, ParvexPixelFormat_RGBA8, PARVEX_CHANNEL_ORDER_RGBA, 1, 0};
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.output) + " " + std::to_string(c.exponentX) + "," + std::to_string(c.exponentY));
+        EngineHarness engine(binaryOf(c.sample));
+        engine.pushInts(engine.inputIndex(c.sizeInput), InputType_Integer2, {c.exponentX, c.exponentY});
+        if (c.output == 2003)
+            parvexHandlePushSetInput(engine.handle, 0, engine.inputIndex(110), InputType_Image, &image, 1);
+        std::vector<uint8_t> oneCore;
+        for (uint32_t cores : {1u, 2u, 3u, 7u, 32u})
+        {
+            ParvexHardResources_ resources{};
+            for (uint32_t i = 0; i < 32; ++i)
+                resources.coreExcluded[i] = i < cores ? 0 : 1;
+            resources.memoryBudget = resources.memoryBudgetMax = 0x20004000ull;
+            parvexHandleSwitchHard(engine.handle, PARVEX_SWITCH_HARD_APPLY, &resources, nullptr, 0);
+            ParvexTexture_ texture = engine.render(engine.outputIndex(c.output));
+            const uint8_t* pixels = static_cast<const uint8_t*>(texture.pixels);
+            std::vector<uint8_t> bytes(pixels, pixels + size_t(texture.width) * texture.height *
+                                                            pvx::format::bytesPerPixel(texture.format));
+            if (cores == 1)
+                oneCore = bytes;
+            else
+                EXPECT_TRUE(bytes == oneCore) << cores << " cores";
+        }
+    }
+}

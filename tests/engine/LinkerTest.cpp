@@ -338,3 +338,42 @@ TEST(Linker, ARelinkThatGivesAStateItsOriginalUidsBackCarriesItsValues)
     EXPECT_EQ(texture.width, 2);
     EXPECT_EQ(pixelAt(texture, 1, 1), std::vector<uint8_t>{255});
 }
+
+TEST(Linker, TransferCarriesImageAndStringValues)
+{
+    std::vector<uint8_t> bytes = sampleAssembly("showcase.pvxar");
+    LinkerFixture linker;
+    auto linkState = [&] {
+        parvexLinkerHandleSelectOutputs(linker.handle, ParvexLinkerSelect_NewSession, 0);
+        linker.push(bytes, kStateA);
+        parvexLinkerHandleSelectOutputs(linker.handle, ParvexLinkerSelect_Output, 2003);
+        return linker.link();
+    };
+    std::vector<uint8_t> first = linkState();
+    std::vector<uint8_t> second = linkState();
+    ParvexCacheMapping_* mapping = nullptr;
+    ASSERT_EQ(parvexLinkerHandleGetCacheMapping(linker.handle, &mapping, 0, nullptr), 0u);
+
+    EngineHarness oldEngine(first);
+    EngineHarness newEngine(second);
+    uint8_t pixel[4] = {1, 2, 3, 4};
+    ParvexTextureInput_ image{};
+    image.texture = {pixel, 1, 1, ParvexPixelFormat_RGBA8, PARVEX_CHANNEL_ORDER_RGBA, 1, 0};
+    const uint32_t label[] = {'Z', 0x1F600, 't', 0};
+    ASSERT_EQ(parvexHandlePushSetInput(oldEngine.handle, 0, oldEngine.inputIndex(110), InputType_Image, &image, 1), 0u);
+    ASSERT_EQ(parvexHandlePushSetInput(oldEngine.handle, 0, oldEngine.inputIndex(109), InputType_String, label, 1), 0u);
+    parvexHandleStart(oldEngine.handle, 0);
+    ASSERT_EQ(parvexHandleTransferCache(newEngine.handle, oldEngine.handle, mapping), 0u);
+
+    const ParvexTextureInput_* carried = nullptr;
+    uint32_t count = 99;
+    ASSERT_EQ(pvxtestReadInput(newEngine.handle, newEngine.inputIndex(110), nullptr, 0, &count, &carried), 0u);
+    EXPECT_EQ(carried, &image); // the record pointer itself
+    EXPECT_EQ(count, 0u);
+    uint32_t words[8] = {};
+    ASSERT_EQ(pvxtestReadInput(newEngine.handle, newEngine.inputIndex(109), words, 8, &count, nullptr), 0u);
+    EXPECT_EQ(std::vector<uint32_t>(words, words + count), (std::vector<uint32_t>{'Z', 0x1F600, 't'}));
+    // The carried image is what the new handle computes from.
+    ParvexTexture_ texture = newEngine.render(newEngine.outputIndex(2003));
+    EXPECT_EQ(pixelAt(texture, 0, 0), (std::vector<uint8_t>{1, 2, 3, 4}));
+}

@@ -14,19 +14,12 @@ namespace
 
 using namespace Parvora;
 using ParvoraTest::RecordingCallbacks;
+using ParvoraTest::numeric;
 
 class SynchronousRender : public ParvoraTest::RenderFixture
 {
 };
 
-template <class T>
-InputInstanceNumerical<T>& numeric(GraphInstance& graph, const char* identifier)
-{
-    for (const InputInstancePtr& input : graph.getInputs())
-        if (input->getDesc().mIdentifier == std::string(identifier))
-            return dynamic_cast<InputInstanceNumerical<T>&>(*input);
-    throw std::runtime_error(identifier);
-}
 
 TEST_F(SynchronousRender, AFirstRunComputesEveryEnabledOutputOnceOnTheRenderThread)
 {
@@ -212,6 +205,93 @@ TEST_F(HeldRender, CancellingRunsRecreateTheCancelledJobsInOrder)
         EXPECT_EQ(order, c.order);
         expectEngineMirrorsInstances();
     }
+}
+
+TEST_F(HeldRender, ACancelledBatchWithNoInputToPushStillCompletes)
+{
+    mRenderer->run(0, 0);
+    for (const OutputInstancePtr& output : mGraph->getOutputs())
+        output->flagAsDirty();
+    mRenderer->hold();
+    ASSERT_TRUE(mRenderer->push(*mGraph));
+    const unsigned int uid = mRenderer->run(0x1, 0);
+    ASSERT_TRUE(mRenderer->cancel(uid));
+    mRenderer->flush(); // would wait for ever if the batch never counted as complete
+    EXPECT_EQ(impl().mCurrentJob, nullptr);
+    EXPECT_TRUE(impl().mJobs.empty());
+}
+
+TEST_F(SynchronousRender, APushNeverRunGivesItsOutputsBackWhenTheRendererGoes)
+{
+    openSample("bricks");
+    GraphInstance& graph = instantiate();
+    makeRenderer();
+    ASSERT_TRUE(mRenderer->push(graph));
+    mRenderer.reset();
+    for (const OutputInstancePtr& output : graph.getOutputs())
+    {
+        EXPECT_TRUE(output->mDirty) << "the next renderer computes it";
+        EXPECT_FALSE(output->grabResult());
+        EXPECT_TRUE(output->mRenderTokens.empty());
+    }
+}
+
+TEST_F(SynchronousRender, AnOutputTheEngineCannotComputeDoesNotBlockItsQueue)
+{
+    openSample("bricks");
+    GraphInstance& graph = instantiate();
+    makeRenderer();
+    mRenderer->push(graph);
+    mRenderer->run(0, 0);
+    // As if the linked binary lacked the output.
+    impl().mStates[graph].mBinary->mOutputs[0].index = Details::GraphBinary::invalidIndex;
+    mRecorder.clear();
+    graph.getOutputs()[0]->flagAsDirty();
+    ASSERT_TRUE(mRenderer->push(graph));
+    mRenderer->run(0, 0);
+    EXPECT_TRUE(mRecorder.calls().empty());
+    EXPECT_FALSE(graph.getOutputs()[0]->grabResult());
+    EXPECT_TRUE(graph.getOutputs()[0]->mRenderTokens.empty());
+}
+
+// Runs the render loop on a thread of its own, as a host offering its threads would.
+class HostLoopCallbacks : public RecordingCallbacks
+{
+public:
+    bool runRenderProcess(void (*renderLoop)(void*), void* argument) override
+    {
+        mThreads.emplace_back(renderLoop, argument);
+        return true;
+    }
+
+    ~HostLoopCallbacks() override
+    {
+        for (std::thread& thread : mThreads)
+            thread.join();
+    }
+
+    std::vector<std::thread> mThreads;
+};
+
+TEST_F(SynchronousRender, AHostMayRunTheRenderLoop)
+{
+    openSample("bricks");
+    GraphInstance& graph = instantiate();
+    HostLoopCallbacks host;
+    makeRenderer();
+    mRenderer->setRenderCallbacks(&host);
+    mRenderer->push(graph);
+    mRenderer->run(0, 0);
+    EXPECT_EQ(host.calls().size(), graph.getOutputs().size());
+    EXPECT_EQ(host.mThreads.size(), 1u);
+    EXPECT_FALSE(impl().mThread.joinable()) << "no thread of the renderer's own";
+    numeric<float>(graph, "roughness").setValue(0.5f);
+    mRenderer->push(graph);
+    mRenderer->run(0, 0);
+    EXPECT_EQ(host.mThreads.size(), 2u) << "the loop ended when idle and was launched again";
+    expectEngineMirrorsInstances();
+    mRenderer.reset();
+    EXPECT_EQ(host.mThreads.size(), 3u) << "launched once more to release the engine";
 }
 
 class EngineSwitch : public ParvoraTest::RenderFixture

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +75,22 @@ private:
     std::mutex mMutex;
     std::vector<Call> mCalls;
 };
+
+// Position of the input with that identifier; throws when the graph has none.
+inline std::size_t inputIndex(const Parvora::GraphInstance& graph, const char* identifier)
+{
+    for (std::size_t i = 0; i < graph.getInputs().size(); ++i)
+        if (graph.getInputs()[i]->getDesc().mIdentifier == std::string(identifier))
+            return i;
+    throw std::runtime_error(identifier);
+}
+
+// The numeric input of value type T with that identifier.
+template <class T>
+Parvora::InputInstanceNumerical<T>& numeric(Parvora::GraphInstance& graph, const char* identifier)
+{
+    return dynamic_cast<Parvora::InputInstanceNumerical<T>&>(*graph.getInputs()[inputIndex(graph, identifier)]);
+}
 
 class RenderFixture : public CountingTest
 {

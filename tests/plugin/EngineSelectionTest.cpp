@@ -21,12 +21,16 @@ struct Case {
     Library library;
 };
 
-std::string describe(const testing::TestParamInfo<Case>& info)
+std::string describe(const Case& c)
 {
-    const Case& c = info.param;
     static const char* const libraries[] = {"present", "missing", "missingName", "oldInterface", "noAlias"};
     return std::string("value") + (c.configured ? std::to_string(*c.configured) : std::string("Undefined")) +
            "_answer" + std::to_string(c.answer) + "_" + libraries[static_cast<int>(c.library)];
+}
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << describe(c);
 }
 
 class EngineSelectionTest : public HostFixture, public testing::WithParamInterface<Case> {
@@ -156,25 +160,38 @@ std::vector<Case> allCases()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Choices, EngineSelectionTest, testing::ValuesIn(allCases()), describe);
+INSTANTIATE_TEST_SUITE_P(Choices, EngineSelectionTest, testing::ValuesIn(allCases()),
+                         [](const testing::TestParamInfo<Case>& info) { return describe(info.param); });
 
 // Engine ids 1 and 7 are GPU engines; any other id is not.
-class EngineIdTest : public HostFixture, public testing::WithParamInterface<std::pair<const char*, bool>> {
+struct EngineLibrary {
+    const char* name;
+    const char* path;
+    bool gpu;
+};
+
+void PrintTo(const EngineLibrary& library, std::ostream* out)
+{
+    *out << library.name;
+}
+
+class EngineIdTest : public HostFixture, public testing::WithParamInterface<EngineLibrary> {
 };
 
 TEST_P(EngineIdTest, OnlyIdsOneAndSevenAreGpu)
 {
     host->log().addSubsystem("vdl-pvx");
     ParvexRegistry* registry = ParvexRegistry::getInstance();
-    void* library = dlopen(GetParam().first, RTLD_LAZY);
+    void* library = dlopen(GetParam().path, RTLD_LAZY);
     ASSERT_NE(library, nullptr) << dlerror();
     ASSERT_TRUE(registry->switchEngineLibrary(library));
-    EXPECT_EQ(registry->isGPU(), GetParam().second) << registry->engineVersion().engineId;
+    EXPECT_EQ(registry->isGPU(), GetParam().gpu) << registry->engineVersion().engineId;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineIdTest,
-                         testing::Values(std::make_pair(PARVEX_GPU_ENGINE_PATH, true),
-                                         std::make_pair(PARVEX_ENGINE_ID7_PATH, true),
-                                         std::make_pair(PARVEX_ENGINE_ID3_PATH, false)));
+                         testing::Values(EngineLibrary{"id1", PARVEX_GPU_ENGINE_PATH, true},
+                                         EngineLibrary{"id7", PARVEX_ENGINE_ID7_PATH, true},
+                                         EngineLibrary{"id3", PARVEX_ENGINE_ID3_PATH, false}),
+                         [](const testing::TestParamInfo<EngineLibrary>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -81,6 +81,27 @@ std::string RegistryFixture::pack(const std::string& name, const std::string& xm
     return archive;
 }
 
+std::string RegistryFixture::manyGraphs(int n)
+{
+    std::string xml = "<pvxdescription formatversion=\"1.1\" asmuid=\"9\"><graphs count=\"" + std::to_string(n) +
+                      "\">";
+    std::string recipes = "<pvxrecipes>";
+    for (int g = 0; g < n; ++g) {
+        const std::string out = std::to_string(1000 + g), size = std::to_string(10 * g + 1),
+                          seed = std::to_string(10 * g + 2);
+        xml += "<graph pkgurl=\"pkg://tests/g" + std::to_string(g) + "\" label=\"G" + std::to_string(g) + "\">"
+               "<outputs count=\"1\"><output uid=\"" + out + "\" identifier=\"color\" format=\"0\"/></outputs>"
+               "<inputs count=\"2\">"
+               "<input identifier=\"$outputsize\" uid=\"" + size + "\" type=\"8\" default=\"1,1\" alteroutputs=\"" +
+               out + "\"/>"
+               "<input identifier=\"$randomseed\" uid=\"" + seed + "\" type=\"4\" default=\"0\" alteroutputs=\"" +
+               out + "\"/></inputs></graph>";
+        recipes += "<recipe output=\"" + out + "\" pattern=\"noise\"><param name=\"seed\" input=\"$randomseed\"/>"
+                   "</recipe>";
+    }
+    return pack("many", xml + "</graphs></pvxdescription>", recipes + "</pvxrecipes>");
+}
+
 int RegistryFixture::load(const std::string& key, const std::string& path)
 {
     return load(material, key, path);

@@ -24,6 +24,9 @@ protected:
     static std::string fixture(const std::string& name);
     // Packs an archive from a description and recipes into the test's folder.
     std::string pack(const std::string& name, const std::string& xml, const std::string& recipes);
+    // An archive of n graphs "G0".."G<n-1>", each with the output "color", the output size
+    // and a random seed.
+    std::string manyGraphs(int n);
     // A file in the test's folder with that content.
     std::string file(const std::string& name, const std::string& content);
 

@@ -50,6 +50,19 @@ TEST_F(RegistryOutputsTest, ActivationStoresTheCurrentGraphsOutputOnce)
     EXPECT_EQ(data("K1", 1, "board")->mGraphIndex, 1);
 }
 
+TEST_F(RegistryOutputsTest, TheSameIdentifierInAnotherGraphIsAnotherOutput)
+{
+    ASSERT_EQ(load("M", manyGraphs(2)), 0);
+    ASSERT_EQ(registry->activateOutput("M", "color"), 0);
+    registry->setGraphIndexFromName("M", 1);
+    ASSERT_EQ(registry->activateOutput("M", "color"), 0);
+    EXPECT_EQ(outputKeys("M"), (std::vector<std::string>{"M>0>color", "M>1>color"}));
+    const ParvexGraphInstances& graphs = registry->getAllInstancesFromName("M");
+    EXPECT_EQ(registry->getOutputFromName("M", 0, "color"), graphs[0]->getOutputs()[0].get());
+    EXPECT_EQ(registry->getOutputFromName("M", 1, "color"), graphs[1]->getOutputs()[0].get());
+    EXPECT_EQ(data("M", 1, "color")->mGraphIndex, 1);
+}
+
 TEST_F(RegistryOutputsTest, TogglesApplyUnlessOneIsSkipped)
 {
     ASSERT_EQ(registry->activateOutput("K1", "mask"), 0);

@@ -1,6 +1,8 @@
 // The registry: load results, entries and their output user data, synchronous rendering
 // from channel values to host images, and the automatic export.
 
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +53,11 @@ TEST(RegistryKeys, ButtonIndexJoinsKeyGraphAndIdentifier)
 TEST_F(RegistryTest, LoadResultsFollowTheArchiveAndTheKey)
 {
     std::filesystem::create_directory(folder + "/a-folder.pvxar");
+    // A file without read permission (the superuser reads it all the same).
+    const std::string locked = folder + "/locked.pvxar";
+    std::filesystem::copy_file(sample("bricks"), locked);
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const bool superuser = geteuid() == 0;
     const struct {
         const char* what;
         std::string key;
@@ -61,6 +68,7 @@ TEST_F(RegistryTest, LoadResultsFollowTheArchiveAndTheKey)
         {"missing file", "k", folder + "/missing.pvxar", 0, 4},
         {"empty file", "k", file("empty.pvxar", ""), 0, 4},
         {"a folder", "k", folder + "/a-folder.pvxar", 0, 4},
+        {"no read permission", "locked", locked, 0, superuser ? 0 : 4},
         {"truncated archive", "k", fixture("truncated"), 0, 16},
         {"wrong magic", "k", fixture("wrong_magic"), 0, 16},
         {"no description", "k", fixture("missing_xml"), 0, 16},

@@ -5,6 +5,7 @@
 #include "pvx/format/PixelFormat.h"
 
 #include <set>
+#include <unordered_map>
 
 namespace pvx::format {
 
@@ -13,11 +14,11 @@ namespace {
 constexpr FileSignature kSignature{{'P', 'X', 'A', 'S'}, 1};
 
 // Parameters name inputs by uid.
-bool paramsFitInputs(const Recipe& recipe, const Assembly& assembly)
+bool paramsFitInputs(const Recipe& recipe, const Assembly& assembly, const std::unordered_map<uint32_t, size_t>& byUid)
 {
     return inputParamsFit(recipe, [&](uint32_t uid) -> const uint32_t* {
-        const AssemblyInput* input = assembly.findInput(uid);
-        return input ? &input->type : nullptr;
+        auto found = byUid.find(uid);
+        return found == byUid.end() ? nullptr : &assembly.inputs[found->second].type;
     });
 }
 
@@ -67,6 +68,7 @@ bool readAssembly(const void* data, size_t size, Assembly& assembly)
         return false;
 
     std::set<uint32_t> uids;
+    std::unordered_map<uint32_t, size_t> inputByUid;
     assembly.inputs.resize(inputCount);
     for (AssemblyInput& input : assembly.inputs)
     {
@@ -76,6 +78,7 @@ bool readAssembly(const void* data, size_t size, Assembly& assembly)
         if (!reader.ok() || !isValidInputType(input.type) || !readInputValue(reader, input.type, input.defaultValue) ||
             !uids.insert(input.uid).second)
             return false;
+        inputByUid.emplace(input.uid, inputByUid.size());
     }
     if (!reader.count(outputCount, 16))
         return false;
@@ -87,14 +90,15 @@ bool readAssembly(const void* data, size_t size, Assembly& assembly)
         reader.u32(output.mipmaps);
         reader.string(output.identifier);
         if (!reader.ok() || !isSupportedFormat(output.format) || !uids.insert(output.uid).second ||
-            !readRecipe(reader, output.recipe) || !paramsFitInputs(output.recipe, assembly))
+            !readRecipe(reader, output.recipe) || !paramsFitInputs(output.recipe, assembly, inputByUid))
             return false;
         uint8_t hasSizeInput = 0;
         if (!reader.u8(hasSizeInput) || hasSizeInput > 1 || !reader.u32(output.sizeInput))
             return false;
         output.hasSizeInput = hasSizeInput == 1;
-        const AssemblyInput* size = output.hasSizeInput ? assembly.findInput(output.sizeInput) : nullptr;
-        if (output.hasSizeInput && (!size || size->type != uint32_t(InputType::Integer2)))
+        auto size = inputByUid.find(output.sizeInput);
+        if (output.hasSizeInput &&
+            (size == inputByUid.end() || assembly.inputs[size->second].type != uint32_t(InputType::Integer2)))
             return false;
     }
     return reader.atEnd();

@@ -104,7 +104,7 @@ enum ParvexPixelFormat
 #define PARVEX_STATE_INSUFFICIENT_RESOURCES 8u
 #define PARVEX_MIN_MEMORY_BUDGET 0x1000000ull /* 16 MiB */
 
-/* Mode of parvexHandleStop: stop after the job being computed. */
+/* Mode of parvexHandleStop: stop after the input job or the output being computed. */
 #define PARVEX_STOP_AFTER_JOB 1u
 /* Mode of parvexHandleSwitchHard: apply the record to the following jobs. */
 #define PARVEX_SWITCH_HARD_APPLY 1u
@@ -119,7 +119,7 @@ enum ParvexCallbackId
     ParvexCallback_Free = 6,            /* ParvexFreeFn: pixels from ParvexAllocateFn */
     ParvexCallback_InputImageLock = 9,  /* ParvexInputImageLockFn */
     ParvexCallback_InputImageUnlock = 10, /* ParvexInputImageUnlockFn */
-    ParvexCallback_CacheEvict = 11      /* ParvexCacheEvictFn: accepted, never called (no render cache) */
+    ParvexCallback_CacheEvict = 11      /* ParvexCacheEvictFn: no render cache; called only by test hooks */
 };
 
 /* ---- Opaque types ----------------------------------------------------------------- */
@@ -293,7 +293,8 @@ uint32_t parvexContextSetCallback(ParvexContext_* context, uint32_t id, ParvexCa
 /* 4: not used by the framework: Unsupported. */
 uint32_t parvexContextMemoryFree(ParvexContext_* context, uint64_t bytes);
 /* 5: frees a texture computed by any context of this library, also after that context was released.
-   Invalid argument for a null texture or pixel pointer, or a texture not made by this library. */
+   Invalid argument, freeing nothing, for a null texture or pixel pointer, a texture not made by this
+   library or one released already; the memory around a refused pointer is never read. */
 uint32_t parvexContextTextureRelease(ParvexContext_* context, const ParvexTexture_* texture);
 /* 6: not used by the framework: Unsupported. */
 uint32_t parvexContextRestoreStates(ParvexContext_* context);
@@ -313,7 +314,8 @@ uint32_t parvexHandleFlush(ParvexHandle_* handle);
 /* 11: computes queued jobs first in first out on the calling thread. An input job applies its
    value, then calls callback 4 once. An output job computes each index and calls callback 2 for
    it, then callback 4 once. Returns Success when the queue is empty, Stopped when a stop request
-   ended it (the remaining jobs stay queued for the next Start). flags must be 0. */
+   ended it (the remaining jobs, and the outputs of an output job not computed yet, stay queued
+   for the next Start, which makes the job's callback 4 when it finishes it). flags must be 0. */
 uint32_t parvexHandleStart(ParvexHandle_* handle, uint32_t flags);
 /* 12: *state: PARVEX_STATE_INSUFFICIENT_RESOURCES when the memory budget of the current hard
    resources is below PARVEX_MIN_MEMORY_BUDGET, else 0. reserved is ignored. */
@@ -322,8 +324,8 @@ uint32_t parvexHandleGetState(ParvexHandle_* handle, const void* reserved, uint3
    receives the former record. Invalid argument for another mode or a null record. */
 uint32_t parvexHandleSwitchHard(ParvexHandle_* handle, uint32_t mode, const ParvexHardResources_* resources,
                                 ParvexHardResources_* previous, uint32_t reserved);
-/* 14: PARVEX_STOP_AFTER_JOB, from any thread: a running Start returns after its current job;
-   made while no Start runs, the next Start returns at once. Invalid argument for another mode. */
+/* 14: PARVEX_STOP_AFTER_JOB, from any thread: a running Start returns after its current input
+   job or the output it is computing; made while no Start runs, the next Start returns at once. Invalid argument for another mode. */
 uint32_t parvexHandleStop(ParvexHandle_* handle, uint32_t mode);
 /* 15: hands over the texture just computed for outputIndex (call it from callback 2); the caller
    owns it until parvexContextTextureRelease. flags 0, count 1. Not available when no texture

@@ -55,6 +55,7 @@ uint32_t LinkSession::pushAssembly(const void* data, size_t size, uint32_t state
     {
         const format::AssemblyOutput& output = push.assembly.outputs[i];
         uint32_t uid = claimUid(output.uid, ParvexLinkerCollision_Output, report);
+        mOutputIndexByUid.emplace(uid, mOutputs.size());
         mOutputs.push_back({uid, output.uid, stateUid, pushIndex, i, output.format, output.mipmaps});
     }
     mPushes.push_back(std::move(push));
@@ -63,21 +64,20 @@ uint32_t LinkSession::pushAssembly(const void* data, size_t size, uint32_t state
 
 long LinkSession::findOutput(uint32_t uid) const
 {
-    for (size_t i = 0; i < mOutputs.size(); ++i)
-        if (mOutputs[i].uid == uid)
-            return long(i);
-    return -1;
+    auto found = mOutputIndexByUid.find(uid);
+    return found == mOutputIndexByUid.end() ? -1 : long(found->second);
+}
+
+LinkSession::Derived* LinkSession::findDerived(uint32_t uid)
+{
+    auto found = mDerivedIndexByUid.find(uid);
+    return found == mDerivedIndexByUid.end() ? nullptr : &mDerived[found->second];
 }
 
 bool LinkSession::uidInBinary(uint32_t uid) const
 {
-    for (const Output& output : mOutputs)
-        if (output.selected && output.uid == uid)
-            return true;
-    for (const Derived& derived : mDerived)
-        if (derived.uid == uid)
-            return true;
-    return false;
+    long output = findOutput(uid);
+    return (output >= 0 && mOutputs[size_t(output)].selected) || mDerivedIndexByUid.count(uid) != 0;
 }
 
 uint32_t LinkSession::select(uint32_t uid)
@@ -86,10 +86,7 @@ uint32_t LinkSession::select(uint32_t uid)
     if (index < 0)
     {
         // A derived output is always part of the binary.
-        for (const Derived& derived : mDerived)
-            if (derived.uid == uid)
-                return ParvexLinker_Success;
-        return ParvexLinker_ErrorUnknownUid;
+        return findDerived(uid) ? ParvexLinker_Success : ParvexLinker_ErrorUnknownUid;
     }
     mOutputs[size_t(index)].selected = true;
     return ParvexLinker_Success;
@@ -106,13 +103,12 @@ uint32_t LinkSession::setOutputFormat(uint32_t uid, int32_t format, int32_t mipm
         mOutputs[size_t(index)].mipmaps = uint32_t(std::max(mipmaps, 0));
         return ParvexLinker_Success;
     }
-    for (Derived& derived : mDerived)
-        if (derived.uid == uid)
-        {
-            derived.format = format;
-            derived.mipmaps = uint32_t(std::max(mipmaps, 0));
-            return ParvexLinker_Success;
-        }
+    if (Derived* derived = findDerived(uid))
+    {
+        derived->format = format;
+        derived->mipmaps = uint32_t(std::max(mipmaps, 0));
+        return ParvexLinker_Success;
+    }
     return ParvexLinker_ErrorUnknownUid;
 }
 
@@ -154,6 +150,7 @@ uint32_t LinkSession::createDerived(uint32_t& uid, const ParvexLinkerOutputOptio
         mUsedUids.insert(derived.uid);
         uid = derived.uid;
     }
+    mDerivedIndexByUid.emplace(derived.uid, mDerived.size());
     mDerived.push_back(derived);
     return ParvexLinker_Success;
 }

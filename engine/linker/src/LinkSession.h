@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pvx::linker {
@@ -74,12 +75,15 @@ private:
     uint32_t claimUid(uint32_t uid, uint32_t collisionType, const CollisionReport& report);
     uint32_t freshUid();
     long findOutput(uint32_t uid) const;
+    Derived* findDerived(uint32_t uid);
     bool uidInBinary(uint32_t uid) const;
 
     std::vector<Push> mPushes;
     std::vector<Input> mInputs;
     std::vector<Output> mOutputs;
     std::vector<Derived> mDerived;
+    std::unordered_map<uint32_t, size_t> mOutputIndexByUid;  // into mOutputs
+    std::unordered_map<uint32_t, size_t> mDerivedIndexByUid; // into mDerived
     std::set<uint32_t> mUsedUids;
     uint32_t mMaxUid = 0;
 };

@@ -2,6 +2,7 @@
 // build compiles with its own identity). No exception crosses this boundary.
 #include "EngineContext.h"
 #include "EngineHandle.h"
+#include "TestHooks.h"
 #include "parvex/parvex_engine.h"
 #include "parvex/parvex_engine_test.h"
 #include "pvx/format/CacheMapping.h"
@@ -62,9 +63,9 @@ PARVEX_ENGINE_EXPORT uint32_t parvexContextMemoryFree(ParvexContext_* context, u
     return context ? Parvex_ErrorUnsupported : Parvex_ErrorInvalidArgument;
 }
 
-PARVEX_ENGINE_EXPORT uint32_t parvexContextTextureRelease(ParvexContext_* /*context*/, const ParvexTexture_* texture)
+PARVEX_ENGINE_EXPORT uint32_t parvexContextTextureRelease(ParvexContext_* context, const ParvexTexture_* texture)
 {
-    if (!texture || !pvx::render::TextureAllocator::release(texture->pixels))
+    if (!context || !texture || !pvx::render::TextureAllocator::release(texture->pixels))
         return Parvex_ErrorInvalidArgument;
     return Parvex_Success;
 }
@@ -82,6 +83,8 @@ PARVEX_ENGINE_EXPORT uint32_t parvexHandleInit(ParvexHandle_** handle, ParvexCon
     *handle = nullptr;
     if (!context || (!binary && size != 0))
         return Parvex_ErrorInvalidArgument;
+    if (uint32_t failure = pvx::render::testhooks::takeHandleInitFailure())
+        return failure;
     return guarded([&] {
         pvx::format::EngineBinary parsed;
         if (!pvx::format::readEngineBinary(binary, size_t(size), parsed))

@@ -1,9 +1,12 @@
 #include "EngineHandle.h"
 
 #include "OutputComputation.h"
+#include "TestHooks.h"
 #include "pvx/format/PixelFormat.h"
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace pvx::render {
 
@@ -46,6 +49,15 @@ private:
 
 } // namespace
 
+uint32_t allowedCores(const ParvexHardResources_& resources)
+{
+    uint32_t allowed = 0;
+    for (uint8_t excluded : resources.coreExcluded)
+        allowed += excluded == 0;
+    uint32_t present = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp(allowed, 1u, present);
+}
+
 EngineHandle::EngineHandle(ParvexContext_* context, format::EngineBinary binary,
                            const ParvexHardResources_* resources, ParvexHandle_* self)
     : mContext(context), mSelf(self), mBinary(std::move(binary))
@@ -56,7 +68,11 @@ EngineHandle::EngineHandle(ParvexContext_* context, format::EngineBinary binary,
     else
         mResources.memoryBudget = mResources.memoryBudgetMax = PARVEX_MIN_MEMORY_BUDGET;
     for (const format::BinaryInput& input : mBinary.inputs)
+    {
+        // The first input of a key is the one a transfer fills.
+        mInputByKey.emplace(format::CacheKey{input.stateUid, input.initialUid, input.type}, uint32_t(mValues.size()));
         mValues.push_back({input.defaultValue, nullptr});
+    }
 }
 
 EngineHandle::~EngineHandle()
@@ -125,6 +141,7 @@ uint32_t EngineHandle::start()
     for (;;)
     {
         Job job;
+        uint64_t generation = 0;
         {
             std::lock_guard<std::mutex> lock(mMutex);
             if (mStopRequested.exchange(false))
@@ -133,11 +150,22 @@ uint32_t EngineHandle::start()
                 return Parvex_Success;
             job = std::move(mQueue.front());
             mQueue.pop_front();
+            generation = mFlushGeneration;
         }
-        if (job.isOutput)
-            runOutputJob(job);
-        else
+        if (!job.isOutput)
+        {
             runInputJob(job);
+            continue;
+        }
+        if (runOutputJob(job))
+            continue;
+        // Stopped between two outputs: the rest of the job waits for the next Start, unless a
+        // flush dropped the queue meanwhile.
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (generation == mFlushGeneration)
+            mQueue.push_front(std::move(job));
+        mStopRequested = false;
+        return Parvex_ErrorStopped;
     }
 }
 
@@ -145,6 +173,7 @@ void EngineHandle::flush()
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mQueue.clear();
+    ++mFlushGeneration;
     mStopRequested = false;
 }
 
@@ -158,14 +187,18 @@ void EngineHandle::runInputJob(const Job& job)
         completed(mSelf, job.userData);
 }
 
-void EngineHandle::runOutputJob(const Job& job)
+bool EngineHandle::runOutputJob(Job& job)
 {
     auto outputCompleted = mContext->context.callback<ParvexOutputCompletedFn>(ParvexCallback_OutputCompleted);
-    for (uint32_t index : job.outputs)
+    for (; job.nextOutput < job.outputs.size(); ++job.nextOutput)
     {
         // Nobody would take the texture: skip the work.
         if (!outputCompleted)
             break;
+        if (job.nextOutput > 0 && mStopRequested)
+            return false;
+        uint32_t index = job.outputs[job.nextOutput];
+        testhooks::beforeOutput(mContext->context, mSelf, index);
         ParvexTexture_ texture{};
         if (!computeTexture(index, job.userData, texture))
             continue;
@@ -188,14 +221,17 @@ void EngineHandle::runOutputJob(const Job& job)
     }
     if (auto completed = mContext->context.callback<ParvexJobCompletedFn>(ParvexCallback_JobCompleted))
         completed(mSelf, job.userData);
+    return true;
 }
 
 bool EngineHandle::computeTexture(uint32_t outputIndex, uintptr_t jobUserData, ParvexTexture_& texture)
 {
     std::vector<InputSlot> values;
+    uint32_t workers = 1;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         values = mValues;
+        workers = allowedCores(mResources);
     }
     const format::BinaryOutput& output = mBinary.outputs[outputIndex];
     OutputComputation computation(mBinary, output, values);
@@ -207,7 +243,7 @@ bool EngineHandle::computeTexture(uint32_t outputIndex, uintptr_t jobUserData, P
     if (!pixels)
         return false;
     CallbackImageLocker images(context, mSelf, jobUserData);
-    computation.run(images, static_cast<uint8_t*>(pixels));
+    computation.run(images, static_cast<uint8_t*>(pixels), mWorkers, workers);
 
     texture.pixels = pixels;
     texture.width = uint16_t(size.width);
@@ -248,13 +284,8 @@ void EngineHandle::switchResources(const ParvexHardResources_& resources, Parvex
 
 long EngineHandle::findInput(const format::CacheKey& key) const
 {
-    for (size_t i = 0; i < mBinary.inputs.size(); ++i)
-    {
-        const format::BinaryInput& input = mBinary.inputs[i];
-        if (input.stateUid == key.stateUid && input.initialUid == key.initialUid && input.type == key.type)
-            return long(i);
-    }
-    return -1;
+    auto found = mInputByKey.find(key);
+    return found == mInputByKey.end() ? -1 : long(found->second);
 }
 
 void EngineHandle::transferFrom(const EngineHandle& old, const std::vector<format::CacheKey>& keys)

@@ -2,6 +2,7 @@
 
 #include "EngineContext.h"
 #include "InputSlot.h"
+#include "WorkerPool.h"
 #include "parvex/parvex_engine.h"
 #include "pvx/format/CacheMapping.h"
 #include "pvx/format/EngineBinary.h"
@@ -14,6 +15,10 @@
 #include <vector>
 
 namespace pvx::render {
+
+// The cores an output may be computed on: the cores the record does not exclude, at least one
+// and at most the cores of the machine.
+uint32_t allowedCores(const ParvexHardResources_& resources);
 
 // Runs one engine binary: current input values (starting at their defaults), a first-in
 // first-out queue of input and output jobs, and the textures waiting to be taken during
@@ -59,17 +64,20 @@ private:
         uint32_t input = 0;
         InputSlot value;
         std::vector<uint32_t> outputs;
+        size_t nextOutput = 0; // outputs before it are done (a stop came between two outputs)
         uintptr_t userData = 0;
     };
 
     void runInputJob(const Job& job);
-    void runOutputJob(const Job& job);
+    // False when a stop request ended the job between two outputs (the job keeps its place).
+    bool runOutputJob(Job& job);
     bool computeTexture(uint32_t outputIndex, uintptr_t jobUserData, ParvexTexture_& texture);
     long findInput(const format::CacheKey& key) const;
 
     ParvexContext_* mContext; // one reference, dropped with the handle
     ParvexHandle_* mSelf;
     format::EngineBinary mBinary;
+    std::map<format::CacheKey, uint32_t> mInputByKey; // input index by graph state, archive uid and type
     void* mUserData = nullptr;
 
     mutable std::mutex mMutex; // guards everything below
@@ -77,6 +85,8 @@ private:
     std::deque<Job> mQueue;
     std::map<uint32_t, ParvexTexture_> mWaitingTextures;
     ParvexHardResources_ mResources{};
+    WorkerPool mWorkers; // used by Start only
+    uint64_t mFlushGeneration = 0; // counts flushes, so a job taken before one is not put back
     std::atomic<bool> mStopRequested{false};
 };
 

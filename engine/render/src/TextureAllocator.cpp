@@ -1,26 +1,39 @@
 #include "TextureAllocator.h"
 
 #include <cstdlib>
+#include <mutex>
+#include <unordered_map>
 
 namespace pvx::render {
 
 namespace {
 
-constexpr uint64_t kLiveMagic = 0x50565854584c4956ull; // marks a live block
-constexpr uint64_t kHeaderSize = 64;
-
-struct BlockHeader
+struct LiveBlock
 {
-    uint64_t magic;
     TextureAllocator* owner;
-    void* block;
     ParvexFreeFn freeFn; // null: the block came from std::aligned_alloc
 };
-static_assert(sizeof(BlockHeader) <= kHeaderSize, "header fits before the pixels");
 
-BlockHeader* headerOf(void* pixels)
+// The live blocks of this library by pixel address. Never destroyed, so that a texture
+// released late in the process's exit still finds it.
+struct Registry
 {
-    return reinterpret_cast<BlockHeader*>(static_cast<uint8_t*>(pixels) - kHeaderSize);
+    std::mutex mutex;
+    std::unordered_map<void*, LiveBlock> blocks;
+};
+
+Registry& registry()
+{
+    static Registry* instance = new Registry();
+    return *instance;
+}
+
+void freeBlock(void* pixels, ParvexFreeFn freeFn)
+{
+    if (freeFn)
+        freeFn(pixels);
+    else
+        std::free(pixels);
 }
 
 } // namespace
@@ -35,15 +48,24 @@ void TextureAllocator::unref()
 
 void* TextureAllocator::allocate(uint64_t bytes, ParvexAllocateFn allocateFn, ParvexFreeFn freeFn)
 {
-    // Whole multiples of the alignment, as aligned_alloc requires.
-    uint64_t total = kHeaderSize + ((bytes + 63) & ~uint64_t(63));
+    // Whole multiples of the alignment, as aligned_alloc requires, and never empty.
+    uint64_t total = bytes == 0 ? 64 : (bytes + 63) & ~uint64_t(63);
     // The callbacks serve only as a pair: a block must go back to whoever gave it.
     bool useCallbacks = allocateFn && freeFn;
-    void* block = useCallbacks ? allocateFn(total, 64) : std::aligned_alloc(64, size_t(total));
-    if (!block)
+    void* pixels = useCallbacks ? allocateFn(total, 64) : std::aligned_alloc(64, size_t(total));
+    if (!pixels)
         return nullptr;
-    void* pixels = static_cast<uint8_t*>(block) + kHeaderSize;
-    *headerOf(pixels) = BlockHeader{kLiveMagic, this, block, useCallbacks ? freeFn : nullptr};
+    Registry& live = registry();
+    try
+    {
+        std::lock_guard<std::mutex> lock(live.mutex);
+        live.blocks.emplace(pixels, LiveBlock{this, useCallbacks ? freeFn : nullptr});
+    }
+    catch (...)
+    {
+        freeBlock(pixels, useCallbacks ? freeFn : nullptr);
+        return nullptr;
+    }
     retain();
     ++mLive;
     return pixels;
@@ -53,17 +75,19 @@ bool TextureAllocator::release(void* pixels)
 {
     if (!pixels)
         return false;
-    BlockHeader* header = headerOf(pixels);
-    if (header->magic != kLiveMagic)
-        return false;
-    BlockHeader copy = *header;
-    header->magic = 0;
-    if (copy.freeFn)
-        copy.freeFn(copy.block);
-    else
-        std::free(copy.block);
-    --copy.owner->mLive;
-    copy.owner->unref();
+    LiveBlock block{};
+    {
+        Registry& live = registry();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        auto found = live.blocks.find(pixels);
+        if (found == live.blocks.end())
+            return false;
+        block = found->second;
+        live.blocks.erase(found);
+    }
+    freeBlock(pixels, block.freeFn);
+    --block.owner->mLive;
+    block.owner->unref();
     return true;
 }
 

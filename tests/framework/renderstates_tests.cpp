@@ -1,0 +1,345 @@
+#include "renderfixture.h"
+
+#include <parvex/framework/renderer.h>
+
+#include "computation.h"
+#include "deltastate.h"
+#include "inputstate.h"
+#include "linkgraphs.h"
+#include "newobject.h"
+#include "renderjob.h"
+#include "sparsevector.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace Parvora;
+using namespace Parvora::Details;
+
+TEST(StringStates, Utf8DecodesLenientlyIntoCodePoints)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<std::uint32_t> codePoints;
+    };
+    const Case cases[] = {
+        {"a", {'a', 0}},
+        {"\xC3\xA9", {0xE9, 0}},
+        {"x\xC3", {'x', 0x03, 0}},
+        {"\xE2\x82\xAC", {0x20AC, 0}},
+        {"\x80z", {0x00, 'z', 0}},
+        {"\xF0\x9F\x98\x80", {0x1F600, 0}},
+        {"", {0}},
+    };
+    for (const Case& c : cases)
+    {
+        StringValue decoded;
+        decodeUtf8(string(c.text), decoded);
+        EXPECT_EQ(std::vector<std::uint32_t>(decoded.begin(), decoded.end()), c.codePoints) << c.text;
+    }
+}
+
+TEST(SparseTables, TheLowestFreeSlotIsReusedFirst)
+{
+    Utils::SparseVectorPtr<int> table;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(table.push(shared_ptr<int>(newObject<int>(i))), std::size_t(i));
+    table.free(2);
+    table.free(0);
+    EXPECT_EQ(table.push(shared_ptr<int>(newObject<int>(7))), 0u);
+    EXPECT_EQ(table.push(shared_ptr<int>(newObject<int>(8))), 2u);
+    EXPECT_EQ(table.push(shared_ptr<int>(newObject<int>(9))), 3u);
+    EXPECT_EQ(*table.at(2), 8);
+}
+
+// A delta with one float input item at index 0.
+DeltaState floatDelta(float previous, float modified, std::size_t index = 0)
+{
+    DeltaState delta;
+    DeltaState::Item<InputState> item;
+    item.index = index;
+    item.previous.typeFlags = InputType_Float;
+    item.modified.typeFlags = InputType_Float;
+    std::memcpy(item.previous.value, &previous, 4);
+    std::memcpy(item.modified.value, &modified, 4);
+    delta.mInputs.push_back(item);
+    return delta;
+}
+
+float valueOf(const InputState& state)
+{
+    float value;
+    std::memcpy(&value, state.value, 4);
+    return value;
+}
+
+TEST(Deltas, AppendModesMergeOverrideAndReverse)
+{
+    DeltaState overridden = floatDelta(1.0f, 2.0f);
+    overridden.append(floatDelta(2.0f, 1.0f), DeltaState::Override);
+    EXPECT_TRUE(overridden.mInputs.empty()) << "a change and its undoing cancel out";
+
+    DeltaState chained = floatDelta(1.0f, 2.0f);
+    chained.append(floatDelta(2.0f, 3.0f), DeltaState::Override);
+    ASSERT_EQ(chained.mInputs.size(), 1u);
+    EXPECT_EQ(valueOf(chained.mInputs[0].previous), 1.0f);
+    EXPECT_EQ(valueOf(chained.mInputs[0].modified), 3.0f);
+
+    DeltaState merged = floatDelta(1.0f, 2.0f);
+    merged.append(floatDelta(5.0f, 6.0f), DeltaState::Merge);
+    merged.append(floatDelta(7.0f, 8.0f, 3), DeltaState::Merge);
+    ASSERT_EQ(merged.mInputs.size(), 2u);
+    EXPECT_EQ(valueOf(merged.mInputs[0].modified), 2.0f) << "this delta's item is kept";
+    EXPECT_EQ(merged.mInputs[1].index, 3u);
+
+    DeltaState reversed;
+    reversed.append(floatDelta(1.0f, 2.0f, 4), DeltaState::Reverse);
+    ASSERT_EQ(reversed.mInputs.size(), 1u);
+    EXPECT_EQ(valueOf(reversed.mInputs[0].previous), 2.0f);
+    EXPECT_EQ(valueOf(reversed.mInputs[0].modified), 1.0f);
+    reversed.append(floatDelta(0.5f, 3.0f, 4), DeltaState::Reverse);
+    EXPECT_EQ(valueOf(reversed.mInputs[0].previous), 3.0f);
+}
+
+TEST(LinkGraphLists, MergeKeepsTheMergedInStateOfAUidBothHold)
+{
+    auto state = [](std::uint32_t uid) {
+        // Graph states need an instance; the list only looks at their uids.
+        GraphDesc desc;
+        GraphInstance instance(desc);
+        shared_ptr<GraphState> made(newObject<GraphState>(instance));
+        made->mUid = uid;
+        return made;
+    };
+    LinkGraphs mine;
+    mine.mGraphs = {state(1), state(3)};
+    LinkGraphs other;
+    other.mGraphs = {state(2), state(3)};
+    mine.merge(other);
+    ASSERT_EQ(mine.mGraphs.size(), 3u);
+    EXPECT_EQ(mine.mGraphs[0]->mUid, 1u);
+    EXPECT_EQ(mine.mGraphs[1]->mUid, 2u);
+    EXPECT_EQ(mine.mGraphs[2].get(), other.mGraphs[1].get());
+
+    LinkGraphs empty;
+    empty.merge(other);
+    EXPECT_EQ(empty.mGraphs.size(), 2u);
+}
+
+TEST(HardResources, CoresAndBudgetFillTheRecord)
+{
+    struct Case
+    {
+        std::uint64_t cores;
+        int firstExcluded;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 1}, Case{4, 4}, Case{32, 32}, Case{40, 32}})
+    {
+        RenderOptions options;
+        options.mCoresCount = c.cores;
+        ParvexHardResources_ record;
+        Engine::fillHardResources(record, options);
+        for (int i = 0; i < 32; ++i)
+            EXPECT_EQ(record.coreExcluded[i], i < c.firstExcluded ? 0 : 1) << "cores " << c.cores << " byte " << i;
+        EXPECT_EQ(record.memoryBudget, 0x20004000u);
+        EXPECT_EQ(record.memoryBudgetMax, 0x20004000u);
+    }
+}
+
+class RenderStates : public ParvoraTest::RenderFixture
+{
+};
+
+TEST_F(RenderStates, TheFirstPushCarriesOutputSizeAndASecondPushOnlyWhatChanged)
+{
+    openSample("bricks");
+    GraphInstance& graph = instantiate();
+    makeRenderer();
+    ASSERT_TRUE(mRenderer->push(graph));
+    RenderJob& job = *impl().mJobs.back();
+    ASSERT_EQ(job.mPushIOs.size(), 1u);
+    const DeltaState& first = job.mPushIOs[0]->mInstances[0]->mDeltaState;
+    bool carriesSize = false;
+    for (const auto& item : first.mInputs)
+        carriesSize = carriesSize || graph.getInputs()[item.index]->getDesc().mIdentifier == std::string("$outputsize");
+    EXPECT_TRUE(carriesSize);
+
+    EXPECT_FALSE(mRenderer->push(graph)) << "nothing dirty: not recorded";
+    EXPECT_EQ(job.mPushIOs.size(), 1u) << "the opened batch was removed again";
+
+    const std::size_t roughness = ParvoraTest::inputIndex(graph, "roughness");
+    ParvoraTest::numeric<float>(graph, "roughness").setValue(0.125f);
+    ASSERT_TRUE(mRenderer->push(graph));
+    ASSERT_EQ(job.mPushIOs.size(), 2u);
+    const DeltaState& second = job.mPushIOs[1]->mInstances[0]->mDeltaState;
+    ASSERT_EQ(second.mInputs.size(), 1u);
+    EXPECT_EQ(second.mInputs[0].index, roughness);
+    EXPECT_NE(second.mInputs[0].modified.typeFlags & InputState::HintFlag, 0u);
+    EXPECT_EQ(job.mPushIOs[1]->mInstances[0]->mOutputs.size(), 1u);
+
+    mRenderer->run(0, 0);
+    expectEngineMirrorsInstances();
+}
+
+TEST_F(RenderStates, FormatOverridesRelinkAndDerivedOutputsRender)
+{
+    openSample("bricks");
+    GraphInstance& graph = instantiate();
+    makeRenderer();
+    mRenderer->push(graph);
+    mRenderer->run(0, 0);
+
+    OutputFormat luminance;
+    luminance.format = ParvexPixelFormat_L8;
+    graph.getOutputs()[0]->overrideFormat(luminance);
+    OutputFormat levels;
+    levels.perComponent[0].levelMax = 0.5f;
+    graph.getOutputs()[4]->overrideFormat(levels);
+    mRecorder.mGrab = false;
+    mRecorder.clear();
+    ParvexHandle_* before = engine().mHandle;
+    ASSERT_TRUE(mRenderer->push(graph));
+    mRenderer->run(0, 0);
+    EXPECT_NE(engine().mHandle, before) << "a format change relinks";
+    ASSERT_EQ(mRecorder.calls().size(), 2u);
+    RenderResultPtr basecolor = graph.getOutputs()[0]->grabResult();
+    ASSERT_TRUE(basecolor);
+    EXPECT_EQ(basecolor->getTexture().format, ParvexPixelFormat_L8);
+    EXPECT_TRUE(graph.getOutputs()[4]->grabResult()) << "the derived output is computed";
+}
+
+TEST_F(RenderStates, InsufficientResourcesForceTheNextRun)
+{
+    openSample("bricks");
+    GraphInstance& graph = instantiate();
+    makeRenderer();
+    RenderOptions small;
+    small.mMemoryBudget = 1024;
+    EXPECT_TRUE(engine().setOptions(small)) << "no handle yet: the record waits for the first link";
+    mRenderer->setOptions(RenderOptions());
+    mRenderer->push(graph);
+    mRenderer->run(0, 0);
+    EXPECT_EQ(mRenderer->run(0, 0), 0u);
+    mRenderer->setOptions(small);
+    EXPECT_NE(mRenderer->run(0, 0), 0u) << "forced although nothing was pushed";
+    mRenderer->setOptions(RenderOptions());
+    EXPECT_EQ(mRenderer->run(0, 0), 0u);
+}
+
+TEST_F(RenderStates, HintsArePushedOnceAfterSorting)
+{
+    openSample("bricks");
+    GraphInstance& graph = instantiate();
+    makeRenderer();
+    mRenderer->push(graph);
+    mRenderer->run(0, 0);
+    Computation computation(engine(), true);
+    InputState hinted;
+    hinted.typeFlags = InputType_Float | InputState::HintFlag;
+    const float value = 0.5f;
+    const std::uint32_t index = impl().mStates[graph].mBinary->mInputs[ParvoraTest::inputIndex(graph, "roughness")].index;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(computation.pushInput(index, hinted, &value));
+    EXPECT_EQ(computation.mHintInputs.size(), 3u);
+    computation.run();
+    ASSERT_EQ(computation.mHintInputs.size(), 1u);
+    EXPECT_EQ(computation.mHintInputs[0], (index << 8) | InputType_Float);
+    InputState silent;
+    silent.typeFlags = InputType_Float | InputState::NoPushFlag;
+    EXPECT_FALSE(computation.pushInput(index, silent, &value));
+}
+
+// Global callbacks that switch the render cache on and record what the engine hands it.
+class CacheCallbacks : public ParvoraTest::CountingCallbacks
+{
+public:
+    unsigned int getEnabledMask() const override { return 1; }
+    void renderCacheEvict(std::uint64_t key, const void*, std::size_t) override { mCalls.push_back("evict " + hex(key)); }
+    void renderCacheFetch(std::uint64_t key, void*, std::size_t) override { mCalls.push_back("fetch " + hex(key)); }
+    void renderCacheRemove(std::uint64_t key) override { mCalls.push_back("remove " + hex(key)); }
+
+    static std::string hex(std::uint64_t key)
+    {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%llx", static_cast<unsigned long long>(key));
+        return text;
+    }
+
+    std::vector<std::string> mCalls;
+};
+
+TEST(RenderCache, EvictFlagsStoreFetchAndRemoveUnderTheEngineKey)
+{
+    CacheCallbacks callbacks;
+    ParvoraTest::ScopedCallbacks install(callbacks);
+    const std::vector<char> bytes = ParvoraTest::sample("bricks");
+    PackageDesc package(bytes.data(), bytes.size());
+    vector<shared_ptr<GraphInstance>> instances;
+    instantiate(instances, package);
+    {
+        Renderer renderer;
+        renderer.push(instances);
+        renderer.run(0, 0);
+        Engine& engine = renderer.mRendererImpl->mEngine;
+        const std::string key = CacheCallbacks::hex((std::uint64_t(engine.mInstanceUid) << 32) | 0x9000000Au);
+        struct Case
+        {
+            std::uint32_t flags;
+            std::vector<std::string> calls;
+        };
+        const Case cases[] = {
+            {5, {"evict " + key, "remove " + key}},
+            {3, {"evict " + key}},
+            {6, {"fetch " + key, "remove " + key}},
+            {0, {}},
+        };
+        for (const Case& c : cases)
+        {
+            callbacks.mCalls.clear();
+            char buffer[4] = {};
+            Engine::cacheEvictCallback(engine.mHandle, c.flags, 0x9000000Au, buffer, sizeof(buffer));
+            EXPECT_EQ(callbacks.mCalls, c.calls) << "flags " << c.flags;
+        }
+        callbacks.mCalls.clear();
+        Engine::cacheEvictCallback(nullptr, 1, 1, nullptr, 0);
+        EXPECT_TRUE(callbacks.mCalls.empty()) << "a handle no engine made is ignored";
+    }
+    instances.clear();
+}
+
+TEST(EngineBinding, RefusedLibrariesKeepThePreviousEngine)
+{
+    for (const char* path : {PARVEX_GPU_MISSING_NAME_PATH, PARVEX_GPU_OLD_INTERFACE_PATH})
+    {
+        void* library = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << dlerror();
+        DynLoad table;
+        const void* start = table[DynLoad::HandleStart];
+        EXPECT_FALSE(table.switchLibrary(library)) << path;
+        EXPECT_EQ(table.mVersion.engineId, 2u);
+        EXPECT_EQ(table[DynLoad::HandleStart], start);
+        dlclose(library);
+    }
+    void* gpu = dlopen(PARVEX_GPU_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(gpu, nullptr);
+    {
+        DynLoad table;
+        EXPECT_TRUE(table.switchLibrary(gpu));
+        EXPECT_EQ(table.mVersion.engineId, 1u);
+        EXPECT_EQ(table[DynLoad::HandleStart], dlsym(gpu, "parvexHandleStart"));
+        EXPECT_TRUE(table.switchLibrary(nullptr));
+        EXPECT_EQ(table.mVersion.engineId, 2u);
+    }
+    dlclose(gpu);
+}
+
+} // namespace
