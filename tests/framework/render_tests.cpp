@@ -2,10 +2,14 @@
 
 #include <parvex/framework/renderer.h>
 
+#include "inputimagetoken.h"
+#include "inputstate.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -15,6 +19,8 @@ namespace
 using namespace Parvora;
 using ParvoraTest::RecordingCallbacks;
 using ParvoraTest::numeric;
+using Parvora::Details::StringValue;
+using Parvora::Details::decodeUtf8;
 
 class SynchronousRender : public ParvoraTest::RenderFixture
 {
@@ -294,6 +300,53 @@ TEST_F(SynchronousRender, AHostMayRunTheRenderLoop)
     EXPECT_EQ(host.mThreads.size(), 3u) << "launched once more to release the engine";
 }
 
+TEST_F(SynchronousRender, TextsAndImagesReachTheEngine)
+{
+    openSample("showcase");
+    GraphInstance& graph = instantiate();
+    makeRenderer();
+    auto& label = dynamic_cast<InputInstanceString&>(*graph.getInputs()[ParvoraTest::inputIndex(graph, "label")]);
+    auto& stencil = dynamic_cast<InputInstanceImage&>(*graph.getInputs()[ParvoraTest::inputIndex(graph, "stencil")]);
+    std::vector<unsigned char> pixels(4 * 4 * 4, 200);
+    ParvexTexture_ texture{};
+    texture.pixels = pixels.data();
+    texture.width = 4;
+    texture.height = 4;
+    texture.format = ParvexPixelFormat_RGBA8;
+
+    auto engineInput = [&](const char* identifier, const ParvexTextureInput_** image) {
+        const std::uint32_t index =
+            impl().mStates[graph].mBinary->mInputs.at(ParvoraTest::inputIndex(graph, identifier)).index;
+        std::vector<std::uint32_t> words(16, 0);
+        std::uint32_t count = 0;
+        EXPECT_EQ(pvxtestReadInput(engine().mHandle, index, words.data(), 16, &count, image), 0u);
+        words.resize(std::min<std::size_t>(count, 16));
+        return words;
+    };
+
+    for (const char* text : {"h\xC3\xA9", "plain"})
+    {
+        label.setString(string(text));
+        shared_ptr<InputImage> image = InputImage::create(texture, 0);
+        ASSERT_TRUE(image);
+        stencil.setImage(image);
+        mRecorder.clear();
+        mRenderer->push(graph);
+        mRenderer->run(0, 0);
+        EXPECT_FALSE(mRecorder.calls().empty());
+        const ParvexTextureInput_* record = nullptr;
+        StringValue expected;
+        decodeUtf8(string(text), expected);
+        expected.pop_back();
+        std::vector<std::uint32_t> codePoints = engineInput("label", &record);
+        EXPECT_EQ(codePoints, std::vector<std::uint32_t>(expected.begin(), expected.end()));
+        engineInput("stencil", &record);
+        EXPECT_EQ(record, &image->getToken()->mTextureInput);
+        EXPECT_EQ(impl().mStates[graph].mImages.mItems.size(), 1u) << "the freed slot is reused";
+    }
+    expectEngineMirrorsInstances();
+}
+
 class EngineSwitch : public ParvoraTest::RenderFixture
 {
 protected:
@@ -350,6 +403,25 @@ TEST_F(EngineSwitch, ToTheGpuLibraryByPathAndBackRefusingBrokenLibraries)
     ASSERT_TRUE(mRenderer->switchEngineLibrary(nullptr));
     EXPECT_EQ(mRenderer->getCurrentVersion().engineId, 2u);
     renderAgain(graph);
+}
+
+TEST_F(EngineSwitch, AResultKeptAcrossASwitchGoesBackToTheLibraryThatMadeIt)
+{
+    openSample("bricks");
+    GraphInstance& graph = instantiate();
+    makeRenderer(open(PARVEX_GPU_ENGINE_PATH));
+    EXPECT_EQ(mRenderer->getCurrentVersion().engineId, 1u);
+    mRecorder.mGrab = false;
+    mRenderer->push(graph);
+    mRenderer->run(0, 0);
+    RenderResultPtr kept = graph.getOutputs()[0]->grabResult();
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(mRenderer->switchEngineLibrary(nullptr));
+    renderAgain(graph);
+    kept.reset();
+    mRenderer->flush();
+    // The fixture's teardown finds every texture block freed: the CPU engine would have refused
+    // a texture of the GPU library.
 }
 
 TEST_F(EngineSwitch, UntakenResultsOfTheOldEngineAreDiscarded)

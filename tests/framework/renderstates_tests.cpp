@@ -190,6 +190,62 @@ TEST_F(RenderStates, TheFirstPushCarriesOutputSizeAndASecondPushOnlyWhatChanged)
     expectEngineMirrorsInstances();
 }
 
+TEST_F(RenderStates, CollidingUidsOfASecondInstanceAreTranslatedAndIndexed)
+{
+    openSample("bricks");
+    GraphInstance& first = instantiate();
+    GraphInstance& second = instantiate();
+    makeRenderer();
+    mRenderer->push(first);
+    mRenderer->push(second);
+    mRenderer->run(0, 0);
+    const GraphBinary& a = *impl().mStates[first].mBinary;
+    const GraphBinary& b = *impl().mStates[second].mBinary;
+    EXPECT_TRUE(a.mLinked && b.mLinked);
+    for (std::size_t i = 0; i < a.mOutputs.size(); ++i)
+    {
+        EXPECT_EQ(a.mOutputs[i].translatedUid, a.mOutputs[i].initialUid) << "the first state keeps its uids";
+        EXPECT_NE(b.mOutputs[i].translatedUid, b.mOutputs[i].initialUid) << "the second collides";
+        EXPECT_NE(b.mOutputs[i].index, GraphBinary::invalidIndex);
+        EXPECT_NE(b.mOutputs[i].index, a.mOutputs[i].index);
+        ParvexOutputDesc_ desc{};
+        parvexHandleGetOutputDesc(engine().mHandle, b.mOutputs[i].index, &desc);
+        EXPECT_EQ(desc.uid, b.mOutputs[i].translatedUid);
+    }
+    for (std::size_t i = 0; i < b.mInputs.size(); ++i)
+        EXPECT_NE(b.mInputs[i].index, a.mInputs[i].index);
+
+    // A notice while no graph is pushed changes nothing.
+    const std::uint32_t before = b.mOutputs[0].translatedUid;
+    Engine::uidCollisionCallback(engine().mLinkerHandle, 0, b.mOutputs[0].initialUid, 12345);
+    EXPECT_EQ(b.mOutputs[0].translatedUid, before);
+}
+
+TEST_F(RenderStates, EngineBinariesAlternateBetweenTwoSlots)
+{
+    openSample("bricks");
+    GraphInstance& graph = instantiate();
+    makeRenderer();
+    auto relink = [&] {
+        OutputFormat format;
+        format.format = graph.getOutputs()[0]->mFormatOverride.format == 12 ? 0 : 12;
+        graph.getOutputs()[0]->overrideFormat(format);
+        mRenderer->push(graph);
+        mRenderer->run(0, 0);
+    };
+    mRenderer->push(graph);
+    mRenderer->run(0, 0);
+    EXPECT_NE(engine().mBinaries[0].mData, nullptr);
+    EXPECT_EQ(engine().mBinaries[1].mData, nullptr);
+    relink();
+    EXPECT_EQ(engine().mBinaries[0].mData, nullptr);
+    EXPECT_NE(engine().mBinaries[1].mData, nullptr);
+    relink();
+    EXPECT_NE(engine().mBinaries[0].mData, nullptr);
+    EXPECT_EQ(engine().mBinaries[1].mData, nullptr);
+    expectEngineMirrorsInstances();
+}
+
 TEST_F(RenderStates, FormatOverridesRelinkAndDerivedOutputsRender)
 {
     openSample("bricks");
@@ -329,6 +385,14 @@ TEST(EngineBinding, RefusedLibrariesKeepThePreviousEngine)
         EXPECT_EQ(table[DynLoad::HandleStart], start);
         dlclose(library);
     }
+    void* lowest = dlopen(PARVEX_GPU_LOWEST_INTERFACE_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lowest, nullptr) << dlerror();
+    {
+        DynLoad table;
+        EXPECT_TRUE(table.switchLibrary(lowest)) << "interface 0x10004 is accepted";
+        EXPECT_EQ(table.mVersion.interfaceVersion, 0x10004u);
+    }
+    dlclose(lowest);
     void* gpu = dlopen(PARVEX_GPU_ENGINE_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(gpu, nullptr);
     {

@@ -196,7 +196,9 @@ PARVEX_STATIC_ASSERT(offsetof(EngineVersionInfo, buildNumber) == 48, "EngineVers
 PARVEX_STATIC_ASSERT(offsetof(EngineVersionInfo, platform) == 52, "EngineVersionInfo platform");
 PARVEX_STATIC_ASSERT(offsetof(EngineVersionInfo, interfaceVersion) == 56, "EngineVersionInfo interfaceVersion");
 
-/* Hardware resources given to parvexHandleInit and parvexHandleSwitchHard. */
+/* Hardware resources given to parvexHandleInit and parvexHandleSwitchHard. Each output's rows are
+   shared out over as many threads as coreExcluded has zero bytes (at least one, at most the
+   machine's cores); the bytes computed do not depend on that number. */
 typedef struct ParvexHardResources_
 {
     uint32_t reserved0;        /* 0 */

@@ -14,18 +14,20 @@ struct LiveBlock
     ParvexFreeFn freeFn; // null: the block came from std::aligned_alloc
 };
 
-// The live blocks of this library by pixel address. Never destroyed, so that a texture
-// released late in the process's exit still finds it.
-struct Registry
-{
-    std::mutex mutex;
-    std::unordered_map<void*, LiveBlock> blocks;
-};
+// The live blocks of this library by pixel address, made with the first block. The map is not
+// a static object: a texture released late in the process's exit must still find it. It is
+// freed when the library unloads with no block left.
+std::mutex gLiveMutex;
+std::unordered_map<void*, LiveBlock>* gLiveBlocks = nullptr; // guarded by gLiveMutex
 
-Registry& registry()
+__attribute__((destructor)) void dropEmptyRegistry()
 {
-    static Registry* instance = new Registry();
-    return *instance;
+    std::lock_guard<std::mutex> lock(gLiveMutex);
+    if (gLiveBlocks && gLiveBlocks->empty())
+    {
+        delete gLiveBlocks;
+        gLiveBlocks = nullptr;
+    }
 }
 
 void freeBlock(void* pixels, ParvexFreeFn freeFn)
@@ -55,11 +57,12 @@ void* TextureAllocator::allocate(uint64_t bytes, ParvexAllocateFn allocateFn, Pa
     void* pixels = useCallbacks ? allocateFn(total, 64) : std::aligned_alloc(64, size_t(total));
     if (!pixels)
         return nullptr;
-    Registry& live = registry();
     try
     {
-        std::lock_guard<std::mutex> lock(live.mutex);
-        live.blocks.emplace(pixels, LiveBlock{this, useCallbacks ? freeFn : nullptr});
+        std::lock_guard<std::mutex> lock(gLiveMutex);
+        if (!gLiveBlocks)
+            gLiveBlocks = new std::unordered_map<void*, LiveBlock>();
+        gLiveBlocks->emplace(pixels, LiveBlock{this, useCallbacks ? freeFn : nullptr});
     }
     catch (...)
     {
@@ -77,13 +80,14 @@ bool TextureAllocator::release(void* pixels)
         return false;
     LiveBlock block{};
     {
-        Registry& live = registry();
-        std::lock_guard<std::mutex> lock(live.mutex);
-        auto found = live.blocks.find(pixels);
-        if (found == live.blocks.end())
+        std::lock_guard<std::mutex> lock(gLiveMutex);
+        if (!gLiveBlocks)
+            return false;
+        auto found = gLiveBlocks->find(pixels);
+        if (found == gLiveBlocks->end())
             return false;
         block = found->second;
-        live.blocks.erase(found);
+        gLiveBlocks->erase(found);
     }
     freeBlock(pixels, block.freeFn);
     --block.owner->mLive;
