@@ -15,15 +15,6 @@ bool hasType(const CZtUser_Item& item, const char* typeName)
     return type >= 0 && item.Type() == type;
 }
 
-std::string readText(const CZtUser_Item& item, const char* channel)
-{
-    std::string value;
-    CZtUser_ChannelRead read;
-    if (read.from(item))
-        read.GetString(item, channel, value);
-    return value;
-}
-
 // Runs one notification's work; a thrown result code (or anything else) ends it quietly.
 template <class Work>
 void handleQuietly(Work work)
@@ -39,8 +30,8 @@ void handleQuietly(Work work)
 // for that graph, and its channel values go into its engine inputs.
 void materialAdded(CZtUser_Item item)
 {
-    const std::string path = readText(item, "pvxPath");
-    const std::string oldKey = readText(item, "pvxName");
+    const std::string path = readItemString(item, "pvxPath");
+    const std::string oldKey = readItemString(item, "pvxName");
     ParvexRegistry* registry = ParvexRegistry::getInstance();
     if (oldKey.empty() || !registry->getParvexFromName(oldKey))
         return;
@@ -114,7 +105,7 @@ void ParvexItemPackage::sil_ItemRemove(zolt::Item* raw)
     if (hasType(item, "imageMap")) {
         handleQuietly([&] { layerRemoved(item); });
     } else if (hasType(item, "Parvex")) {
-        const std::string key = readText(item, "pvxName");
+        const std::string key = readItemString(item, "pvxName");
         // A key that was never registered must not make the registry (and choose the
         // engine) while the host tears items down.
         if (!key.empty())

@@ -2,6 +2,7 @@
 
 #include "ParvexItemModifier.h"
 #include "ParvexMaterial.h"
+#include "zolt/ZoltFixedChannels.h"
 
 ZtTagInfoDesc ParvexItemPackage::descInfo[] = {
     {"super", "advancedMaterial"},
@@ -28,22 +29,14 @@ void ParvexItemPackage::init_Type()
 
 ZtResult ParvexItemPackage::pkg_SetupChannels(zolt::ChannelAdder* addChan)
 {
-    struct Fixed {
-        const char* name;
-        const char* type;
+    static const FixedChannel channels[] = {
+        {"Vdl.InternalData", "+Vdl.DataSrv", true},
+        {"Vdl.Refresh", "integer", true},
+        {"pvxName", "string", true},
+        {"pvxPath", "string", true},
+        {"pvxShadingMode", "integer", true},
     };
-    static const Fixed channels[] = {
-        {"Vdl.InternalData", "+Vdl.DataSrv"},
-        {"Vdl.Refresh", "integer"},
-        {"pvxName", "string"},
-        {"pvxPath", "string"},
-        {"pvxShadingMode", "integer"},
-    };
-    CZtUser_AddChannel adder(addChan);
-    for (const Fixed& channel : channels) {
-        adder.NewChannel(channel.name, channel.type);
-        adder.SetInternal();
-    }
+    addFixedChannels(addChan, channels);
     return ZT_OK;
 }
 

@@ -4,6 +4,7 @@
 
 #include "ParvexImageFilter.h"
 #include "ParvexRegistry.h"
+#include "zolt/ZoltFixedChannels.h"
 
 ZtTagInfoDesc ParvexOutputItemPackage::descInfo[] = {
     {"super", "videoStill"},
@@ -11,6 +12,20 @@ ZtTagInfoDesc ParvexOutputItemPackage::descInfo[] = {
     {"pkg.createCmd", "-"},
     {nullptr, nullptr},
 };
+
+namespace {
+
+// The clip's registry key ("pvxName") and output identifier ("outputName").
+void readClipOutput(const CZtUser_Item& clip, std::string& key, std::string& identifier)
+{
+    CZtUser_ChannelRead read;
+    if (read.from(clip)) {
+        read.GetString(clip, "pvxName", key);
+        read.GetString(clip, "outputName", identifier);
+    }
+}
+
+} // namespace
 
 ParvexOutputItemPackage::ParvexOutputItemPackage() : mSpawner("vdl.ParvexOutputItemInstance") {}
 
@@ -24,23 +39,13 @@ void ParvexOutputItemPackage::init_Type()
 
 ZtResult ParvexOutputItemPackage::pkg_SetupChannels(zolt::ChannelAdder* addChan)
 {
-    struct Fixed {
-        const char* name;
-        const char* type;
-        bool internal;
-    };
-    static const Fixed channels[] = {
+    static const FixedChannel channels[] = {
         {"Vdl.Refresh", "integer", true},
         {"pvxName", "string", true},
         {"outputName", "string", true},
         {"Autoexport.Path", "string", false},
     };
-    CZtUser_AddChannel adder(addChan);
-    for (const Fixed& channel : channels) {
-        adder.NewChannel(channel.name, channel.type);
-        if (channel.internal)
-            adder.SetInternal();
-    }
+    addFixedChannels(addChan, channels);
     return ZT_OK;
 }
 
@@ -86,11 +91,7 @@ ZtResult ParvexOutputItemInstance::pins_AfterLoad()
 {
     std::string key;
     std::string identifier;
-    CZtUser_ChannelRead read;
-    if (read.from(mitem)) {
-        read.GetString(mitem, "pvxName", key);
-        read.GetString(mitem, "outputName", identifier);
-    }
+    readClipOutput(mitem, key, identifier);
     ParvexRegistry* registry = ParvexRegistry::getInstance();
     registry->activateOutput(key, identifier);
     Parvora::OutputInstance* output =
@@ -141,11 +142,7 @@ ZtResult ParvexOutputItemInstance::vclip_AllocFilter(zolt::EvalAttributes* attri
     (void)cache;
     std::string key;
     std::string identifier;
-    CZtUser_ChannelRead read;
-    if (read.from(mitem)) {
-        read.GetString(mitem, "pvxName", key);
-        read.GetString(mitem, "outputName", identifier);
-    }
+    readClipOutput(mitem, key, identifier);
     CZtUser_Attributes evaluated(attributes);
     evaluated.Int(mrefreshIndex, 0);
     key = followMaterialKey(key);

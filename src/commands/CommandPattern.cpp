@@ -1,5 +1,7 @@
 #include "CommandPattern.h"
 
+#include "zolt/ZoltSceneHelpers.h"
+
 bool parseItemArgument(const CZtDynamicAttributes& args, unsigned index, CZtUser_Item& item)
 {
     CZtUser_ValueReference ref;
@@ -15,11 +17,15 @@ bool parseMaterialItem(const CZtDynamicAttributes& args, CZtUser_Item& item)
 
 std::string readParvexName(const CZtUser_Item& item)
 {
-    std::string key;
-    CZtUser_ChannelRead read;
-    if (read.from(item))
-        read.GetString(item, "pvxName", key);
-    return key;
+    return readItemString(item, "pvxName");
+}
+
+bool currentSceneOrFail(CZtUser_Message& msg, CZtUser_Scene& scene)
+{
+    if (CZtSceneSelection().Get(scene))
+        return true;
+    msg.SetCode(ZTRC_NOSCENE);
+    return false;
 }
 
 void setParvexMessage(CZtUser_Message& msg, ZtResult code, unsigned id)

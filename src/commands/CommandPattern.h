@@ -36,6 +36,10 @@ bool parseItemArgument(const CZtDynamicAttributes& args, unsigned index, CZtUser
 // empty when the item has none.
 std::string readParvexName(const CZtUser_Item& item);
 
+// The current scene; false, with ZTRC_NOSCENE on the command's message, when no scene
+// is current.
+bool currentSceneOrFail(CZtUser_Message& msg, CZtUser_Scene& scene);
+
 // Puts a failure code and a message of the table "parvex.item" on the command.
 void setParvexMessage(CZtUser_Message& msg, ZtResult code, unsigned id);
 

@@ -81,10 +81,8 @@ void ParvexCmdActivateOutput::cmd_Execute(unsigned flags)
     if (!parseArgs())
         return;
     CZtUser_Scene scene;
-    if (!CZtSceneSelection().Get(scene)) {
-        basic_Message().SetCode(ZTRC_NOSCENE);
+    if (!currentSceneOrFail(basic_Message(), scene))
         return;
-    }
     const int state = readState();
     const bool on = state > 0;
     // "Activated" given: an output already in that state stays as it is.

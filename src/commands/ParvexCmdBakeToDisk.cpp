@@ -24,10 +24,8 @@ void ParvexCmdBakeToDisk::cmd_Execute(unsigned flags)
     if (!parseArgs())
         return;
     CZtUser_Scene scene;
-    if (!CZtSceneSelection().Get(scene)) {
-        basic_Message().SetCode(ZTRC_NOSCENE);
+    if (!currentSceneOrFail(basic_Message(), scene))
         return;
-    }
     if (bakeToDisk(mItem, scene) != 0)
         setParvexMessage(basic_Message(), ZTRC_FAILED, ParvexMsgBakeFailed);
 }

@@ -66,10 +66,8 @@ void ParvexCmdClipSelect::cmd_Execute(unsigned flags)
         return;
 
     CZtUser_Scene scene;
-    if (!CZtSceneSelection().Get(scene)) {
-        basic_Message().SetCode(ZTRC_NOSCENE);
+    if (!currentSceneOrFail(basic_Message(), scene))
         return;
-    }
     const std::string identifier = findImageInput();
     if (identifier.empty()) {
         basic_Message().SetCode(ZTRC_FAILED);

@@ -37,15 +37,6 @@ bool isWithin(const CZtUser_Item& item, const CZtUser_Item& ancestor)
     return false;
 }
 
-std::string readText(const CZtUser_Item& item, const char* channel)
-{
-    std::string text;
-    CZtUser_ChannelRead read;
-    if (read.from(item))
-        read.GetString(item, channel, text);
-    return text;
-}
-
 } // namespace
 
 ParvexCmdUpgradePvx::ParvexCmdUpgradePvx()
@@ -67,7 +58,7 @@ bool ParvexCmdUpgradePvx::parseArgs()
 
 bool ParvexCmdUpgradePvx::replaceGroup(CZtUser_Scene& scene)
 {
-    const std::string ptag = readText(mParent, "ptag");
+    const std::string ptag = readItemString(mParent, "ptag");
     CZtUser_Item group;
     if (!scene.NewItem("mask", group))
         return false;
@@ -142,14 +133,12 @@ void ParvexCmdUpgradePvx::cmd_Execute(unsigned flags)
     if (!parseArgs())
         return;
     CZtUser_Scene scene;
-    if (!CZtSceneSelection().Get(scene)) {
-        basic_Message().SetCode(ZTRC_NOSCENE);
+    if (!currentSceneOrFail(basic_Message(), scene))
         return;
-    }
     // Refused before anything changes: an old group that is no shader group or lies
     // within the material item, and a material item with no material registered under
     // its key (its set-up would fail).
-    const std::string key = readText(mItem, "pvxName");
+    const std::string key = readItemString(mItem, "pvxName");
     if (!isOfType(mParent, "mask") || isWithin(mParent, mItem) ||
         !ParvexRegistry::getInstance()->getParvexFromName(key)) {
         basic_Message().SetCode(ZTRC_FAILED);
@@ -160,7 +149,7 @@ void ParvexCmdUpgradePvx::cmd_Execute(unsigned flags)
         return;
     }
 
-    const std::string path = readText(mItem, "pvxPath");
+    const std::string path = readItemString(mItem, "pvxPath");
     if (setupParvexItem(mItem, key, path) != 0) {
         basic_Message().SetCode(ZTRC_FAILED);
         return;

@@ -34,15 +34,6 @@ void removeItem(CZtUser_Item& item)
         scene.RemItem(item);
 }
 
-std::string keyOf(const CZtUser_Item& material)
-{
-    std::string key;
-    CZtUser_ChannelRead read;
-    if (read.from(material))
-        read.GetString(material, "pvxName", key);
-    return key;
-}
-
 std::string identifierOf(const Parvora::OutputInstance* output)
 {
     const Parvora::string& id = output->mDesc.mIdentifier;
@@ -67,7 +58,7 @@ void synchroniseOutput(CZtUser_Item material, std::string identifier)
 
 void synchroniseAllOutputs(CZtUser_Item material)
 {
-    const std::string key = keyOf(material);
+    const std::string key = readItemString(material, "pvxName");
     for (const auto& stored : ParvexRegistry::getInstance()->getOutputsFromParvex(key))
         synchroniseOutput(material, identifierOf(stored.second));
 }
@@ -84,7 +75,7 @@ void removeSceneOutput(CZtUser_Item material, const std::string& identifier)
 
 void removeAllSceneOutputs(CZtUser_Item material)
 {
-    const std::string key = keyOf(material);
+    const std::string key = readItemString(material, "pvxName");
     for (const auto& stored : ParvexRegistry::getInstance()->getOutputsFromParvex(key))
         removeSceneOutput(material, identifierOf(stored.second));
 }

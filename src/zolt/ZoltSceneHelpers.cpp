@@ -105,6 +105,15 @@ std::string nameParvex(CZtUser_Item item)
     return key.str();
 }
 
+std::string readItemString(const CZtUser_Item& item, const char* channel)
+{
+    std::string text;
+    CZtUser_ChannelRead read;
+    if (read.from(item))
+        read.GetString(item, channel, text);
+    return text;
+}
+
 int setupParvexItem(CZtUser_Item item, std::string key, const std::string& path)
 {
     ParvexRegistry* registry = ParvexRegistry::getInstance();

@@ -16,6 +16,9 @@ void runHostCommand(const std::string& text);
 // interface as a stream prints a pointer ("0x" and lower-case hexadecimal digits).
 std::string nameParvex(CZtUser_Item item);
 
+// The item's string channel in its scene's "edit" action; empty when it has none.
+std::string readItemString(const CZtUser_Item& item, const char* channel);
+
 // Prepares the material item for the graph currently selected in the entry under key:
 // 0 when done, -1 (nothing touched) when no graph instance is registered under key.
 int setupParvexItem(CZtUser_Item item, std::string key, const std::string& path);
