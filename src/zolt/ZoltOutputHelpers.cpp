@@ -145,9 +145,7 @@ void setupOutputItem(CZtUser_Item clip, CZtUser_Item material, const std::string
     const std::string label = graph ? std::string(graph->mDesc->mLabel.c_str()) : std::string();
     clip.SetName((label + "_" + id).c_str());
 
-    CZtUser_Scene scene;
-    if (!CZtSceneSelection().Get(scene))
-        throw static_cast<unsigned>(ZTRC_NOSCENE);
+    CZtUser_Scene scene = currentSceneOrThrow();
 
     CZtUser_Item layer;
     if (!findFormerLayer(scene, material, id, key, layer) && !newLayer(scene, material, layer))

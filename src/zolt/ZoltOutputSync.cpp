@@ -11,15 +11,6 @@ std::string stateChannel(const std::string& identifier)
     return "output_" + identifier;
 }
 
-// The current scene; throws ZTRC_NOSCENE when no scene is current.
-CZtUser_Scene currentScene()
-{
-    CZtUser_Scene scene;
-    if (!CZtSceneSelection().Get(scene))
-        throw ZTRC_NOSCENE;
-    return scene;
-}
-
 void writeState(const CZtUser_Item& material, const std::string& identifier, int value)
 {
     CZtUser_ChannelWrite write;
@@ -46,7 +37,7 @@ void synchroniseOutput(CZtUser_Item material, std::string identifier)
 {
     CZtUser_ChannelRead read;
     const int state = read.from(material) ? read.IValue(material, stateChannel(identifier)) : 0;
-    const CZtUser_Scene scene = currentScene();
+    const CZtUser_Scene scene = currentSceneOrThrow();
     CZtUser_Item clip;
     const bool found = findOutputClip(scene, material, identifier, clip);
     if (state == (found ? 1 : 0))
@@ -65,7 +56,7 @@ void synchroniseAllOutputs(CZtUser_Item material)
 
 void removeSceneOutput(CZtUser_Item material, const std::string& identifier)
 {
-    const CZtUser_Scene scene = currentScene();
+    const CZtUser_Scene scene = currentSceneOrThrow();
     CZtUser_Item clip;
     if (!findOutputClip(scene, material, identifier, clip))
         return;

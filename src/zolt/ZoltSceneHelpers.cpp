@@ -105,6 +105,14 @@ std::string nameParvex(CZtUser_Item item)
     return key.str();
 }
 
+CZtUser_Scene currentSceneOrThrow()
+{
+    CZtUser_Scene scene;
+    if (!CZtSceneSelection().Get(scene))
+        throw ZTRC_NOSCENE;
+    return scene;
+}
+
 std::string readItemString(const CZtUser_Item& item, const char* channel)
 {
     std::string text;

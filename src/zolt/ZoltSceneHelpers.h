@@ -16,6 +16,9 @@ void runHostCommand(const std::string& text);
 // interface as a stream prints a pointer ("0x" and lower-case hexadecimal digits).
 std::string nameParvex(CZtUser_Item item);
 
+// The current scene; throws ZTRC_NOSCENE when no scene is current.
+CZtUser_Scene currentSceneOrThrow();
+
 // The item's string channel in its scene's "edit" action; empty when it has none.
 std::string readItemString(const CZtUser_Item& item, const char* channel);
 

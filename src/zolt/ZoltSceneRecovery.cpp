@@ -67,9 +67,7 @@ unsigned prepareParvex(CZtUser_Item item, std::string key, std::string path)
     ParvexRegistry* registry = ParvexRegistry::getInstance();
     int result = registry->addParvex(item, key, path);
 
-    CZtUser_Scene scene;
-    if (!CZtSceneSelection().Get(scene))
-        throw ZTRC_NOSCENE;
+    CZtUser_Scene scene = currentSceneOrThrow();
 
     bool rekeyed = false;
     for (;;) {
