@@ -65,19 +65,11 @@ const char* const kEveryInputXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 </pvxdescription>
 )";
 
-void GraphFixture::SetUp()
-{
-    HostFixture::SetUp();
-    host->log().addSubsystem("vdl-pvx");
-    material = make("Parvex");
-}
-
 void GraphFixture::TearDown()
 {
     graph.reset();
     package.reset();
-    material.clear();
-    HostFixture::TearDown();
+    MaterialItemFixture::TearDown();
 }
 
 void GraphFixture::loadGraph(const std::string& xml)
@@ -96,10 +88,4 @@ Parvora::InputInstanceBase* GraphFixture::input(const std::string& identifier)
         if (in->mDesc.mIdentifier == identifier)
             return in.get();
     throw std::runtime_error("no input " + identifier);
-}
-
-void GraphFixture::runOk(const std::string& text)
-{
-    ZtResult rc = run(text);
-    ASSERT_TRUE(ZtSucceeded(rc)) << text << " -> " << std::hex << rc;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A host with a current scene and a "Parvex" material item, plus graph instances made
-// from a description written in the test (no linker involved).
+// A host with a current scene and a "Parvex" material item (MaterialItemFixture), plus
+// graph instances made from a description written in the test (no linker involved).
 
 #include <memory>
 #include <string>
@@ -8,11 +8,10 @@
 #include <parvex/framework/graphinstance.h>
 #include <parvex/framework/packagedesc.h>
 
-#include "HostFixture.h"
+#include "MaterialItemFixture.h"
 
-class GraphFixture : public HostFixture {
+class GraphFixture : public MaterialItemFixture {
 protected:
-    void SetUp() override;
     void TearDown() override;
 
     // Opens a description XML as a package and makes one instance of its first graph.
@@ -27,10 +26,6 @@ protected:
             throw std::runtime_error("input of another kind: " + identifier);
         return *typed;
     }
-    // Runs the text and fails the test when the command fails.
-    void runOk(const std::string& text);
-
-    CZtUser_Item material;
     std::unique_ptr<Parvora::PackageDesc> package;
     std::unique_ptr<Parvora::GraphInstance> graph;
 };

@@ -41,9 +41,7 @@ const char* const kFlatRecipes = R"(<pvxrecipes>
 
 void RegistryFixture::SetUp()
 {
-    HostFixture::SetUp();
-    host->log().addSubsystem("vdl-pvx");
-    material = make("Parvex");
+    MaterialItemFixture::SetUp();
     ASSERT_FALSE(folder.empty());
     registry = ParvexRegistry::getInstance();
 }
@@ -53,8 +51,7 @@ void RegistryFixture::TearDown()
     // Entries hold host objects: they go before the host.
     for (const std::string& key : keys)
         registry->removeParvex(key);
-    material.clear();
-    HostFixture::TearDown();
+    MaterialItemFixture::TearDown();
 }
 
 std::string RegistryFixture::sample(const std::string& name)
@@ -125,12 +122,6 @@ void RegistryFixture::setUpTweaks(CZtUser_Item& item, const std::string& key)
         runOk(command);
         registry->syncTweak(key, id);
     }
-}
-
-void RegistryFixture::runOk(const std::string& text)
-{
-    const ZtResult rc = run(text);
-    ASSERT_TRUE(ZtSucceeded(rc)) << text << " -> " << std::hex << rc;
 }
 
 void RegistryFixture::write(CZtUser_Item& item, const std::string& channel, const zolt::Value& v)

@@ -1,12 +1,13 @@
 #pragma once
-// A host with a current scene and a "Parvex" material item, the process's registry, and
-// archives: the samples, the malformed fixtures and small archives packed by the test.
-// Entries registered through load() are removed again before the host goes.
+// A host with a current scene and a "Parvex" material item (MaterialItemFixture), the
+// process's registry, and archives: the samples, the malformed fixtures and small
+// archives packed by the test. Entries registered through load() are removed again
+// before the host goes.
 
 #include <set>
 #include <string>
 
-#include "HostFixture.h"
+#include "MaterialItemFixture.h"
 #include "ParvexRegistry.h"
 #include "ScratchFolder.h"
 
@@ -15,7 +16,7 @@
 extern const char* const kFlatXml;
 extern const char* const kFlatRecipes;
 
-class RegistryFixture : public HostFixture {
+class RegistryFixture : public MaterialItemFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -37,8 +38,6 @@ protected:
     // Sets the item up as the scene items do on the first load of a graph: creates the
     // channels of every input of the current graph and writes the engine's values in.
     void setUpTweaks(CZtUser_Item& item, const std::string& key);
-    // Runs the text and fails the test when the command fails.
-    void runOk(const std::string& text);
     // Writes a channel of an item in the edit action.
     void write(CZtUser_Item& item, const std::string& channel, const zolt::Value& v);
     // The output's newest image, converted on request; no image when there is none.
@@ -47,7 +46,6 @@ protected:
     static unsigned rgba(const CZtUser_Image& image, unsigned x, unsigned y);
 
     ParvexRegistry* registry = nullptr;
-    CZtUser_Item material;
     ScratchFolder scratch;
     const std::string folder = scratch.path().string();
     std::set<std::string> keys;

@@ -24,19 +24,6 @@ protected:
         return mask;
     }
 
-    std::vector<std::string> childTypes(const CZtUser_Item& parent)
-    {
-        std::vector<std::string> out;
-        CZtUser_SceneService types;
-        for (unsigned i = 0; i < parent.SubCount(); ++i) {
-            CZtUser_Item child;
-            std::string name;
-            if (parent.GetSubItem(i, child) && types.ItemTypeName(child.Type(), name))
-                out.push_back(name);
-        }
-        return out;
-    }
-
     std::vector<std::string> commandsRun()
     {
         std::vector<std::string> out;

@@ -25,19 +25,6 @@ protected:
         return v;
     }
 
-    std::vector<std::string> childTypes(const CZtUser_Item& parent)
-    {
-        std::vector<std::string> out;
-        CZtUser_SceneService types;
-        for (unsigned i = 0; i < parent.SubCount(); ++i) {
-            CZtUser_Item child;
-            std::string name;
-            if (parent.GetSubItem(i, child) && types.ItemTypeName(child.Type(), name))
-                out.push_back(name);
-        }
-        return out;
-    }
-
     // A "mask" holding items of the types given, then the material item last.
     CZtUser_Item groupWithMaterial(const std::vector<std::string>& types)
     {

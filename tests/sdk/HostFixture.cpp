@@ -56,3 +56,16 @@ zolt::Value HostFixture::value(const CZtUser_Item& item, const std::string& chan
         scene->readChannel(*item.raw(), index, layer, time, v);
     return v;
 }
+
+std::vector<std::string> HostFixture::childTypes(const CZtUser_Item& parent)
+{
+    std::vector<std::string> out;
+    CZtUser_SceneService types;
+    for (unsigned i = 0; i < parent.SubCount(); ++i) {
+        CZtUser_Item child;
+        std::string name;
+        if (parent.GetSubItem(i, child) && types.ItemTypeName(child.Type(), name))
+            out.push_back(name);
+    }
+    return out;
+}

@@ -27,6 +27,9 @@ protected:
     zolt::Value value(const CZtUser_Item& item, const std::string& channel,
         zolt::ChannelLayer layer = zolt::ChannelLayer::Edit, double time = 0.0);
 
+    // The type names of an item's children, in order.
+    static std::vector<std::string> childTypes(const CZtUser_Item& parent);
+
     std::unique_ptr<zolt::Host> host;
     zolt::Ref<zolt::Scene> scene;
 };

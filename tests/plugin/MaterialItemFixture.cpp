@@ -1,0 +1,20 @@
+#include "MaterialItemFixture.h"
+
+void MaterialItemFixture::SetUp()
+{
+    HostFixture::SetUp();
+    host->log().addSubsystem("vdl-pvx");
+    material = make("Parvex");
+}
+
+void MaterialItemFixture::TearDown()
+{
+    material.clear();
+    HostFixture::TearDown();
+}
+
+void MaterialItemFixture::runOk(const std::string& text)
+{
+    const ZtResult rc = run(text);
+    ASSERT_TRUE(ZtSucceeded(rc)) << text << " -> " << std::hex << rc;
+}
