@@ -70,22 +70,22 @@ TEST_F(ActivateOutputTest, TransitionTable)
         const unsigned mapsBefore = count("imageMap");
         const std::string cmd = activate(material, "basecolor");
         if (row.start != Start::Cleared) {
-            ASSERT_EQ(exec(cmd), ZT_OK);
+            ASSERT_EQ(run(cmd), ZT_OK);
         }
         if (row.start == Start::Off) {
-            ASSERT_EQ(exec(cmd), ZT_OK);
+            ASSERT_EQ(run(cmd), ZT_OK);
         }
 
         EXPECT_EQ(queryInt(cmd + " ?"), row.query);
         switch (row.action) {
         case Action::Toggle:
-            EXPECT_EQ(exec(cmd), ZT_OK);
+            EXPECT_EQ(run(cmd), ZT_OK);
             break;
         case Action::GivenTrue:
-            EXPECT_EQ(exec(cmd + " true"), ZT_OK);
+            EXPECT_EQ(run(cmd + " true"), ZT_OK);
             break;
         case Action::GivenFalse:
-            EXPECT_EQ(exec(cmd + " false"), ZT_OK);
+            EXPECT_EQ(run(cmd + " false"), ZT_OK);
             break;
         case Action::Query:
             break;
@@ -125,8 +125,8 @@ TEST_F(ActivateOutputTest, SwitchingOnAndOffNeverPilesUpLayers)
     const unsigned maps = count("imageMap");
     const std::string cmd = activate(material, "roughness");
     for (int i = 0; i < 6; ++i)
-        ASSERT_EQ(exec(cmd), ZT_OK);
-    ASSERT_EQ(exec(cmd), ZT_OK);
+        ASSERT_EQ(run(cmd), ZT_OK);
+    ASSERT_EQ(run(cmd), ZT_OK);
     EXPECT_EQ(state(material, "roughness"), 1);
     EXPECT_EQ(count("imageMap"), maps + 1);
     EXPECT_EQ(count("ParvexOutput"), 1u);
@@ -167,7 +167,7 @@ TEST_F(ActivateOutputTest, LayerEffectAndColourSpaceByShadingModeAndChannelUse)
         SCOPED_TRACE(std::to_string(row.mode) + " " + row.output);
         CZtUser_Item material = loaded(sample("bricks.pvxar"));
         write(material, "pvxShadingMode", zolt::Value::integer(row.mode));
-        ASSERT_EQ(exec(activate(material, row.output)), ZT_OK);
+        ASSERT_EQ(run(activate(material, row.output)), ZT_OK);
         CZtUser_Item clip = clipOf(material, row.output);
         ASSERT_TRUE(clip.test());
         EXPECT_EQ(text(clip, "colorspace", "setup"), row.colorspace);
@@ -188,7 +188,7 @@ TEST_F(ActivateOutputTest, LayerGoesBesideTheMaterialAtTheBaseShaderPosition)
     ASSERT_TRUE(vmaps.autoInit());
     const std::string cmd = activate(material, "normal");
 
-    ASSERT_EQ(exec(cmd), ZT_OK);
+    ASSERT_EQ(run(cmd), ZT_OK);
     CZtUser_Item layer;
     ASSERT_TRUE(CZtUser_Scene(scene.get()).GetItem(text(material, "outmap_normal"), layer));
     CZtUser_Item parent;
@@ -211,10 +211,10 @@ TEST_F(ActivateOutputTest, LayerGoesBesideTheMaterialAtTheBaseShaderPosition)
     EXPECT_EQ(projection, 6);
 
     // Switched off and on with a vertex map selected: the same layer, the map's name.
-    ASSERT_EQ(exec(cmd), ZT_OK);
+    ASSERT_EQ(run(cmd), ZT_OK);
     const unsigned vmap = selection.LookupType("vmap");
     ASSERT_EQ(selection.Select(vmap, vmaps.Packet("UVChannel_2")), ZT_OK);
-    ASSERT_EQ(exec(cmd), ZT_OK);
+    ASSERT_EQ(run(cmd), ZT_OK);
     EXPECT_EQ(text(material, "outmap_normal"), layer.GetIdentity());
     EXPECT_EQ(text(locator, "uvMap", "setup"), "UVChannel_2");
 }
@@ -222,12 +222,12 @@ TEST_F(ActivateOutputTest, LayerGoesBesideTheMaterialAtTheBaseShaderPosition)
 TEST_F(ActivateOutputTest, OutputsTheRegistryDoesNotKnowMakeNothing)
 {
     CZtUser_Item material = loaded(sample("bricks.pvxar"));
-    ASSERT_EQ(exec(activate(material, "basecolor")), ZT_OK);
+    ASSERT_EQ(run(activate(material, "basecolor")), ZT_OK);
     const unsigned clipsBefore = count("ParvexOutput");
     const unsigned mapsBefore = count("imageMap");
     const unsigned itemsBefore = static_cast<unsigned>(scene->itemCount());
 
-    EXPECT_EQ(exec(activate(material, "nosuchoutput")), ZTRC_FAILED);
+    EXPECT_EQ(run(activate(material, "nosuchoutput")), ZTRC_FAILED);
     EXPECT_EQ(count("ParvexOutput"), clipsBefore);
     EXPECT_EQ(count("imageMap"), mapsBefore);
     EXPECT_EQ(static_cast<unsigned>(scene->itemCount()), itemsBefore);
@@ -235,11 +235,11 @@ TEST_F(ActivateOutputTest, OutputsTheRegistryDoesNotKnowMakeNothing)
     EXPECT_LT(material.ChannelIndex("output_nosuchoutput"), 0);
 
     // An empty name or an item without a key: nothing happens, the query fails.
-    EXPECT_EQ(exec(activate(material, "")), ZT_OK);
+    EXPECT_EQ(run(activate(material, "")), ZT_OK);
     EXPECT_EQ(count("ParvexOutput"), clipsBefore);
     EXPECT_EQ(queryInt(activate(material, "") + " ?"), -1);
     CZtUser_Item bare = make("Parvex");
-    EXPECT_EQ(exec(activate(bare, "basecolor")), ZT_OK);
+    EXPECT_EQ(run(activate(bare, "basecolor")), ZT_OK);
     EXPECT_EQ(count("ParvexOutput"), clipsBefore);
     EXPECT_EQ(queryInt(activate(bare, "basecolor") + " ?"), -1);
 }
@@ -249,12 +249,12 @@ TEST_F(ActivateOutputTest, TurningOffFindsTheClipByItsOutputNameFirst)
     // "height" is contained in the name of no other clip, but the clip of "metallic" is
     // renamed so that its unique name holds "height" and comes first among the links.
     CZtUser_Item material = loaded(sample("bricks.pvxar"));
-    ASSERT_EQ(exec(activate(material, "metallic")), ZT_OK);
-    ASSERT_EQ(exec(activate(material, "height")), ZT_OK);
+    ASSERT_EQ(run(activate(material, "metallic")), ZT_OK);
+    ASSERT_EQ(run(activate(material, "height")), ZT_OK);
     CZtUser_Item metallic = clipOf(material, "metallic");
     ASSERT_EQ(metallic.SetName("height_lookalike"), ZT_OK);
 
-    ASSERT_EQ(exec(activate(material, "height")), ZT_OK);
+    ASSERT_EQ(run(activate(material, "height")), ZT_OK);
     EXPECT_EQ(state(material, "height"), -1);
     EXPECT_FALSE(clipOf(material, "height").test());
     EXPECT_TRUE(clipOf(material, "metallic").test()) << "the other output's clip stays";
@@ -268,7 +268,7 @@ TEST_F(ActivateOutputTest, HostileIdentifiersStayOneArgument)
     const unsigned items = static_cast<unsigned>(scene->itemCount());
     for (const std::string& id : ids) {
         SCOPED_TRACE(id);
-        ASSERT_EQ(exec(activate(material, id)), ZT_OK);
+        ASSERT_EQ(run(activate(material, id)), ZT_OK);
         EXPECT_EQ(state(material, id), 1);
         CZtUser_Item clip = clipOf(material, id);
         ASSERT_TRUE(clip.test());
@@ -279,6 +279,6 @@ TEST_F(ActivateOutputTest, HostileIdentifiersStayOneArgument)
     // Per output a clip, a layer and its locator; nothing else was made or deleted.
     EXPECT_EQ(static_cast<unsigned>(scene->itemCount()), items + 3 * ids.size());
     for (const std::string& id : ids)
-        ASSERT_EQ(exec(activate(material, id)), ZT_OK);
+        ASSERT_EQ(run(activate(material, id)), ZT_OK);
     EXPECT_EQ(count("ParvexOutput"), 0u);
 }

@@ -37,7 +37,7 @@ protected:
     ZtResult bake(const CZtUser_Item& material, const fs::path& into)
     {
         host->dialogs().queueAnswer(DialogAnswer::folder(into.string()));
-        return exec("parvex.bake " + material.GetIdentity());
+        return run("parvex.bake " + material.GetIdentity());
     }
 
     std::set<std::string> files()
@@ -88,9 +88,9 @@ TEST_F(BakeCommandTest, OneFilePerActiveOutputWithTheClipPixelsInSRGB)
     CZtUser_Item material = loaded(sample("bricks.pvxar"));
     const std::vector<std::string> outputs{"basecolor", "normal", "roughness", "height", "metallic"};
     for (const std::string& id : outputs)
-        ASSERT_EQ(exec("parvex.activate " + material.GetIdentity() + " " + id), ZT_OK);
+        ASSERT_EQ(run("parvex.activate " + material.GetIdentity() + " " + id), ZT_OK);
     // Switched off: no clip, no file.
-    ASSERT_EQ(exec("parvex.activate " + material.GetIdentity() + " metallic"), ZT_OK);
+    ASSERT_EQ(run("parvex.activate " + material.GetIdentity() + " metallic"), ZT_OK);
 
     ASSERT_EQ(bake(material, folder), ZT_OK);
     EXPECT_EQ(host->dialogs().shown().back().title, "Parvex Bake To Disk");
@@ -110,7 +110,7 @@ TEST_F(BakeCommandTest, HostileNamesStayInsideTheFolder)
 {
     CZtUser_Item material = loaded(fixture("hostile.pvxar"));
     for (const char* id : {"base \"color\"", "n}orm{al item:Render"})
-        ASSERT_EQ(exec("parvex.activate " + material.GetIdentity() + " " + zt::Quote(id)), ZT_OK);
+        ASSERT_EQ(run("parvex.activate " + material.GetIdentity() + " " + zt::Quote(id)), ZT_OK);
     CZtUser_Item renamed = clipOf(material, "n}orm{al item:Render");
     ASSERT_EQ(renamed.SetName("../../escape/..\\x:y"), ZT_OK);
 
@@ -123,7 +123,7 @@ TEST_F(BakeCommandTest, HostileNamesStayInsideTheFolder)
 TEST_F(BakeCommandTest, AnUnwritableFolderIsReportedAndCancelIsNot)
 {
     CZtUser_Item material = loaded(sample("bricks.pvxar"));
-    ASSERT_EQ(exec("parvex.activate " + material.GetIdentity() + " basecolor"), ZT_OK);
+    ASSERT_EQ(run("parvex.activate " + material.GetIdentity() + " basecolor"), ZT_OK);
 
     EXPECT_EQ(bake(material, folder / "missing" / "deeper"), ZTRC_FAILED);
     const auto& shown = host->dialogs().shown();
@@ -141,7 +141,7 @@ TEST_F(BakeCommandTest, AnUnwritableFolderIsReportedAndCancelIsNot)
     // Cancelled, or a material without outputs: nothing written, no failure.
     const size_t before = host->dialogs().shown().size();
     host->dialogs().queueAnswer(DialogAnswer::cancel());
-    EXPECT_EQ(exec("parvex.bake " + material.GetIdentity()), ZT_OK);
+    EXPECT_EQ(run("parvex.bake " + material.GetIdentity()), ZT_OK);
     CZtUser_Item empty = loaded(sample("bricks.pvxar"));
     EXPECT_EQ(bake(empty, folder), ZT_OK);
     EXPECT_EQ(files(), std::set<std::string>{"plain"});

@@ -39,7 +39,7 @@ protected:
 TEST_F(ClipImageTest, AnInputEditGivesNewPixels)
 {
     CZtUser_Item material = loaded(sample("bricks.pvxar"));
-    ASSERT_EQ(exec("parvex.activate " + material.GetIdentity() + " basecolor"), ZT_OK);
+    ASSERT_EQ(run("parvex.activate " + material.GetIdentity() + " basecolor"), ZT_OK);
     CZtUser_Item clip = clipOf(material, "basecolor");
     CZtUser_Image before = imageOf(clip);
     ASSERT_TRUE(before.test());
@@ -64,7 +64,7 @@ TEST_F(ClipImageTest, AnInputEditGivesNewPixels)
 TEST_F(ClipImageTest, ATimeChangeGivesThePixelsOfTheKeyedValues)
 {
     CZtUser_Item material = loaded(sample("bricks.pvxar"));
-    ASSERT_EQ(exec("parvex.activate " + material.GetIdentity() + " roughness"), ZT_OK);
+    ASSERT_EQ(run("parvex.activate " + material.GetIdentity() + " roughness"), ZT_OK);
     CZtUser_Item clip = clipOf(material, "roughness");
     const int channel = material.ChannelIndex("roughness");
     ASSERT_GE(channel, 0);
@@ -106,7 +106,7 @@ TEST_F(ClipImageTest, OnlyLoadedMaterialItemsGetAnElement)
 TEST_F(ClipImageTest, FilterAnswersWithAndWithoutARenderResult)
 {
     CZtUser_Item material = loaded(sample("bricks.pvxar"));
-    ASSERT_EQ(exec("parvex.activate " + material.GetIdentity() + " normal"), ZT_OK);
+    ASSERT_EQ(run("parvex.activate " + material.GetIdentity() + " normal"), ZT_OK);
     // A clip whose key names no material: its filter holds no image.
     CZtUser_Item orphan = make("ParvexOutput");
     write(orphan, "pvxName", zolt::Value::string("no-such-key"));
@@ -164,7 +164,7 @@ TEST_F(ClipImageTest, AClipTakesOverItsMaterialsNewKey)
 {
     CZtUser_Item material = loaded(sample("bricks.pvxar"));
     CZtUser_Item other = loaded(sample("bricks.pvxar"));
-    ASSERT_EQ(exec("parvex.activate " + material.GetIdentity() + " basecolor"), ZT_OK);
+    ASSERT_EQ(run("parvex.activate " + material.GetIdentity() + " basecolor"), ZT_OK);
     CZtUser_Item clip = clipOf(material, "basecolor");
     const std::string key = text(material, "pvxName");
     ASSERT_EQ(text(clip, "pvxName"), key);
@@ -186,7 +186,7 @@ TEST_F(ClipImageTest, AClipTakesOverItsMaterialsNewKey)
 TEST_F(ClipImageTest, SwitchingAutomaticExportOnWritesTheActiveOutputs)
 {
     CZtUser_Item material = loaded(sample("bricks.pvxar"));
-    ASSERT_EQ(exec("parvex.activate " + material.GetIdentity() + " height"), ZT_OK);
+    ASSERT_EQ(run("parvex.activate " + material.GetIdentity() + " height"), ZT_OK);
     const std::string path = text(clipOf(material, "height"), "Autoexport.Path");
     ASSERT_EQ(path.rfind("/tmp/zoltpvx", 0), 0u) << path;
     struct stat st {};

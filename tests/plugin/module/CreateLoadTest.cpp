@@ -5,62 +5,12 @@
 #include <cstdio>
 #include <fstream>
 
-#include "ParvexModuleFixture.h"
+#include "MaterialFixture.h"
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
-std::string sample(const char* name)
-{
-    return std::string(PARVEX_SAMPLES_DIR) + "/" + name;
-}
-
-std::string fixture(const char* name)
-{
-    return std::string(PARVEX_TEST_DATA_DIR) + "/" + name;
-}
-
-class CreateLoadTest : public ParvexModuleFixture {
+class CreateLoadTest : public MaterialFixture {
 protected:
-    // A material item made by "parvex.create" with the base shader selected.
-    CZtUser_Item created()
-    {
-        CZtUser_Scene sc(scene.get());
-        CZtUser_Item shader;
-        EXPECT_TRUE(sc.GetItem(CZtUser_SceneService().ItemType("defaultShader"), 0, shader));
-        select(shader);
-        const unsigned before = sc.ItemCount(CZtUser_SceneService().ItemType("Parvex"));
-        EXPECT_EQ(host->commandService().execute("parvex.create"), ZT_OK);
-        CZtUser_Item item;
-        EXPECT_TRUE(sc.GetItem(CZtUser_SceneService().ItemType("Parvex"), before, item));
-        return item;
-    }
-
-    void select(const CZtUser_Item& item)
-    {
-        CZtUser_SelectionService selection;
-        CZtUser_ItemPacketTranslation packets;
-        ASSERT_TRUE(packets.autoInit());
-        unsigned type = selection.LookupType("item");
-        selection.Clear(type);
-        selection.Select(type, packets.Packet(item));
-    }
-
-    ZtResult load(const CZtUser_Item& item, const std::string& path)
-    {
-        return host->commandService().execute("parvex.load " + item.GetIdentity() + " " + zt::Quote(path));
-    }
-
-    std::string text(const CZtUser_Item& item, const std::string& channel)
-    {
-        std::string value;
-        CZtUser_ChannelRead read;
-        EXPECT_TRUE(read.from(item));
-        EXPECT_TRUE(read.GetString(item, channel, value)) << channel;
-        return value;
-    }
-
     // The commands run from inside the last top-level command, by name.
     Strings nestedCommands()
     {

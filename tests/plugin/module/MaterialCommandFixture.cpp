@@ -22,21 +22,11 @@ void MaterialCommandFixture::TearDown()
     std::filesystem::remove_all(folder, ignored);
 }
 
-std::string MaterialCommandFixture::sample(const char* name)
-{
-    return std::string(PARVEX_SAMPLES_DIR) + "/" + name;
-}
-
 CZtUser_Item MaterialCommandFixture::loaded(const char* archive)
 {
     CZtUser_Item item = make("Parvex");
     EXPECT_EQ(run("parvex.load " + item.GetIdentity() + " " + zt::Quote(sample(archive))), ZT_OK);
     return item;
-}
-
-ZtResult MaterialCommandFixture::run(const std::string& text)
-{
-    return host->commandService().execute(text);
 }
 
 zolt::Value MaterialCommandFixture::query(const std::string& text, ZtResult* result)

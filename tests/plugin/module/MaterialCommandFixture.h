@@ -13,12 +13,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static std::string sample(const char* name);
-
     // A new material item with the sample archive loaded into it.
     CZtUser_Item loaded(const char* archive);
-    // Runs a command text and answers its result.
-    ZtResult run(const std::string& text);
     // The first value a query answers ("?" marks the queried argument); the result in
     // *result. An empty value when there is none.
     zolt::Value query(const std::string& text, ZtResult* result = nullptr);

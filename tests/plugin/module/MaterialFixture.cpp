@@ -3,29 +3,6 @@
 #include "zolt/core/ValueArray.h"
 #include "zolt/server/UIValueView.h"
 
-std::string MaterialFixture::sample(const std::string& name)
-{
-    return std::string(PARVEX_SAMPLES_DIR) + "/" + name;
-}
-
-std::string MaterialFixture::fixture(const std::string& name)
-{
-    return std::string(PARVEX_TEST_DATA_DIR) + "/" + name;
-}
-
-CZtUser_Item MaterialFixture::created()
-{
-    CZtUser_Scene sc(scene.get());
-    CZtUser_Item shader;
-    EXPECT_TRUE(sc.GetItem(CZtUser_SceneService().ItemType("defaultShader"), 0, shader));
-    select({shader});
-    const unsigned before = count("Parvex");
-    EXPECT_EQ(run("parvex.create"), ZT_OK);
-    CZtUser_Item item;
-    EXPECT_TRUE(sc.GetItem(CZtUser_SceneService().ItemType("Parvex"), before, item));
-    return item;
-}
-
 CZtUser_Item MaterialFixture::loaded(const std::string& path)
 {
     CZtUser_Item item = created();
@@ -33,25 +10,9 @@ CZtUser_Item MaterialFixture::loaded(const std::string& path)
     return item;
 }
 
-ZtResult MaterialFixture::run(const std::string& text)
-{
-    return host->commandService().execute(text);
-}
-
 ZtResult MaterialFixture::load(const CZtUser_Item& item, const std::string& path)
 {
     return run("parvex.load " + item.GetIdentity() + " " + zt::Quote(path));
-}
-
-void MaterialFixture::select(const std::vector<CZtUser_Item>& items)
-{
-    CZtUser_SelectionService selection;
-    CZtUser_ItemPacketTranslation packets;
-    ASSERT_TRUE(packets.autoInit());
-    const unsigned type = selection.LookupType("item");
-    selection.Clear(type);
-    for (const CZtUser_Item& item : items)
-        selection.Select(type, packets.Packet(item));
 }
 
 std::string MaterialFixture::text(const CZtUser_Item& item, const std::string& channel)
@@ -109,9 +70,4 @@ int MaterialFixture::runs(const std::string& name)
             ++n;
     }
     return n;
-}
-
-unsigned MaterialFixture::count(const char* typeName)
-{
-    return CZtUser_Scene(scene.get()).ItemCount(CZtUser_SceneService().ItemType(typeName));
 }

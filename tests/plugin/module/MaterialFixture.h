@@ -12,18 +12,9 @@ class MaterialFixture : public ParvexModuleFixture {
 protected:
     using Strings = std::vector<std::string>;
 
-    static std::string sample(const std::string& name);
-    static std::string fixture(const std::string& name);
-
-    // A new material item under the default shader, selected alone.
-    CZtUser_Item created();
     // A new material item with the archive loaded; fails the test when the load fails.
     CZtUser_Item loaded(const std::string& path);
-    ZtResult run(const std::string& text);
     ZtResult load(const CZtUser_Item& item, const std::string& path);
-    // Makes the items the item selection, in this order.
-    void select(const std::vector<CZtUser_Item>& items);
-
     std::string text(const CZtUser_Item& item, const std::string& channel);
     double number(const CZtUser_Item& item, const std::string& channel);
     void set(const CZtUser_Item& item, const std::string& channel, double value);
@@ -33,6 +24,4 @@ protected:
     Strings queryValues(const std::string& text, ZtResult* rc = nullptr);
     // How many times a command of that name ran since the history was cleared.
     int runs(const std::string& name);
-    // Items of a type in the scene.
-    unsigned count(const char* typeName);
 };

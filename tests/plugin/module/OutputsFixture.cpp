@@ -1,38 +1,10 @@
 #include "OutputsFixture.h"
 
-std::string OutputsFixture::sample(const std::string& name)
-{
-    return std::string(PARVEX_SAMPLES_DIR) + "/" + name;
-}
-
-std::string OutputsFixture::fixture(const std::string& name)
-{
-    return std::string(PARVEX_TEST_DATA_DIR) + "/" + name;
-}
-
 CZtUser_Item OutputsFixture::loaded(const std::string& archive)
 {
-    CZtUser_Scene sc(scene.get());
-    CZtUser_SceneService types;
-    CZtUser_Item shader;
-    EXPECT_TRUE(sc.GetItem(types.ItemType("defaultShader"), 0, shader));
-    CZtUser_SelectionService selection;
-    CZtUser_ItemPacketTranslation packets;
-    EXPECT_TRUE(packets.autoInit());
-    const unsigned itemType = selection.LookupType("item");
-    selection.Clear(itemType);
-    selection.Select(itemType, packets.Packet(shader));
-    const unsigned before = sc.ItemCount(types.ItemType("Parvex"));
-    EXPECT_EQ(exec("parvex.create"), ZT_OK);
-    CZtUser_Item item;
-    EXPECT_TRUE(sc.GetItem(types.ItemType("Parvex"), before, item));
-    EXPECT_EQ(exec("parvex.load " + item.GetIdentity() + " " + zt::Quote(archive)), ZT_OK) << archive;
+    CZtUser_Item item = created();
+    EXPECT_EQ(run("parvex.load " + item.GetIdentity() + " " + zt::Quote(archive)), ZT_OK) << archive;
     return item;
-}
-
-ZtResult OutputsFixture::exec(const std::string& text)
-{
-    return host->commandService().execute(text);
 }
 
 int OutputsFixture::queryInt(const std::string& text)
@@ -90,11 +62,6 @@ CZtUser_Item OutputsFixture::clipOf(const CZtUser_Item& material, const std::str
         if (text(clip, "outputName") == id)
             return clip;
     return CZtUser_Item();
-}
-
-unsigned OutputsFixture::count(const std::string& typeName)
-{
-    return CZtUser_Scene(scene.get()).ItemCount(CZtUser_SceneService().ItemType(typeName));
 }
 
 CZtUser_ImageFilter OutputsFixture::filterOf(const CZtUser_Item& clip)

@@ -11,14 +11,10 @@
 
 class OutputsFixture : public ParvexModuleFixture {
 protected:
-    static std::string sample(const std::string& name);
-    static std::string fixture(const std::string& name);
-
     // A material item made by "parvex.create" beside the base shader, with the archive
     // loaded into it by "parvex.load".
     CZtUser_Item loaded(const std::string& archive);
 
-    ZtResult exec(const std::string& text);
     // The query's first value as an integer; -1 when it answers none or fails.
     int queryInt(const std::string& text);
 
@@ -29,7 +25,6 @@ protected:
     std::vector<CZtUser_Item> clips(const CZtUser_Item& material);
     // The clip item of an output by its "outputName"; empty when there is none.
     CZtUser_Item clipOf(const CZtUser_Item& material, const std::string& id);
-    unsigned count(const std::string& typeName);
     // The object of the clip's "imageStack" as a filter, and the image it makes at the
     // size it reports (empty when it makes none).
     CZtUser_ImageFilter filterOf(const CZtUser_Item& clip);
