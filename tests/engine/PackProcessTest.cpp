@@ -1,6 +1,7 @@
 // The pvxar-pack executable as a user runs it: usage, help and version, exit codes, messages with
 // the system's reasons, refused self-overwrites, failed writes that keep the old archive, and
 // documents nested deeply enough to exhaust a parser's stack.
+#include "ProcessFolder.h"
 #include "RunProcess.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +18,6 @@
 #include <string>
 
 namespace {
-
-std::string readText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void writeText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::set<std::string> folderEntries(const std::string& folder)
 {
@@ -53,24 +41,17 @@ std::string repeat(const std::string& text, size_t count)
 }
 
 // A folder of its own holding d.xml and r.xml (the bricks sample) and an old archive out.pvxar.
-class PackProcess : public testing::Test
+class PackProcess : public ProcessFolderTest
 {
 protected:
     void SetUp() override
     {
-        std::string pattern = testing::TempDir() + "/pack_process_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        mFolder = pattern;
+        ASSERT_NO_FATAL_FAILURE(makeFolder("pack_process"));
         writeText(path("d.xml"), readText(std::string(PARVEX_SAMPLE_SOURCES_DIR) + "/bricks.description.xml"));
         writeText(path("r.xml"), readText(std::string(PARVEX_SAMPLE_SOURCES_DIR) + "/bricks.recipes.xml"));
         writeText(path("out.pvxar"), "an old archive");
         mkdir(path("folder").c_str(), 0755);
     }
-    void TearDown() override { std::system(("rm -rf '" + mFolder + "'").c_str()); }
-
-    std::string path(const std::string& name) const { return mFolder + "/" + name; }
-
-    std::string mFolder;
 };
 
 TEST_F(PackProcess, CommandLinesGiveTheirExitCodesAndMessages)

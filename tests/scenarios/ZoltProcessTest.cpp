@@ -1,6 +1,7 @@
 // zolt as a user runs it: help and version, and scripts or configuration files that are missing,
 // folders or malformed. A bad path stops zolt with its reason before any script line runs; the
 // configuration file keeps every line it could not read.
+#include "ProcessFolder.h"
 #include "RunProcess.h"
 
 #include <gtest/gtest.h>
@@ -16,37 +17,19 @@
 
 namespace {
 
-std::string readText(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-void writeText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 // A folder of its own with a configuration file, a script that changes a configuration value
 // (its side effect), a script that fails a service command, and a sub-folder.
-class ZoltProcess : public testing::Test
+class ZoltProcess : public ProcessFolderTest
 {
 protected:
     void SetUp() override
     {
-        std::string pattern = testing::TempDir() + "/zolt_process_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        mFolder = pattern;
+        ASSERT_NO_FATAL_FAILURE(makeFolder("zolt_process"));
         writeText(path("user.cfg"), kConfig);
         writeText(path("changes.zolt"), "user.value name:kept.count value:9\n");
         writeText(path("empty.zolt"), "# nothing to run\n");
         mkdir(path("folder").c_str(), 0755);
     }
-    void TearDown() override { std::system(("rm -rf '" + mFolder + "'").c_str()); }
-
-    std::string path(const std::string& name) const { return mFolder + "/" + name; }
 
     ProcessResult zolt(std::vector<std::string> arguments, const ProcessOptions& options = {}) const
     {
@@ -60,7 +43,6 @@ protected:
     static constexpr const char* kConfig = "# my settings\n"
                                            "uservalue kept.count integer 7\n"
                                            "\n";
-    std::string mFolder;
 };
 
 TEST_F(ZoltProcess, BadScriptAndConfigPathsStopBeforeAnyLineRuns)
