@@ -6,14 +6,11 @@
 // allocates the output's pixels and ends at the framework's next allocation on that
 // thread, the render result made in the engine's completion callback.
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include <atomic>
@@ -22,7 +19,7 @@
 
 #include <parvex/framework/globalcallbacks.h>
 
-#include "AssemblyBuilder.h"
+#include "BenchArchive.h"
 #include "ParvexRegistry.h"
 #include "zolt/core/Host.h"
 #include "zolt/sdk.h"
@@ -115,16 +112,10 @@ int main()
     static ComputeTimer timer;
     Parvora::GlobalCallbacks::setInstance(&timer);
 
-    char folderName[] = "/tmp/parvex-bench-XXXXXX";
-    if (!mkdtemp(folderName)) {
-        std::perror("bench_evaluation: mkdtemp");
+    std::string folder;
+    std::string archive;
+    if (!packBenchArchive("bench_evaluation", "noise", kXml, kRecipes, folder, archive))
         return 1;
-    }
-    const std::string folder = folderName;
-    const std::string archive = folder + "/noise.pvxar";
-    std::ofstream(folder + "/noise.xml") << kXml;
-    std::ofstream(folder + "/noise.recipes.xml") << kRecipes;
-    pvx::pack::packArchive(folder + "/noise.xml", folder + "/noise.recipes.xml", archive);
 
     zolt::Host host;
     host.makeCurrent();

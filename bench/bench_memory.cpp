@@ -1,15 +1,13 @@
 // Peak resident memory of the process when four 2048 x 2048 RGBA8 outputs of one material
 // are rendered and held as host images, per byte of those images.
 
-#include <stdlib.h>
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
-#include "AssemblyBuilder.h"
+#include "BenchArchive.h"
 #include "ParvexRegistry.h"
 #include "zolt/core/Host.h"
 #include "zolt/sdk.h"
@@ -48,16 +46,10 @@ const char* const kOutputs[] = {"a", "b", "c", "d"};
 
 int main()
 {
-    char folderName[] = "/tmp/parvex-bench-XXXXXX";
-    if (!mkdtemp(folderName)) {
-        std::perror("bench_memory: mkdtemp");
+    std::string folder;
+    std::string archive;
+    if (!packBenchArchive("bench_memory", "four", kXml, kRecipes, folder, archive))
         return 1;
-    }
-    const std::string folder = folderName;
-    const std::string archive = folder + "/four.pvxar";
-    std::ofstream(folder + "/four.xml") << kXml;
-    std::ofstream(folder + "/four.recipes.xml") << kRecipes;
-    pvx::pack::packArchive(folder + "/four.xml", folder + "/four.recipes.xml", archive);
 
     zolt::Host host;
     host.makeCurrent();
