@@ -62,8 +62,7 @@ protected:
     {
         RegistryFixture::SetUp();
         const std::string id = material.GetIdentity();
-        for (const char* channel : {"pvxName string", "pvxShadingMode integer", "Vdl.Refresh integer"})
-            runOk(std::string("channel.create ") + channel + " item:" + id);
+        createChannels(material, {"pvxName string", "pvxShadingMode integer", "Vdl.Refresh integer"});
         for (const char* output : kOutputs) {
             runOk(std::string("channel.create output_") + output + " integer item:" + id);
             runOk(std::string("channel.create outmap_") + output + " string item:" + id);
@@ -76,9 +75,7 @@ protected:
     CZtUser_Item newClip()
     {
         CZtUser_Item clip = make("ParvexOutput");
-        for (const char* channel : {"Vdl.Refresh integer", "pvxName string", "outputName string",
-                 "Autoexport.Path string"})
-            runOk(std::string("channel.create ") + channel + " item:" + clip.GetIdentity());
+        createChannels(clip, {"Vdl.Refresh integer", "pvxName string", "outputName string", "Autoexport.Path string"});
         return clip;
     }
 

@@ -14,8 +14,7 @@ protected:
     {
         RegistryFixture::SetUp();
         // The fixed channels the item package adds in the host.
-        for (const char* channel : {"pvxName string", "pvxPath string", "pvxShadingMode integer", "Vdl.Refresh integer"})
-            runOk(std::string("channel.create ") + channel + " item:" + material.GetIdentity());
+        createChannels(material, {"pvxName string", "pvxPath string", "pvxShadingMode integer", "Vdl.Refresh integer"});
     }
 
     double number(const std::string& channel)
