@@ -1,7 +1,7 @@
 #pragma once
 // What every "parvex." command shares: its flags, the message table, finding the
-// material item from argument 0 and its registry key, reporting a message, answering a
-// query, and registering the command class with the host.
+// material item from argument 0 and its registry key, the current scene, reporting a
+// message, answering a query, and registering the command class with the host.
 
 #include <string>
 

@@ -1,8 +1,9 @@
 #pragma once
-// Scene helpers of material items: the registry key, the set-up after every load or
-// change of graph (name, key and path, engine shader, selection, output and input
-// channels), the shader-tree placement helpers, the shading mode, and small helpers
-// that run commands, re-select the current item and make an item evaluate again.
+// Scene helpers of material items: the current scene, reading a string channel, the
+// registry key, the set-up after every load or change of graph (name, key and path,
+// engine shader, selection, output and input channels), the shader-tree placement
+// helpers, the shading mode, and small helpers that run commands, re-select the current
+// item and make an item evaluate again.
 // Failures of host calls are not examined: a step that the host refuses stays undone.
 
 #include <string>
