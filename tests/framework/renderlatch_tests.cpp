@@ -2,6 +2,8 @@
 
 #include <parvex/framework/renderer.h>
 
+#include "renderjob.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -58,6 +60,32 @@ protected:
         return uid;
     }
 
+    // Launches a run of another instance, then a run of every output of mGraph, and waits until the
+    // engine holds the first one at its output: the second job is pulled into the engine, queued
+    // behind that output, with nothing of it computed. Answers the second run's uid.
+    unsigned int launchQueuedBehind(GraphInstance& other)
+    {
+        mRenderer->hold();
+        mRenderer->push(other);
+        mOther = mRenderer->run(0x1, 0);
+        dirtyAll();
+        mRenderer->push(*mGraph);
+        const unsigned int uid = mRenderer->run(0x1, 0);
+        pvxtestLatchArm();
+        mRenderer->resume();
+        EXPECT_EQ(pvxtestLatchWait(30000, nullptr, nullptr), 0u) << "the run never reached the engine";
+        EXPECT_EQ(jobState(uid), Details::RenderJob::Computing) << "pulled into the engine";
+        return uid;
+    }
+
+    Details::RenderJob::State jobState(unsigned int uid)
+    {
+        for (Details::RenderJob* job : impl().mJobs)
+            if (job->mUid == uid)
+                return job->mState;
+        return Details::RenderJob::Building;
+    }
+
     // Lets the held computation go on.
     void releaseLatch() { EXPECT_EQ(pvxtestLatchRelease(), 0u); }
 
@@ -103,6 +131,7 @@ protected:
 
     GraphInstance* mGraph = nullptr;
     OutputInstance* mHeld = nullptr;
+    unsigned int mOther = 0;
 };
 
 TEST_F(LatchedRender, FirstWithAComputingJobCancelsAndRecreatesIt)
@@ -179,6 +208,38 @@ TEST_F(LatchedRender, HoldStopsTheComputationUntilResume)
     EXPECT_EQ(mRecorder.calls().size(), mGraph->getOutputs().size());
     EXPECT_EQ(computedBy(a).size(), mGraph->getOutputs().size()) << "each output once";
     EXPECT_FALSE(mRenderer->isPending(a));
+}
+
+TEST_F(LatchedRender, CancellingAJobTheEngineHasQueuedComputesNothingOfIt)
+{
+    GraphInstance& other = instantiate();
+    const unsigned int a = launchQueuedBehind(other);
+    EXPECT_TRUE(mRenderer->cancel(a));
+    releaseLatch();
+    mRenderer->flush();
+    EXPECT_TRUE(computedBy(a).empty());
+    EXPECT_EQ(computedBy(mOther).size(), other.getOutputs().size()) << "the other run is left alone";
+    for (const OutputInstancePtr& output : mGraph->getOutputs())
+        EXPECT_FALSE(output->grabResult());
+    EXPECT_EQ(impl().mCurrentJob, nullptr);
+}
+
+TEST_F(LatchedRender, HoldKeepsAJobTheEngineHasQueuedUncomputedUntilResume)
+{
+    GraphInstance& other = instantiate();
+    const unsigned int a = launchQueuedBehind(other);
+    mRenderer->hold();
+    releaseLatch();
+    impl().waitRender();
+    EXPECT_EQ(computedBy(mOther).size(), 1u) << "the engine stops after the output in progress";
+    EXPECT_TRUE(computedBy(a).empty());
+    EXPECT_TRUE(mRenderer->isPending(a));
+    mRenderer->resume();
+    mRenderer->flush();
+    EXPECT_EQ(computedBy(mOther).size(), other.getOutputs().size());
+    EXPECT_EQ(computedBy(a).size(), mGraph->getOutputs().size());
+    EXPECT_FALSE(mRenderer->isPending(a));
+    expectEngineMirrorsInstances();
 }
 
 TEST_F(LatchedRender, ARecreatedJobWhoseLinkFailsIsRecovered)
