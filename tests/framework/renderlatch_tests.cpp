@@ -2,14 +2,14 @@
 
 #include <parvex/framework/renderer.h>
 
-#include "dynload.h"
+#include "renderjob.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -18,65 +18,14 @@ using namespace Parvora;
 using ParvoraTest::numeric;
 using ParvoraTest::RecordingCallbacks;
 
-// Holds the render thread at the entry of the engine's Start until the test opens it, so that a
-// job is deterministically "computing" while the test cancels, holds or launches others.
-class StartLatch
-{
-public:
-    static StartLatch* sInstance;
-
-    static std::uint32_t start(ParvexHandle_* handle, std::uint32_t flags)
-    {
-        sInstance->enter();
-        return ::parvexHandleStart(handle, flags);
-    }
-
-    void close()
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mOpen = false;
-    }
-    void open()
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mOpen = true;
-        mChanged.notify_all();
-    }
-    // Waits until the render thread waits at the latch.
-    void awaitArrival()
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        mChanged.wait(lock, [&] { return mWaiting; });
-    }
-
-private:
-    void enter()
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        mWaiting = true;
-        mChanged.notify_all();
-        mChanged.wait(lock, [&] { return mOpen; });
-        mWaiting = false;
-    }
-
-    std::mutex mMutex;
-    std::condition_variable mChanged;
-    bool mOpen = true;
-    bool mWaiting = false;
-};
-
-StartLatch* StartLatch::sInstance = nullptr;
-
 class LatchedRender : public ParvoraTest::RenderFixture
 {
 protected:
     void SetUp() override
     {
-        StartLatch::sInstance = &mLatch;
         openSample("bricks");
         mGraph = &instantiate();
         makeRenderer();
-        engine().mDynLoad.mFunctions[Details::DynLoad::HandleStart] = reinterpret_cast<void*>(&StartLatch::start);
         // A first run links, so that later runs compute through the latch.
         mRenderer->push(*mGraph);
         mRenderer->run(0, 0);
@@ -85,26 +34,75 @@ protected:
 
     void TearDown() override
     {
-        mLatch.open();
+        // A test that failed before releasing leaves the render thread held.
+        pvxtestLatchRelease();
+        pvxtestFailNextHandleInit(0);
         RenderFixture::TearDown();
-        StartLatch::sInstance = nullptr;
     }
 
-    // Launches an asynchronous run of every output and waits until it computes at the latch.
+    // Launches an asynchronous run of every output and waits until the engine holds it before its
+    // first output (mHeld). Released, the engine finishes that output before it heeds a stop.
     unsigned int launchComputing()
     {
         dirtyAll();
-        mLatch.close();
+        pvxtestLatchArm();
         mRenderer->push(*mGraph);
         const unsigned int uid = mRenderer->run(0x1, 0);
-        mLatch.awaitArrival();
+        ParvexHandle_* handle = nullptr;
+        std::uint32_t index = 0;
+        EXPECT_EQ(pvxtestLatchWait(30000, &handle, &index), 0u) << "the run never reached the engine";
+        EXPECT_EQ(handle, engine().mHandle);
+        const auto& outputs = impl().mStates[*mGraph].mBinary->mOutputs;
+        for (std::size_t i = 0; i < outputs.size(); ++i)
+            if (outputs[i].index == index)
+                mHeld = mGraph->getOutputs().at(i).get();
+        EXPECT_NE(mHeld, nullptr) << "held at an output of the graph";
         return uid;
     }
+
+    // Launches a run of another instance, then a run of every output of mGraph, and waits until the
+    // engine holds the first one at its output: the second job is pulled into the engine, queued
+    // behind that output, with nothing of it computed. Answers the second run's uid.
+    unsigned int launchQueuedBehind(GraphInstance& other)
+    {
+        mRenderer->hold();
+        mRenderer->push(other);
+        mOther = mRenderer->run(0x1, 0);
+        dirtyAll();
+        mRenderer->push(*mGraph);
+        const unsigned int uid = mRenderer->run(0x1, 0);
+        pvxtestLatchArm();
+        mRenderer->resume();
+        EXPECT_EQ(pvxtestLatchWait(30000, nullptr, nullptr), 0u) << "the run never reached the engine";
+        EXPECT_EQ(jobState(uid), Details::RenderJob::Computing) << "pulled into the engine";
+        return uid;
+    }
+
+    Details::RenderJob::State jobState(unsigned int uid)
+    {
+        for (Details::RenderJob* job : impl().mJobs)
+            if (job->mUid == uid)
+                return job->mState;
+        return Details::RenderJob::Building;
+    }
+
+    // Lets the held computation go on.
+    void releaseLatch() { EXPECT_EQ(pvxtestLatchRelease(), 0u); }
 
     void dirtyAll()
     {
         for (const OutputInstancePtr& output : mGraph->getOutputs())
             output->flagAsDirty();
+    }
+
+    // How many times each output was reported computed for that run.
+    std::map<OutputInstance*, int> computedBy(unsigned int run)
+    {
+        std::map<OutputInstance*, int> counts;
+        for (const RecordingCallbacks::Call& call : mRecorder.calls())
+            if (call.runUid == run)
+                ++counts[call.output];
+        return counts;
     }
 
     // A run uid per computed output: 'a', 'b', 'c' for the given runs.
@@ -131,8 +129,9 @@ protected:
         numeric<float>(*mGraph, "roughness").setValue(numeric<float>(*mGraph, "roughness").getValue() + 0.0625f);
     }
 
-    StartLatch mLatch;
     GraphInstance* mGraph = nullptr;
+    OutputInstance* mHeld = nullptr;
+    unsigned int mOther = 0;
 };
 
 TEST_F(LatchedRender, FirstWithAComputingJobCancelsAndRecreatesIt)
@@ -142,9 +141,16 @@ TEST_F(LatchedRender, FirstWithAComputingJobCancelsAndRecreatesIt)
     mRenderer->push(*mGraph);
     const unsigned int b = mRenderer->run(0x5, 0);
     EXPECT_FALSE(mRenderer->isPending(a)) << "cancelled";
-    mLatch.open();
+    releaseLatch();
     mRenderer->flush();
-    EXPECT_EQ(order(a, b), "baaaaa");
+    // The output in progress completes under a; b follows, then a re-created with the other four.
+    EXPECT_EQ(order(a, b), "abaaaa");
+    ASSERT_FALSE(mRecorder.calls().empty());
+    EXPECT_EQ(mRecorder.calls()[0].output, mHeld);
+    const std::map<OutputInstance*, int> computed = computedBy(a);
+    EXPECT_EQ(computed.size(), mGraph->getOutputs().size());
+    for (const auto& entry : computed)
+        EXPECT_EQ(entry.second, 1) << "each output of a once: " << entry.first->mDesc.mIdentifier.c_str();
     expectSettled();
 }
 
@@ -160,7 +166,7 @@ TEST_F(LatchedRender, PendingOnlyLeavesTheComputingJobAlone)
     const unsigned int c = mRenderer->run(0xD, 0);
     EXPECT_TRUE(mRenderer->isPending(a)) << "left alone";
     EXPECT_FALSE(mRenderer->isPending(b)) << "cancelled and re-created after the new job";
-    mLatch.open();
+    releaseLatch();
     mRenderer->flush();
     // a computes everything; c the four outputs its two inputs alter; b is re-created with its one
     // output after c.
@@ -173,9 +179,16 @@ TEST_F(LatchedRender, CancellingTheComputingJobComputesNothing)
     const unsigned int a = launchComputing();
     EXPECT_TRUE(mRenderer->isPending(a));
     EXPECT_TRUE(mRenderer->cancel(a));
-    mLatch.open();
+    releaseLatch();
     mRenderer->flush();
-    EXPECT_TRUE(mRecorder.calls().empty());
+    // Only the output in progress completes, and a cancelled run hands out no result.
+    const std::vector<RecordingCallbacks::Call> calls = mRecorder.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].output, mHeld);
+    EXPECT_EQ(calls[0].runUid, a);
+    EXPECT_FALSE(calls[0].grabbed);
+    for (const OutputInstancePtr& output : mGraph->getOutputs())
+        EXPECT_FALSE(output->grabResult());
     EXPECT_EQ(impl().mCurrentJob, nullptr);
 }
 
@@ -183,29 +196,103 @@ TEST_F(LatchedRender, HoldStopsTheComputationUntilResume)
 {
     const unsigned int a = launchComputing();
     mRenderer->hold();
-    mLatch.open();
+    releaseLatch();
     // The loop goes idle with the job unfinished; a wait returns since the renderer is held.
     impl().waitRender();
-    EXPECT_TRUE(mRecorder.calls().empty());
+    // The engine stops after the output in progress.
+    ASSERT_EQ(mRecorder.calls().size(), 1u);
+    EXPECT_EQ(mRecorder.calls()[0].output, mHeld);
     EXPECT_TRUE(mRenderer->isPending(a));
     mRenderer->resume();
     mRenderer->flush();
     EXPECT_EQ(mRecorder.calls().size(), mGraph->getOutputs().size());
+    EXPECT_EQ(computedBy(a).size(), mGraph->getOutputs().size()) << "each output once";
     EXPECT_FALSE(mRenderer->isPending(a));
 }
 
-// Makes the next engine handles fail while set.
-std::atomic<bool> gFailHandles{false};
-
-std::uint32_t failingInit(ParvexHandle_** handle, ParvexContext_* context, const void* binary, std::uint64_t size,
-                          const ParvexHardResources_* resources)
+TEST_F(LatchedRender, CancellingAJobTheEngineHasQueuedComputesNothingOfIt)
 {
-    if (gFailHandles)
+    GraphInstance& other = instantiate();
+    const unsigned int a = launchQueuedBehind(other);
+    EXPECT_TRUE(mRenderer->cancel(a));
+    releaseLatch();
+    mRenderer->flush();
+    EXPECT_TRUE(computedBy(a).empty());
+    EXPECT_EQ(computedBy(mOther).size(), other.getOutputs().size()) << "the other run is left alone";
+    for (const OutputInstancePtr& output : mGraph->getOutputs())
+        EXPECT_FALSE(output->grabResult());
+    EXPECT_EQ(impl().mCurrentJob, nullptr);
+}
+
+TEST_F(LatchedRender, HoldKeepsAJobTheEngineHasQueuedUncomputedUntilResume)
+{
+    GraphInstance& other = instantiate();
+    const unsigned int a = launchQueuedBehind(other);
+    mRenderer->hold();
+    releaseLatch();
+    impl().waitRender();
+    EXPECT_EQ(computedBy(mOther).size(), 1u) << "the engine stops after the output in progress";
+    EXPECT_TRUE(computedBy(a).empty());
+    EXPECT_TRUE(mRenderer->isPending(a));
+    mRenderer->resume();
+    mRenderer->flush();
+    EXPECT_EQ(computedBy(mOther).size(), other.getOutputs().size());
+    EXPECT_EQ(computedBy(a).size(), mGraph->getOutputs().size());
+    EXPECT_FALSE(mRenderer->isPending(a));
+    expectEngineMirrorsInstances();
+}
+
+TEST_F(LatchedRender, ARecreatedJobWhoseLinkFailsIsRecovered)
+{
+    // b brings a second material (a relink) and re-creates the computing a behind it. a carries
+    // an input change, so it completes with its output in progress and only the re-created a
+    // holds the first material's outputs when the relink fails.
+    changeRoughness();
+    const unsigned int a = launchComputing();
+    openSample("showcase");
+    GraphInstance& second = instantiate();
+    numeric<int>(second, "cells").setValue(3);
+    changeRoughness();
+    mRenderer->push(*mGraph);
+    mRenderer->push(second);
+    ParvexHandle_* handle = engine().mHandle;
+    const unsigned int b = mRenderer->run(0x5, 0);
+    EXPECT_FALSE(mRenderer->isPending(a)) << "cancelled";
+    EXPECT_TRUE(mRenderer->isPending(b));
+    pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
+    releaseLatch();
+    mRenderer->flush();
+
+    const std::vector<RecordingCallbacks::Call> calls = mRecorder.calls();
+    ASSERT_EQ(calls.size(), 1u) << "nothing but the output in progress is reported computed";
+    EXPECT_EQ(calls[0].output, mHeld);
+    EXPECT_EQ(engine().mHandle, handle) << "the old handle stays";
+    EXPECT_TRUE(impl().mRecreatedJobs.empty());
+    EXPECT_TRUE(impl().mFailedJobs.empty()) << "the failed re-created job is recovered and freed";
+    for (const OutputInstancePtr& output : mGraph->getOutputs())
     {
-        *handle = nullptr;
-        return Parvex_ErrorBadBinary;
+        if (output.get() == mHeld)
+            continue;
+        EXPECT_TRUE(output->mDirty) << output->mDesc.mIdentifier.c_str();
     }
-    return ::parvexHandleInit(handle, context, binary, size, resources);
+    for (const OutputInstancePtr& output : second.getOutputs())
+        EXPECT_TRUE(output->mDirty) << output->mDesc.mIdentifier.c_str();
+
+    mRecorder.clear();
+    mRenderer->push(*mGraph);
+    mRenderer->push(second);
+    const unsigned int next = mRenderer->run(0, 0);
+    EXPECT_NE(engine().mHandle, handle);
+    std::map<OutputInstance*, int> computed = computedBy(next);
+    for (GraphInstance* graph : {mGraph, &second})
+        for (const OutputInstancePtr& output : graph->getOutputs())
+        {
+            EXPECT_FALSE(output->mDirty) << output->mDesc.mIdentifier.c_str();
+            if (output.get() == mHeld)
+                continue;
+            EXPECT_EQ(computed[output.get()], 1) << output->mDesc.mIdentifier.c_str();
+        }
+    expectEngineMirrorsInstances();
 }
 
 class FailingLink : public ParvoraTest::RenderFixture
@@ -213,7 +300,8 @@ class FailingLink : public ParvoraTest::RenderFixture
 protected:
     void TearDown() override
     {
-        gFailHandles = false;
+        // A failure no link took must not reach a later test.
+        pvxtestFailNextHandleInit(0);
         RenderFixture::TearDown();
     }
 };
@@ -223,7 +311,6 @@ TEST_F(FailingLink, KeepsTheOldHandleAndLeavesTheRunsOutputsDirty)
     openSample("bricks");
     GraphInstance& first = instantiate();
     makeRenderer();
-    engine().mDynLoad.mFunctions[Details::DynLoad::HandleInit] = reinterpret_cast<void*>(&failingInit);
     mRenderer->push(first);
     mRenderer->run(0, 0);
     ParvexHandle_* handle = engine().mHandle;
@@ -233,7 +320,7 @@ TEST_F(FailingLink, KeepsTheOldHandleAndLeavesTheRunsOutputsDirty)
     GraphInstance& second = instantiate();
     numeric<float>(first, "roughness").setValue(0.375f);
     mRecorder.clear();
-    gFailHandles = true;
+    pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
     mRenderer->push(first);
     mRenderer->push(second);
     EXPECT_NE(mRenderer->run(0, 0), 0u);
@@ -246,7 +333,6 @@ TEST_F(FailingLink, KeepsTheOldHandleAndLeavesTheRunsOutputsDirty)
         EXPECT_TRUE(output->mDirty);
     EXPECT_EQ(first.getOutputs()[0]->grabResult(), nullptr);
 
-    gFailHandles = false;
     mRenderer->push(first);
     mRenderer->push(second);
     mRenderer->run(0, 0);
@@ -260,10 +346,9 @@ TEST_F(FailingLink, AFirstLinkThatFailsLeavesEverythingForTheNextRun)
     openSample("showcase");
     GraphInstance& graph = instantiate();
     makeRenderer();
-    engine().mDynLoad.mFunctions[Details::DynLoad::HandleInit] = reinterpret_cast<void*>(&failingInit);
     auto& label = dynamic_cast<InputInstanceString&>(*graph.getInputs()[ParvoraTest::inputIndex(graph, "label")]);
     label.setString(string("first"));
-    gFailHandles = true;
+    pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
     mRenderer->push(graph);
     mRenderer->run(0, 0);
     EXPECT_FALSE(engine().hasHandle());
@@ -272,7 +357,6 @@ TEST_F(FailingLink, AFirstLinkThatFailsLeavesEverythingForTheNextRun)
         EXPECT_TRUE(output->mDirty);
     EXPECT_TRUE(label.mModified) << "the text is pushed again";
 
-    gFailHandles = false;
     mRenderer->push(graph);
     mRenderer->run(0, 0);
     EXPECT_EQ(mRecorder.calls().size(), graph.getOutputs().size());

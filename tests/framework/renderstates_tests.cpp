@@ -341,6 +341,7 @@ TEST(RenderCache, EvictFlagsStoreFetchAndRemoveUnderTheEngineKey)
     PackageDesc package(bytes.data(), bytes.size());
     vector<shared_ptr<GraphInstance>> instances;
     instantiate(instances, package);
+    GraphInstance& graph = *instances[0];
     {
         Renderer renderer;
         renderer.push(instances);
@@ -360,14 +361,26 @@ TEST(RenderCache, EvictFlagsStoreFetchAndRemoveUnderTheEngineKey)
         };
         for (const Case& c : cases)
         {
+            // The engine calls back while it computes the next output.
             callbacks.mCalls.clear();
             char buffer[4] = {};
-            Engine::cacheEvictCallback(engine.mHandle, c.flags, 0x9000000Au, buffer, sizeof(buffer));
+            pvxtestArmCacheEvict(c.flags, 0x9000000Au, buffer, sizeof(buffer));
+            graph.getOutputs()[0]->flagAsDirty();
+            ASSERT_TRUE(renderer.push(graph));
+            renderer.run(0, 0);
             EXPECT_EQ(callbacks.mCalls, c.calls) << "flags " << c.flags;
         }
+
+        // A handle the renderer did not make, on the renderer's own context.
+        ParvexHandle_* foreign = nullptr;
+        ParvexHardResources_ resources;
+        Engine::fillHardResources(resources, RenderOptions());
+        const Engine::Binary& binary = engine.mBinaries[0].mData != nullptr ? engine.mBinaries[0] : engine.mBinaries[1];
+        ASSERT_EQ(parvexHandleInit(&foreign, engine.mContext->mContext, binary.mData, binary.mSize, &resources), 0u);
         callbacks.mCalls.clear();
-        Engine::cacheEvictCallback(nullptr, 1, 1, nullptr, 0);
+        EXPECT_EQ(pvxtestCallCacheEvict(foreign, 1, 1, nullptr, 0), 0u);
         EXPECT_TRUE(callbacks.mCalls.empty()) << "a handle no engine made is ignored";
+        parvexHandleRelease(foreign);
     }
     instances.clear();
 }
