@@ -77,10 +77,7 @@ Engine::~Engine()
 
 void Engine::makeLinker()
 {
-    EngineVersionInfo version;
-    std::memset(&version, 0, sizeof(version));
-    mDynLoad.get<DynLoad::GetCurrentVersionImpl>()(&version, PARVEX_ENGINE_INTERFACE_VERSION);
-    ::parvexLinkerContextInit(&mLinkerContext, PARVEX_LINKER_API_VERSION, version.engineId);
+    ::parvexLinkerContextInit(&mLinkerContext, PARVEX_LINKER_API_VERSION, mDynLoad.mVersion.engineId);
     ::parvexLinkerContextSetOption(mLinkerContext, 3, 0);
     ::parvexLinkerContextSetCallback(mLinkerContext, 4,
                                      reinterpret_cast<ParvexLinkerCallbackFn>(&Engine::uidCollisionCallback));
