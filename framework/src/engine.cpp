@@ -150,11 +150,6 @@ void Engine::flush()
     mDynLoad.get<DynLoad::HandleFlush>()(mHandle);
 }
 
-void Engine::enqueueRelease(const TextureAgnostic& texture)
-{
-    enqueueRelease(texture, mContext ? mContext->mContext : nullptr, nullptr);
-}
-
 void Engine::enqueueRelease(const TextureAgnostic& texture, ParvexContext_* context, TextureReleaseFn release)
 {
     PendingRelease pending;

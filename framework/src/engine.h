@@ -86,8 +86,6 @@ public:
     void releaseTextures();
     // Render thread: releases the handle, the queued textures and the context.
     void releaseEngine();
-    // Any thread: queues a texture for release by the current library.
-    void enqueueRelease(const TextureAgnostic& texture);
     // Any thread: queues a texture for release by the library and context that made it.
     void enqueueRelease(const TextureAgnostic& texture, ParvexContext_* context, TextureReleaseFn release);
 
