@@ -263,7 +263,7 @@ namespace
 {
 
 // Engines by the handles they made, so that a callback that receives only a handle reaches the
-// function table of the library that made it.
+// engine that made it.
 std::mutex gHandleOwnersMutex;
 std::map<ParvexHandle_*, Engine*>* gHandleOwners = nullptr;
 
@@ -297,12 +297,8 @@ void Engine::cacheEvictCallback(ParvexHandle_* handle, std::uint32_t flags, std:
 {
     try
     {
-        Engine* owner = ownerOf(handle);
-        if (owner == nullptr)
-            return;
-        void* userData = nullptr;
-        owner->mDynLoad.get<DynLoad::HandleGetUserData>()(handle, &userData);
-        auto* engine = static_cast<Engine*>(userData);
+        // The handle's owner is the engine that linked it (its user data names the same engine).
+        Engine* engine = ownerOf(handle);
         if (engine == nullptr)
             return;
         const std::uint64_t key = (std::uint64_t(engine->mInstanceUid) << 32) | itemUid;
