@@ -33,13 +33,24 @@ bool isDerived(const GraphBinary::Output& output, bool& remap)
     return f.derivedParam1 != 0 || f.derivedParam3 != -1 || f.derivedParam2 != -1 || remap;
 }
 
+// The overridden format and mipmaps, each falling back to the description's where it is -1.
+int formatOf(const GraphBinary::Output& output)
+{
+    return output.format.format == -1 ? output.descFormat : output.format.format;
+}
+
+int mipmapsOf(const GraphBinary::Output& output)
+{
+    return output.format.mipmaps == -1 ? output.descMipmaps : output.format.mipmaps;
+}
+
 void fillOutputOptions(ParvexLinkerOutputOptions_& record, const GraphBinary::Output& output, bool remap,
                        const LinkContext& context)
 {
     const OutputFormat& f = output.format;
     std::memset(&record, 0, sizeof(record));
-    record.format = f.format == -1 ? output.descFormat : f.format;
-    record.mipmaps = f.mipmaps == -1 ? output.descMipmaps : f.mipmaps;
+    record.format = formatOf(output);
+    record.mipmaps = mipmapsOf(output);
     record.derivedParam1 = f.derivedParam1;
     record.derivedParam2 = f.derivedParam2;
     record.derivedParam3 = f.derivedParam3;
@@ -131,10 +142,8 @@ bool Engine::link(RenderJob* first, RenderJob* last)
             if (::parvexLinkerHandleSelectOutputs(mLinkerHandle, 1, output.translatedUid) != 0)
                 continue;
             if (output.formatOverridden)
-                ::parvexLinkerHandleSetOutputFormat(
-                    mLinkerHandle, output.translatedUid,
-                    output.format.format == -1 ? output.descFormat : output.format.format,
-                    output.format.mipmaps == -1 ? output.descMipmaps : output.format.mipmaps);
+                ::parvexLinkerHandleSetOutputFormat(mLinkerHandle, output.translatedUid, formatOf(output),
+                                                    mipmapsOf(output));
             else if (output.descFormatOverridden)
                 ::parvexLinkerHandleSetOutputFormat(mLinkerHandle, output.translatedUid, output.descFormat,
                                                     output.descMipmaps);
