@@ -16,12 +16,6 @@ namespace {
 
 const char* const kSource = "ParvexCmdUpgradePvx::cmd_Execute";
 
-bool isOfType(const CZtUser_Item& item, const char* typeName)
-{
-    int type = -1;
-    return item.test() && ZtSucceeded(item.Type(&type)) && type == CZtUser_SceneService().ItemType(typeName);
-}
-
 // True when ancestor is the item or one of its parents.
 bool isWithin(const CZtUser_Item& item, const CZtUser_Item& ancestor)
 {
@@ -139,7 +133,7 @@ void ParvexCmdUpgradePvx::cmd_Execute(unsigned flags)
     // within the material item, and a material item with no material registered under
     // its key (its set-up would fail).
     const std::string key = readItemString(mItem, "pvxName");
-    if (!isOfType(mParent, "mask") || isWithin(mParent, mItem) ||
+    if (!isExactly(mParent, "mask") || isWithin(mParent, mItem) ||
         !ParvexRegistry::getInstance()->getParvexFromName(key)) {
         basic_Message().SetCode(ZTRC_FAILED);
         return;
