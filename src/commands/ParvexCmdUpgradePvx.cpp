@@ -11,6 +11,7 @@
 #include "ParvexRegistry.h"
 #include "zolt/ZoltOutputHelpers.h"
 #include "zolt/ZoltSceneHelpers.h"
+#include "zolt/ZoltSceneRecovery.h"
 
 namespace {
 
@@ -82,11 +83,7 @@ bool ParvexCmdUpgradePvx::replaceGroup(CZtUser_Scene& scene)
 
 bool ParvexCmdUpgradePvx::remakeOutputs(CZtUser_Scene& scene, const std::string& key)
 {
-    CZtUser_Value value;
-    CZtUser_ChannelRead read;
-    if (!read.from(mItem) || !read.Object(mItem, "Vdl.InternalData", value))
-        return true;
-    ParvexData* legacy = zt::CastServer<ParvexData>("Vdl.DataSrv", value.Object().get());
+    ParvexData* legacy = legacyRecord(mItem);
     if (!legacy)
         return true;
 
