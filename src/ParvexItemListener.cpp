@@ -9,12 +9,6 @@
 
 namespace {
 
-bool hasType(const CZtUser_Item& item, const char* typeName)
-{
-    const int type = CZtUser_SceneService().ItemType(typeName);
-    return type >= 0 && item.Type() == type;
-}
-
 // Runs one notification's work; a thrown result code (or anything else) ends it quietly.
 template <class Work>
 void handleQuietly(Work work)
@@ -92,7 +86,7 @@ private:
 void ParvexItemPackage::sil_ItemAdd(zolt::Item* raw)
 {
     CZtUser_Item item(raw);
-    if (!item.test() || !hasType(item, "Parvex"))
+    if (!item.test() || !isExactly(item, "Parvex"))
         return;
     handleQuietly([&] { materialAdded(item); });
 }
@@ -100,11 +94,11 @@ void ParvexItemPackage::sil_ItemAdd(zolt::Item* raw)
 void ParvexItemPackage::sil_ItemRemove(zolt::Item* raw)
 {
     CZtUser_Item item(raw);
-    if (!item.test() || hasType(item, "ParvexOutput"))
+    if (!item.test() || isExactly(item, "ParvexOutput"))
         return;
-    if (hasType(item, "imageMap")) {
+    if (isExactly(item, "imageMap")) {
         handleQuietly([&] { layerRemoved(item); });
-    } else if (hasType(item, "Parvex")) {
+    } else if (isExactly(item, "Parvex")) {
         const std::string key = readItemString(item, "pvxName");
         // A key that was never registered must not make the registry (and choose the
         // engine) while the host tears items down.
@@ -120,7 +114,7 @@ void ParvexItemPackage::sil_ChannelValue(const char* action, zolt::Item* raw, un
 
     const std::string actionName = action ? action : "";
     CZtUser_Item item(raw);
-    const bool counts = actionName == sceneAction || (item.test() && hasType(item, "Parvex"));
+    const bool counts = actionName == sceneAction || (item.test() && isExactly(item, "Parvex"));
     if (!counts || alreadyHandlingChange)
         return;
     FlagGuard guard(alreadyHandlingChange);

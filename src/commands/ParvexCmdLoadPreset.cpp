@@ -158,9 +158,12 @@ bool ParvexCmdLoadPreset::saveToFile(const std::string& text, std::string& reaso
     }
     FILE* file = std::fopen(temporary.c_str(), "w");
     bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const int writeError = errno;
-    if (file && std::fclose(file) != 0)
+    int writeError = errno;
+    // A failed close (the data not reaching the disk) reports its own reason.
+    if (file && std::fclose(file) != 0 && written) {
+        writeError = errno;
         written = false;
+    }
     // The temporary file is made private; the presets file is an ordinary user file.
     if (written)
         ::chmod(temporary.c_str(), 0644);

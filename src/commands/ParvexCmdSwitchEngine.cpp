@@ -2,12 +2,12 @@
 
 #include "CommandPattern.h"
 #include "ParvexLog.h"
+#include "zolt/ZoltEngineSelection.h"
 #include "zolt/ZoltSceneHelpers.h"
 
 namespace {
 
 const char* const kUserValue = "parvex.engine";
-const ZtResult kGpuQuestionCode = 0x5000032u;
 
 // True when the recorded choice is the GPU engine; false when it is the CPU engine or
 // cannot be read.
@@ -15,11 +15,6 @@ bool gpuRecorded()
 {
     CZtReadUserValue value;
     return value.Query(kUserValue) && value.GetInt() == 1;
-}
-
-void recordEngine(int engine)
-{
-    runHostCommand(engine == 1 ? "user.value name:parvex.engine value:1" : "user.value name:parvex.engine value:0");
 }
 
 } // namespace
@@ -43,7 +38,7 @@ bool ParvexCmdSwitchEngine::parseArgs()
         current = value.GetInt() == 1;
     } else {
         runHostCommand("user.defNew name:parvex.engine type:integer life:config");
-        recordEngine(0);
+        recordEngineChoice(0);
     }
     const bool requested = dyna_Int(0, 0) == 1;
     return requested != current;
@@ -57,19 +52,15 @@ void ParvexCmdSwitchEngine::cmd_Execute(unsigned flags)
 
     const int engine = dyna_Int(0, 0);
     if (engine == 0) {
-        recordEngine(0);
+        recordEngineChoice(0);
         setParvexMessage(basic_Message(), ZT_OK, ParvexMsgEngineStored);
     } else if (engine == 1) {
         CZtUser_StdDialogService dialogs;
-        CZtUser_Message question;
-        dialogs.MessageAllocate(question);
-        question.SetMsg(ParvexMessageTable, ParvexMsgGpuQuestion);
-        question.SetCode(kGpuQuestionCode);
-        if (dialogs.MessageOpen(question, "Parvex Error", "", "eijipoXmsppa") == 0) {
-            recordEngine(1);
+        if (askForGpuEngine(dialogs)) {
+            recordEngineChoice(1);
             setParvexMessage(basic_Message(), ZT_OK, ParvexMsgEngineStored);
         } else {
-            recordEngine(0);
+            recordEngineChoice(0);
             ParvexLog().Error("Reverting to CPU", "cmd_Execute");
         }
     }

@@ -1,6 +1,7 @@
 #include "ParvexCmdSwitchShadingMode.h"
 
 #include "CommandPattern.h"
+#include "zolt/ZoltSceneHelpers.h"
 
 namespace {
 
@@ -47,12 +48,7 @@ ZtResult ParvexCmdSwitchShadingMode::cmd_Query(unsigned index, zolt::ValueArray*
     if (!parseArgs())
         return ZTRC_FAILED;
 
-    int mode = -1;
-    const int channel = mItem.ChannelIndex("pvxShadingMode");
-    CZtUser_ChannelRead read;
-    if (channel >= 0 && read.from(mItem, 0.0))
-        read.Integer(mItem, static_cast<unsigned>(channel), &mode);
-    return answerQueryInt(vaQuery, mode);
+    return answerQueryInt(vaQuery, GetShadingMode(mItem));
 }
 
 unsigned ParvexCmdSwitchShadingMode::basic_CmdFlags()

@@ -11,16 +11,11 @@
 #include "ParvexRegistry.h"
 #include "zolt/ZoltOutputHelpers.h"
 #include "zolt/ZoltSceneHelpers.h"
+#include "zolt/ZoltSceneRecovery.h"
 
 namespace {
 
 const char* const kSource = "ParvexCmdUpgradePvx::cmd_Execute";
-
-bool isOfType(const CZtUser_Item& item, const char* typeName)
-{
-    int type = -1;
-    return item.test() && ZtSucceeded(item.Type(&type)) && type == CZtUser_SceneService().ItemType(typeName);
-}
 
 // True when ancestor is the item or one of its parents.
 bool isWithin(const CZtUser_Item& item, const CZtUser_Item& ancestor)
@@ -88,11 +83,7 @@ bool ParvexCmdUpgradePvx::replaceGroup(CZtUser_Scene& scene)
 
 bool ParvexCmdUpgradePvx::remakeOutputs(CZtUser_Scene& scene, const std::string& key)
 {
-    CZtUser_Value value;
-    CZtUser_ChannelRead read;
-    if (!read.from(mItem) || !read.Object(mItem, "Vdl.InternalData", value))
-        return true;
-    ParvexData* legacy = zt::CastServer<ParvexData>("Vdl.DataSrv", value.Object().get());
+    ParvexData* legacy = legacyRecord(mItem);
     if (!legacy)
         return true;
 
@@ -139,7 +130,7 @@ void ParvexCmdUpgradePvx::cmd_Execute(unsigned flags)
     // within the material item, and a material item with no material registered under
     // its key (its set-up would fail).
     const std::string key = readItemString(mItem, "pvxName");
-    if (!isOfType(mParent, "mask") || isWithin(mParent, mItem) ||
+    if (!isExactly(mParent, "mask") || isWithin(mParent, mItem) ||
         !ParvexRegistry::getInstance()->getParvexFromName(key)) {
         basic_Message().SetCode(ZTRC_FAILED);
         return;

@@ -7,8 +7,8 @@
 #include "ParvexHelpers.h"
 #include "ParvexLog.h"
 #include "ParvexRegistry.h"
+#include "zolt/ZoltSceneHelpers.h"
 #include "zolt/sdk/CZtReadUserValue.h"
-#include "zolt/sdk/CZtUser_CommandService.h"
 #include "zolt/sdk/CZtUser_FileService.h"
 #include "zolt/sdk/CZtUser_Message.h"
 #include "zolt/sdk/CZtUser_StdDialogService.h"
@@ -25,13 +25,6 @@ const char* const kKitAlias = "kit_ParvexPlugin:";
 const char* const kGpuLibrary = "/extra64/libparvex_gpurend.dylib";
 const char* const kSource = "initParvexEngine";
 
-// The next run of the host starts with the CPU engine without asking.
-void revertToCpu()
-{
-    CZtUser_CommandService commands;
-    commands.ExecuteArgString(0xFFFFFFFFu, 0, "user.value name:parvex.engine value:0");
-}
-
 ZtResult openMessage(CZtUser_StdDialogService& dialogs, CZtUser_Message& message, unsigned id, ZtResult code)
 {
     message.SetMsg(kMessageTable, id);
@@ -43,10 +36,9 @@ ZtResult openMessage(CZtUser_StdDialogService& dialogs, CZtUser_Message& message
 // or the library cannot be loaded (the choice is then set back to the CPU engine).
 void* loadGpuEngine(CZtUser_StdDialogService& dialogs)
 {
-    CZtUser_Message question;
-    dialogs.MessageAllocate(question);
-    if (openMessage(dialogs, question, kGpuQuestion, kGpuQuestionCode) != 0) {
-        revertToCpu();
+    if (!askForGpuEngine(dialogs)) {
+        // The next run of the host starts with the CPU engine without asking.
+        recordEngineChoice(0);
         ParvexLog().Error("Reverting to CPU", kSource);
         return nullptr;
     }
@@ -61,13 +53,25 @@ void* loadGpuEngine(CZtUser_StdDialogService& dialogs)
     const std::string path = (resolved ? folder : std::string()) + kGpuLibrary;
     void* library = resolved ? dlopen(path.c_str(), RTLD_LAZY) : nullptr;
     if (!library) {
-        revertToCpu();
+        recordEngineChoice(0);
         ParvexLog().Error(formatter("Unable to find Parvex Engine\n @ %s\nReverting to CPU", path.c_str()), kSource);
     }
     return library;
 }
 
 } // namespace
+
+void recordEngineChoice(int engine)
+{
+    runHostCommand(engine == 1 ? "user.value name:parvex.engine value:1" : "user.value name:parvex.engine value:0");
+}
+
+bool askForGpuEngine(CZtUser_StdDialogService& dialogs)
+{
+    CZtUser_Message question;
+    dialogs.MessageAllocate(question);
+    return openMessage(dialogs, question, kGpuQuestion, kGpuQuestionCode) == 0;
+}
 
 void initParvexEngine()
 {

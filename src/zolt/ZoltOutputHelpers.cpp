@@ -80,8 +80,7 @@ bool newLayer(CZtUser_Scene& scene, const CZtUser_Item& material, CZtUser_Item& 
     CZtUser_Item parent;
     if (!material.GetParent(parent))
         return true;
-    const int render = CZtUser_SceneService().ItemType("polyRender");
-    if (render >= 0 && parent.Type() == render) {
+    if (isExactly(parent, "polyRender")) {
         int position = -1;
         FindBaseShaderPosition(parent, &position);
         SetParentAtPosition(layer, parent, position);

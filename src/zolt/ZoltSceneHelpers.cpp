@@ -80,6 +80,12 @@ void placeEngineShader(CZtUser_Item& item, int mode)
 
 } // namespace
 
+bool isExactly(const CZtUser_Item& item, const char* typeName)
+{
+    const int type = typeCode(typeName);
+    return type >= 0 && item.test() && item.Type() == type;
+}
+
 void selectOnlyItem(const CZtUser_Item& item)
 {
     CZtUser_SelectionService selection;

@@ -17,6 +17,9 @@ void runHostCommand(const std::string& text);
 // interface as a stream prints a pointer ("0x" and lower-case hexadecimal digits).
 std::string nameParvex(CZtUser_Item item);
 
+// True when the item is valid and of exactly the named type (not one derived from it).
+bool isExactly(const CZtUser_Item& item, const char* typeName);
+
 // The current scene; throws ZTRC_NOSCENE when no scene is current.
 CZtUser_Scene currentSceneOrThrow();
 

@@ -34,17 +34,8 @@ void rekeyLinkedItems(CZtUser_Scene& scene, const char* graphName, const CZtUser
     }
 }
 
-// The item's stored "pvxPath" (empty when it has none).
-std::string storedPath(const CZtUser_Item& item)
-{
-    std::string path;
-    CZtUser_ChannelRead read;
-    if (read.from(item))
-        read.GetString(item, "pvxPath", path);
-    return path;
-}
+} // namespace
 
-// The legacy record behind the item's "Vdl.InternalData"; null when it holds none.
 ParvexData* legacyRecord(const CZtUser_Item& item)
 {
     CZtUser_Value value;
@@ -53,8 +44,6 @@ ParvexData* legacyRecord(const CZtUser_Item& item)
         return nullptr;
     return zt::CastServer<ParvexData>("Vdl.DataSrv", value.Object().get());
 }
-
-} // namespace
 
 bool hasLegacyRecord(const CZtUser_Item& item)
 {
@@ -102,7 +91,7 @@ unsigned prepareParvex(CZtUser_Item item, std::string key, std::string path)
             result = static_cast<int>(chosen);
             // A chosen archive that holds the same material as another item is re-keyed
             // with the chosen path.
-            path = storedPath(item);
+            path = readItemString(item, "pvxPath");
             break;
         }
         default:

@@ -9,6 +9,11 @@
 
 #include "zolt/sdk.h"
 
+class ParvexData;
+
+// The legacy record behind the item's "Vdl.InternalData"; null when it holds none.
+ParvexData* legacyRecord(const CZtUser_Item& item);
+
 // Registers the item under key from the archive at path: 0 when the item ends up
 // registered, 0x80000000 otherwise (another material under the key, an invalid archive,
 // a cancelled file choice). Throws 0x80000017 when no scene is current.
