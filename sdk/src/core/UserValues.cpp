@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ReplaceFile.h"
 #include "zolt/CommandText.h"
 
 namespace zolt {
@@ -197,16 +197,9 @@ ZtResult UserValues::saveConfig(const std::string& path) const
         if (def.life == "config" && !written.count(name))
             text += lineOf(def) + '\n';
 
-    const std::string tmp = path + ".tmp";
-    bool ok = false;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        ok = out && out.write(text.data(), static_cast<std::streamsize>(text.size())) && out.flush();
-    }
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
+    std::string reason;
+    if (!Details::replaceFile(path, path + ".tmp", text, reason))
         return ZTRC_FAILED;
-    }
     return ZT_OK;
 }
 
