@@ -4,7 +4,7 @@
 
 #include <tinyxml.h>
 
-#include "ReplaceFile.h"
+#include "WholeFile.h"
 #include "zolt/core/Host.h"
 
 namespace zolt {

@@ -1,8 +1,6 @@
 #include "zolt/core/UserValues.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -13,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "ReplaceFile.h"
+#include "WholeFile.h"
 #include "zolt/CommandText.h"
 
 namespace zolt {
@@ -61,33 +59,8 @@ std::string encodeLine(const std::string& text)
 // file cannot be read, a folder included.
 bool readTextLines(const std::string& path, std::vector<std::string>& lines, std::string& reason)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    struct stat status {};
     std::string text;
-    bool ok = ::fstat(fd, &status) == 0;
-    if (ok && S_ISDIR(status.st_mode)) {
-        errno = EISDIR;
-        ok = false;
-    }
-    char buffer[8192];
-    while (ok) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            ok = count == 0;
-            break;
-        }
-        text.append(buffer, static_cast<size_t>(count));
-    }
-    if (!ok)
-        reason = std::strerror(errno);
-    ::close(fd);
-    if (!ok)
+    if (!Details::readFile(path, text, reason))
         return false;
     size_t start = 0;
     while (start < text.size()) {

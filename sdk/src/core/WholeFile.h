@@ -1,5 +1,5 @@
 #pragma once
-// Writing a whole file so that a failed write leaves the file as it was.
+// Reading a whole file, and writing one so that a failed write leaves the file as it was.
 
 #include <string>
 
@@ -8,6 +8,9 @@ namespace Details {
 
 // Writes text to `temporary` and renames it over `path`; on failure removes the temporary
 // file and gives the system's reason (path left untouched).
+// The bytes of the file; false with the system's reason when it cannot be read, a folder included.
+bool readFile(const std::string& path, std::string& text, std::string& reason);
+
 bool replaceFile(const std::string& path, const std::string& temporary, const std::string& text,
     std::string& reason);
 
