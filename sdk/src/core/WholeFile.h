@@ -6,11 +6,11 @@
 namespace zolt {
 namespace Details {
 
-// Writes text to `temporary` and renames it over `path`; on failure removes the temporary
-// file and gives the system's reason (path left untouched).
 // The bytes of the file; false with the system's reason when it cannot be read, a folder included.
 bool readFile(const std::string& path, std::string& text, std::string& reason);
 
+// Writes text to `temporary` and renames it over `path`; on failure removes the temporary
+// file and gives the system's reason (path left untouched).
 bool replaceFile(const std::string& path, const std::string& temporary, const std::string& text,
     std::string& reason);
 
