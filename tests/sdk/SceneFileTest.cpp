@@ -4,7 +4,9 @@
 
 #include "HostFixture.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -285,6 +287,8 @@ TEST_F(SceneFiles, SaveAndLoadFiles)
     EXPECT_NE(reason.find("cannot write"), std::string::npos) << reason;
     EXPECT_FALSE(zolt::SceneFile::load(*host, ::testing::TempDir() + "no-such-file.zscene", reason));
     EXPECT_NE(reason.find("cannot open"), std::string::npos) << reason;
+    EXPECT_FALSE(zolt::SceneFile::load(*host, ::testing::TempDir(), reason));
+    EXPECT_NE(reason.find(std::strerror(EISDIR)), std::string::npos) << reason;
     std::remove(path.c_str());
 }
 

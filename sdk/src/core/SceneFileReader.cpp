@@ -7,11 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "SceneXml.h"
+#include "WholeFile.h"
 #include "zolt/core/Host.h"
 
 namespace zolt {
@@ -393,18 +392,12 @@ Ref<Scene> read(Host& host, const std::string& text, std::string& reason)
 
 Ref<Scene> load(Host& host, const std::string& path, std::string& reason)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        reason = path + ": cannot open the file (" + std::strerror(errno) + ")";
+    std::string text;
+    if (!zolt::Details::readFile(path, text, reason)) {
+        reason = path + ": cannot open the file (" + reason + ")";
         return {};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        reason = path + ": cannot read the file";
-        return {};
-    }
-    Ref<Scene> scene = read(host, text.str(), reason);
+    Ref<Scene> scene = read(host, text, reason);
     if (!scene)
         reason = path + ": " + reason;
     return scene;

@@ -4,11 +4,7 @@
 
 #include <tinyxml.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-
+#include "WholeFile.h"
 #include "zolt/core/Host.h"
 
 namespace zolt {
@@ -171,23 +167,8 @@ bool save(Scene& scene, const std::string& path, std::string& reason)
         reason = path + ": " + reason;
         return false;
     }
-    const std::string temporary = path + ".saving";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out)
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            const int error = errno;
-            std::remove(temporary.c_str());
-            reason = path + ": cannot write the file (" + std::strerror(error) + ")";
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        std::remove(temporary.c_str());
-        reason = path + ": cannot write the file (" + std::strerror(error) + ")";
+    if (!zolt::Details::replaceFile(path, path + ".saving", text, reason)) {
+        reason = path + ": cannot write the file (" + reason + ")";
         return false;
     }
     return true;

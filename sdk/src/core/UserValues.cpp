@@ -1,19 +1,17 @@
 #include "zolt/core/UserValues.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <set>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "WholeFile.h"
 #include "zolt/CommandText.h"
 
 namespace zolt {
@@ -61,33 +59,8 @@ std::string encodeLine(const std::string& text)
 // file cannot be read, a folder included.
 bool readTextLines(const std::string& path, std::vector<std::string>& lines, std::string& reason)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    struct stat status {};
     std::string text;
-    bool ok = ::fstat(fd, &status) == 0;
-    if (ok && S_ISDIR(status.st_mode)) {
-        errno = EISDIR;
-        ok = false;
-    }
-    char buffer[8192];
-    while (ok) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            ok = count == 0;
-            break;
-        }
-        text.append(buffer, static_cast<size_t>(count));
-    }
-    if (!ok)
-        reason = std::strerror(errno);
-    ::close(fd);
-    if (!ok)
+    if (!Details::readFile(path, text, reason))
         return false;
     size_t start = 0;
     while (start < text.size()) {
@@ -197,16 +170,9 @@ ZtResult UserValues::saveConfig(const std::string& path) const
         if (def.life == "config" && !written.count(name))
             text += lineOf(def) + '\n';
 
-    const std::string tmp = path + ".tmp";
-    bool ok = false;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        ok = out && out.write(text.data(), static_cast<std::streamsize>(text.size())) && out.flush();
-    }
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
+    std::string reason;
+    if (!Details::replaceFile(path, path + ".tmp", text, reason))
         return ZTRC_FAILED;
-    }
     return ZT_OK;
 }
 

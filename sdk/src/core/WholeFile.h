@@ -1,0 +1,18 @@
+#pragma once
+// Reading a whole file, and writing one so that a failed write leaves the file as it was.
+
+#include <string>
+
+namespace zolt {
+namespace Details {
+
+// The bytes of the file; false with the system's reason when it cannot be read, a folder included.
+bool readFile(const std::string& path, std::string& text, std::string& reason);
+
+// Writes text to `temporary` and renames it over `path`; on failure removes the temporary
+// file and gives the system's reason (path left untouched).
+bool replaceFile(const std::string& path, const std::string& temporary, const std::string& text,
+    std::string& reason);
+
+} // namespace Details
+} // namespace zolt
