@@ -1,6 +1,6 @@
 #pragma once
 // What every "parvex." command shares: its flags, the message table, finding the
-// material item from argument 0 and its registry key, the current scene, reporting a
+// material item from argument 0 (any other item is refused) and its registry key, the current scene, reporting a
 // message, answering a query, and registering the command class with the host.
 
 #include <string>

@@ -29,7 +29,7 @@ public:
     bool basic_ButtonName(std::string& name) override;
     CZtImpl_UIValueHints* atrui_UIValue(unsigned index) override;
 
-    // True when arguments 0 and 1 both name items.
+    // True when argument 0 names a material item and argument 1 an item.
     bool parseArgs();
 
 private:

@@ -160,3 +160,10 @@ TEST_F(CommandArgumentsTest, ComboBoxButtonIsThereWithoutALabel)
         EXPECT_EQ(button, c.button);
     }
 }
+
+TEST_F(CommandArgumentsTest, CreateWithoutSceneFails)
+{
+    ASSERT_EQ(host->closeScene(*scene), ZT_OK);
+    ASSERT_EQ(host->currentScene(), nullptr);
+    EXPECT_EQ(run("parvex.create"), ZTRC_FAILED);
+}
