@@ -24,7 +24,7 @@ std::string tweakChannelName(const std::string& identifier)
 }
 
 TweakBase::TweakBase(const std::string& name, CZtUser_Item& item, Parvora::InputInstanceBase* input)
-    : mName(!name.empty() && name[0] == '$' ? name.substr(1) : name), mItem(item), mInput(input)
+    : mName(name), mItem(item), mInput(input)
 {
 }
 

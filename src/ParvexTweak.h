@@ -13,7 +13,7 @@
 
 class TweakBase {
 public:
-    // name: the channel base name; one leading '$' is dropped.
+    // name: the channel base name (tweakChannelName of the input identifier), kept as given.
     TweakBase(const std::string& name, CZtUser_Item& item, Parvora::InputInstanceBase* input);
     TweakBase(const TweakBase&) = delete;
     TweakBase& operator=(const TweakBase&) = delete;

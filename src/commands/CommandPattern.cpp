@@ -15,6 +15,20 @@ bool parseMaterialItem(const CZtDynamicAttributes& args, CZtUser_Item& item)
     return parseItemArgument(args, 0, item);
 }
 
+bool isParvexItem(const CZtUser_Item& item)
+{
+    return isExactly(item, "material.ParvexMaterial") || isExactly(item, "Parvex");
+}
+
+bool parseParvexItem(const CZtDynamicAttributes& args, CZtUser_Item& item)
+{
+    CZtUser_Item found;
+    if (!parseItemArgument(args, 0, found) || !isParvexItem(found))
+        return false;
+    item = found;
+    return true;
+}
+
 std::string readParvexName(const CZtUser_Item& item)
 {
     return readItemString(item, "pvxName");
@@ -26,6 +40,11 @@ bool currentSceneOrFail(CZtUser_Message& msg, CZtUser_Scene& scene)
         return true;
     msg.SetCode(ZTRC_NOSCENE);
     return false;
+}
+
+void refuseArguments(CZtUser_Message& msg)
+{
+    msg.SetCode(ZTRC_INVALIDARG);
 }
 
 void setParvexMessage(CZtUser_Message& msg, ZtResult code, unsigned id)

@@ -1,6 +1,6 @@
 #pragma once
 // What every "parvex." command shares: its flags, the message table, finding the
-// material item from argument 0 and its registry key, the current scene, reporting a
+// material item from argument 0 (any other item is refused) and its registry key, the current scene, reporting a
 // message, answering a query, and registering the command class with the host.
 
 #include <string>
@@ -27,9 +27,15 @@ enum ParvexMessageId : unsigned {
     ParvexMsgShadingModeRefused = 1011,
 };
 
-// The material item of argument 0 ("Parvex", "&item"); false when the argument is unset
-// or names no item.
+// The item of argument 0 ("Parvex", "&item"), whatever its type; false when the argument
+// is unset or names no item. Only the bake command takes any item.
 bool parseMaterialItem(const CZtDynamicAttributes& args, CZtUser_Item& item);
+// True for a material item: an item of the type "Parvex" or "material.ParvexMaterial".
+bool isParvexItem(const CZtUser_Item& item);
+// The material item of argument 0; false when the argument is unset, names no item or
+// names an item of another type (an output clip, a shader, the render item), so that a
+// command never reads or writes the channels of an item that is no material.
+bool parseParvexItem(const CZtDynamicAttributes& args, CZtUser_Item& item);
 // Another item argument, the same way.
 bool parseItemArgument(const CZtDynamicAttributes& args, unsigned index, CZtUser_Item& item);
 // The item's registry key: its string channel "pvxName" in its scene's "edit" action;
@@ -39,6 +45,9 @@ std::string readParvexName(const CZtUser_Item& item);
 // The current scene; false, with ZTRC_NOSCENE on the command's message, when no scene
 // is current.
 bool currentSceneOrFail(CZtUser_Message& msg, CZtUser_Scene& scene);
+
+// Fails a command whose arguments do not name what it needs: 0x80000003 on its message.
+void refuseArguments(CZtUser_Message& msg);
 
 // Puts a failure code and a message of the table "parvex.item" on the command.
 void setParvexMessage(CZtUser_Message& msg, ZtResult code, unsigned id);

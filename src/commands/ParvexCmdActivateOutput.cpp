@@ -23,7 +23,7 @@ void ParvexCmdActivateOutput::init_Type()
 bool ParvexCmdActivateOutput::parseArgs()
 {
     mOutputName.clear();
-    if (!parseMaterialItem(*this, mItem))
+    if (!parseParvexItem(*this, mItem))
         return false;
     mParvexName = readParvexName(mItem);
     if (mParvexName.empty())
@@ -78,11 +78,18 @@ int ParvexCmdActivateOutput::turnOff(CZtUser_Scene& scene, int state)
 void ParvexCmdActivateOutput::cmd_Execute(unsigned flags)
 {
     (void)flags;
-    if (!parseArgs())
+    if (!parseArgs()) {
+        refuseArguments(basic_Message());
         return;
+    }
     CZtUser_Scene scene;
     if (!currentSceneOrFail(basic_Message(), scene))
         return;
+    // Outputs belong to the registered material: without it there is nothing to switch.
+    if (!ParvexRegistry::getInstance()->getParvexFromName(mParvexName)) {
+        basic_Message().SetCode(ZTRC_FAILED);
+        return;
+    }
     const int state = readState();
     const bool on = state > 0;
     // "Activated" given: an output already in that state stays as it is.

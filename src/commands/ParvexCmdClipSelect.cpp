@@ -4,6 +4,7 @@
 #include "ItemChoiceMenus.h"
 #include "ParvexHelpers.h"
 #include "ParvexRegistry.h"
+#include "zolt/ZoltSceneHelpers.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void ParvexCmdClipSelect::init_Type()
 
 bool ParvexCmdClipSelect::parseArgs()
 {
-    if (!parseMaterialItem(*this, mItem))
+    if (!parseParvexItem(*this, mItem))
         return false;
     mParvexName = readParvexName(mItem);
     dyna_String(1, mImageInputName, "");
@@ -62,8 +63,10 @@ std::string ParvexCmdClipSelect::findImageInput() const
 void ParvexCmdClipSelect::cmd_Execute(unsigned flags)
 {
     (void)flags;
-    if (!parseArgs())
+    if (!parseArgs()) {
+        refuseArguments(basic_Message());
         return;
+    }
 
     CZtUser_Scene scene;
     if (!currentSceneOrFail(basic_Message(), scene))
@@ -74,8 +77,14 @@ void ParvexCmdClipSelect::cmd_Execute(unsigned flags)
         return;
     }
 
+    // The clip is a still clip, as its popup offers: any other item (the material
+    // itself, one of its output clips) would feed an output back into an input.
     CZtUser_Item clip;
     const bool hasClip = parseItemArgument(*this, 2, clip);
+    if (hasClip && !isExactly(clip, "videoStill")) {
+        refuseArguments(basic_Message());
+        return;
+    }
 
     ParvexRegistry* registry = ParvexRegistry::getInstance();
     std::vector<TweakBase*> imageTweaks;

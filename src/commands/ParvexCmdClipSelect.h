@@ -3,7 +3,8 @@
 // is linked to the material item in the "reference" graph and its identity is written
 // into the input's string channel, from which the input's tweak loads the clip's image;
 // no clip writes "(none)". A name that is not an image input of the item's current
-// graph is refused. The query answers the clip the channel names, or "(none)".
+// graph is refused, and so is a clip that is no still clip (the material itself or an
+// output clip would feed an output back into an input). The query answers the clip the channel names, or "(none)".
 
 #include <string>
 
@@ -22,7 +23,7 @@ public:
     bool basic_ButtonName(std::string& name) override;
     CZtImpl_UIValueHints* atrui_UIValue(unsigned index) override;
 
-    // True when argument 0 names an item and argument 1 is not empty; fills the members
+    // True when argument 0 names a material item and argument 1 is not empty; fills the members
     // (the key may be empty).
     bool parseArgs();
 

@@ -39,8 +39,10 @@ void ParvexCmdCreate::cmd_Execute(unsigned flags)
 {
     (void)flags;
     CZtUser_Scene scene;
-    if (!CZtSceneSelection().Get(scene))
+    if (!CZtSceneSelection().Get(scene)) {
+        basic_Message().SetCode(ZTRC_FAILED);
         return;
+    }
 
     CZtUser_SceneService types;
     const int maskType = types.ItemType("mask");
@@ -61,8 +63,10 @@ void ParvexCmdCreate::cmd_Execute(unsigned flags)
     ParvexRegistry::getInstance();
 
     CZtUser_Item item;
-    if (!scene.NewItem("Parvex", item))
+    if (!scene.NewItem("Parvex", item)) {
+        basic_Message().SetCode(ZTRC_FAILED);
         return;
+    }
 
     if (group.test()) {
         item.SetParent(group);

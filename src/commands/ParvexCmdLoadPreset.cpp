@@ -52,7 +52,7 @@ void ParvexCmdLoadPreset::init_Type()
 
 bool ParvexCmdLoadPreset::parse()
 {
-    if (!parseMaterialItem(*this, mItem))
+    if (!parseParvexItem(*this, mItem))
         return false;
     mParvexName = mItem.GetIdentity();
     if (mParvexName.empty())
@@ -73,8 +73,10 @@ void ParvexCmdLoadPreset::fail(const std::string& reason)
 void ParvexCmdLoadPreset::cmd_Execute(unsigned flags)
 {
     (void)flags;
-    if (!parse())
+    if (!parse()) {
+        refuseArguments(basic_Message());
         return;
+    }
 
     mSelection->mSelected = dyna_Int(1, 0);
     if (mSelection->mSelected == LoadChoice)

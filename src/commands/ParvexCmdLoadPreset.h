@@ -43,7 +43,7 @@ public:
     bool basic_ButtonName(std::string& name) override;
     CZtImpl_UIValueHints* atrui_UIValue(unsigned index) override;
 
-    // True when argument 0 names an item with an identity; fills the members and makes
+    // True when argument 0 names a material item with an identity; fills the members and makes
     // the key's registry entry when there is none.
     bool parse();
 

@@ -20,7 +20,7 @@ void ParvexCmdLoadPvxar::init_Type()
 
 bool ParvexCmdLoadPvxar::parseArgs()
 {
-    if (!parseMaterialItem(*this, mItem))
+    if (!parseParvexItem(*this, mItem))
         return false;
     mIdentity = mItem.GetIdentity();
     if (mIdentity.empty())
@@ -56,6 +56,13 @@ bool ParvexCmdLoadPvxar::reportFailure(int loadResult)
 void ParvexCmdLoadPvxar::cmd_Execute(unsigned flags)
 {
     (void)flags;
+    // Only a material item takes an archive: another item would be renamed, given the
+    // material's channels, or take over the registry entry of the key it carries.
+    CZtUser_Item given;
+    if (!parseParvexItem(*this, given)) {
+        refuseArguments(basic_Message());
+        return;
+    }
     if (!parseArgs())
         return;
 
@@ -87,7 +94,7 @@ unsigned ParvexCmdLoadPvxar::basic_CmdFlags()
 bool ParvexCmdLoadPvxar::basic_ButtonName(std::string& name)
 {
     CZtUser_Item item;
-    if (!parseMaterialItem(*this, item))
+    if (!parseParvexItem(*this, item))
         return false;
     name = readParvexName(item).empty() ? "Load pvxar" : "Reload pvxar";
     return true;

@@ -19,7 +19,7 @@ public:
     bool basic_ButtonName(std::string& name) override;
     CZtImpl_UIValueHints* atrui_UIValue(unsigned index) override;
 
-    // True when argument 0 names an item with an identity and a path was given or
+    // True when argument 0 names a material item with an identity and a path was given or
     // chosen in the file dialog.
     bool parseArgs();
 

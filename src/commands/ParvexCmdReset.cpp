@@ -17,20 +17,25 @@ void ParvexCmdReset::init_Type()
 
 bool ParvexCmdReset::parseArgs()
 {
-    if (!parseMaterialItem(*this, mItem))
+    if (!parseParvexItem(*this, mItem))
         return false;
     mParvexName = mItem.GetIdentity();
     if (mParvexName.empty())
         return false;
-    mParvexName = readParvexName(mItem);
+    // An item without the channel keeps its identity as the key.
+    CZtUser_ChannelRead read;
+    if (read.from(mItem))
+        read.GetString(mItem, "pvxName", mParvexName);
     return true;
 }
 
 void ParvexCmdReset::cmd_Execute(unsigned flags)
 {
     (void)flags;
-    if (!parseArgs())
+    if (!parseArgs()) {
+        refuseArguments(basic_Message());
         return;
+    }
     ParvexRegistry::getInstance()->resetTweaks(mParvexName);
     refreshParvexItem(mItem);
     reselectCurrentItem();

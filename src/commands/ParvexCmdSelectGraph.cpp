@@ -55,7 +55,7 @@ void ParvexCmdSelectGraph::init_Type()
 
 bool ParvexCmdSelectGraph::parse()
 {
-    if (!parseMaterialItem(*this, mItem))
+    if (!parseParvexItem(*this, mItem))
         return false;
     mParvexName = mItem.GetIdentity();
     if (mParvexName.empty())
@@ -72,8 +72,10 @@ bool ParvexCmdSelectGraph::parse()
 void ParvexCmdSelectGraph::cmd_Execute(unsigned flags)
 {
     (void)flags;
-    if (!parse())
+    if (!parse()) {
+        refuseArguments(basic_Message());
         return;
+    }
     const int graph = dyna_Int(1, 0);
     std::string path;
     CZtUser_ChannelRead read;
@@ -81,8 +83,11 @@ void ParvexCmdSelectGraph::cmd_Execute(unsigned flags)
         read.GetString(mItem, "pvxPath", path);
     const std::string key = readParvexName(mItem);
     ParvexRegistry* registry = ParvexRegistry::getInstance();
-    if (key.empty() || !registry->getParvexFromName(key))
+    // An item without an archive has no graph to switch to.
+    if (key.empty() || !registry->getParvexFromName(key)) {
+        basic_Message().SetCode(ZTRC_FAILED);
         return;
+    }
     // An index that names no graph of the archive changes nothing.
     if (graph < 0 || static_cast<std::size_t>(graph) >= registry->getAllInstancesFromName(key).size()) {
         basic_Message().SetCode(ZTRC_FAILED);

@@ -47,10 +47,15 @@ bool ParvexCmdSwitchEngine::parseArgs()
 void ParvexCmdSwitchEngine::cmd_Execute(unsigned flags)
 {
     (void)flags;
+    // Only the engines of the popup: 0 CPU, 1 GPU.
+    const int engine = dyna_Int(0, 0);
+    if (engine != 0 && engine != 1) {
+        refuseArguments(basic_Message());
+        return;
+    }
     if (!parseArgs())
         return;
 
-    const int engine = dyna_Int(0, 0);
     if (engine == 0) {
         recordEngineChoice(0);
         setParvexMessage(basic_Message(), ZT_OK, ParvexMsgEngineStored);

@@ -2,6 +2,7 @@
 // "parvex.switch": records the engine choice (0 the CPU engine, 1 a GPU engine) in the
 // host user value "parvex.engine", asking first before it records the GPU engine. The
 // engine in use is not touched: the choice is read when the registry is next created.
+// Any other engine number is refused with 0x80000003.
 
 #include <string>
 

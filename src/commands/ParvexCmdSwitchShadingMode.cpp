@@ -6,6 +6,7 @@
 namespace {
 
 const ZtResult kRefusedCode = 0x84800004u;
+const int kModeCount = 3;
 
 } // namespace
 
@@ -23,23 +24,30 @@ void ParvexCmdSwitchShadingMode::init_Type()
 
 bool ParvexCmdSwitchShadingMode::parseArgs()
 {
-    return parseMaterialItem(*this, mItem);
+    return parseParvexItem(*this, mItem);
 }
 
 void ParvexCmdSwitchShadingMode::cmd_Execute(unsigned flags)
 {
     (void)flags;
-    if (!parseArgs())
+    if (!parseArgs()) {
+        refuseArguments(basic_Message());
         return;
+    }
 
     const int mode = dyna_Int(1, 0);
+    // Only the modes of the popup: Default, Unreal, Unity.
+    if (mode < 0 || mode >= kModeCount) {
+        refuseArguments(basic_Message());
+        return;
+    }
     if (!readParvexName(mItem).empty()) {
         setParvexMessage(basic_Message(), kRefusedCode, ParvexMsgShadingModeRefused);
         return;
     }
     CZtUser_ChannelWrite write;
-    if (write.from(mItem, 0.0))
-        write.Set(mItem, "pvxShadingMode", mode);
+    if (!write.from(mItem, 0.0) || !write.Set(mItem, "pvxShadingMode", mode))
+        basic_Message().SetCode(ZTRC_FAILED);
 }
 
 ZtResult ParvexCmdSwitchShadingMode::cmd_Query(unsigned index, zolt::ValueArray* vaQuery)

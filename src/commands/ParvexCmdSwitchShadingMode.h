@@ -2,7 +2,8 @@
 // "parvex.shadingmode": chooses a material item's shading mode (0 "Default", 1 "Unreal",
 // 2 "Unity"), which decides the engine shader placed beside the material and the
 // material effect each output drives. Refused with message 1011 once an archive is
-// loaded into the item; the mode takes effect at the next load.
+// loaded into the item; the mode takes effect at the next load. A mode outside the
+// popup is refused with 0x80000003.
 
 #include <string>
 
@@ -25,7 +26,7 @@ public:
     bool basic_ButtonName(std::string& name) override;
     CZtImpl_UIValueHints* atrui_UIValue(unsigned index) override;
 
-    // True when argument 0 names an item; fills mItem.
+    // True when argument 0 names a material item; fills mItem.
     bool parseArgs();
 
 private:

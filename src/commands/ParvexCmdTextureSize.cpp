@@ -31,7 +31,7 @@ int ParvexCmdTextureSize::sizeCount()
 
 bool ParvexCmdTextureSize::parseArgs()
 {
-    if (!parseMaterialItem(*this, mItem))
+    if (!parseParvexItem(*this, mItem))
         return false;
     mParvexName = readParvexName(mItem);
     return !mParvexName.empty();
@@ -40,8 +40,16 @@ bool ParvexCmdTextureSize::parseArgs()
 void ParvexCmdTextureSize::cmd_Execute(unsigned flags)
 {
     (void)flags;
-    if (!parseArgs())
+    if (!parseArgs()) {
+        refuseArguments(basic_Message());
         return;
+    }
+    // The size belongs to the registered material: an item whose archive is not
+    // registered has no output to size.
+    if (!ParvexRegistry::getInstance()->getParvexFromName(mParvexName)) {
+        basic_Message().SetCode(ZTRC_FAILED);
+        return;
+    }
 
     const int position = dyna_Int(1, 0);
     if (position < 0 || position >= sizeCount()) {
@@ -51,8 +59,10 @@ void ParvexCmdTextureSize::cmd_Execute(unsigned flags)
     const int logarithm = position + kSmallestLog;
 
     CZtUser_ChannelWrite write;
-    if (!write.from(mItem, 0.0))
+    if (!write.from(mItem, 0.0)) {
+        basic_Message().SetCode(ZTRC_FAILED);
         return;
+    }
     write.Set(mItem, "outputsize.X", logarithm);
     write.Set(mItem, "outputsize.Y", logarithm);
     write.Set(mItem, "Vdl.Refresh", randInt());

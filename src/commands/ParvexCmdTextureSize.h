@@ -27,7 +27,7 @@ public:
     bool basic_ButtonName(std::string& name) override;
     CZtImpl_UIValueHints* atrui_UIValue(unsigned index) override;
 
-    // True when argument 0 names an item with a registry key; fills the members.
+    // True when argument 0 names a material item with a registry key; fills the members.
     bool parseArgs();
 
     // The number of sizes the popup offers with the engine in use.

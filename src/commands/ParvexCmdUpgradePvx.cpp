@@ -16,6 +16,9 @@
 namespace {
 
 const char* const kSource = "ParvexCmdUpgradePvx::cmd_Execute";
+// The channel that marks a material item whose structure was upgraded already; it is
+// saved with the scene, so an upgraded item is never upgraded a second time.
+const char* const kUpgradedChannel = "pvxUpgraded";
 
 // True when ancestor is the item or one of its parents.
 bool isWithin(const CZtUser_Item& item, const CZtUser_Item& ancestor)
@@ -28,6 +31,19 @@ bool isWithin(const CZtUser_Item& item, const CZtUser_Item& ancestor)
         if (!current.GetParent(parent))
             return false;
         current = parent;
+    }
+    return false;
+}
+
+// True when a material item other than item lies within the group.
+bool holdsOtherMaterial(const CZtUser_Item& group, const CZtUser_Item& item)
+{
+    for (unsigned i = 0; i < group.SubCount(); ++i) {
+        CZtUser_Item sub;
+        if (!group.GetSubItem(i, sub))
+            continue;
+        if ((sub.raw() != item.raw() && isParvexItem(sub)) || holdsOtherMaterial(sub, item))
+            return true;
     }
     return false;
 }
@@ -48,7 +64,30 @@ void ParvexCmdUpgradePvx::init_Type()
 
 bool ParvexCmdUpgradePvx::parseArgs()
 {
-    return parseMaterialItem(*this, mItem) && parseItemArgument(*this, 1, mParent);
+    return parseParvexItem(*this, mItem) && parseItemArgument(*this, 1, mParent);
+}
+
+bool ParvexCmdUpgradePvx::canUpgrade()
+{
+    // The old group is a shader group that holds this material item and no other one:
+    // everything in it is removed.
+    if (!isExactly(mParent, "mask") || mParent.raw() == mItem.raw() || !isWithin(mItem, mParent)
+        || holdsOtherMaterial(mParent, mItem))
+        return false;
+    // Only an item of the older release, and only once.
+    if (!hasLegacyRecord(mItem) || mItem.ChannelIndex(kUpgradedChannel) >= 0)
+        return false;
+    // Its set-up needs the material registered under its key.
+    return ParvexRegistry::getInstance()->getParvexFromName(readItemString(mItem, "pvxName")) != nullptr;
+}
+
+void ParvexCmdUpgradePvx::markUpgraded()
+{
+    runHostCommand(formatter("!channel.create %s integer default:1 item:%s", kUpgradedChannel,
+        zt::Quote(mItem.GetIdentity()).c_str()));
+    CZtUser_ChannelWrite write;
+    if (write.from(mItem, 0.0))
+        write.Set(mItem, kUpgradedChannel, 1);
 }
 
 bool ParvexCmdUpgradePvx::replaceGroup(CZtUser_Scene& scene)
@@ -121,24 +160,25 @@ bool ParvexCmdUpgradePvx::remakeOutputs(CZtUser_Scene& scene, const std::string&
 void ParvexCmdUpgradePvx::cmd_Execute(unsigned flags)
 {
     (void)flags;
-    if (!parseArgs())
+    if (!parseArgs()) {
+        refuseArguments(basic_Message());
         return;
+    }
     CZtUser_Scene scene;
     if (!currentSceneOrFail(basic_Message(), scene))
         return;
-    // Refused before anything changes: an old group that is no shader group or lies
-    // within the material item, and a material item with no material registered under
-    // its key (its set-up would fail).
-    const std::string key = readItemString(mItem, "pvxName");
-    if (!isExactly(mParent, "mask") || isWithin(mParent, mItem) ||
-        !ParvexRegistry::getInstance()->getParvexFromName(key)) {
+    // Refused before anything changes.
+    if (!canUpgrade()) {
         basic_Message().SetCode(ZTRC_FAILED);
         return;
     }
+    const std::string key = readItemString(mItem, "pvxName");
     if (!replaceGroup(scene)) {
         basic_Message().SetCode(ZTRC_FAILED);
         return;
     }
+    // The old structure is gone from here on, whatever follows.
+    markUpgraded();
 
     const std::string path = readItemString(mItem, "pvxPath");
     if (setupParvexItem(mItem, key, path) != 0) {

@@ -8,7 +8,10 @@
 //
 // The material item is never removed with the old group, and the new group exists
 // before the old one goes. The material must be registered under the item's key
-// already (the scene load does that for items of the older release).
+// already (the scene load does that for items of the older release). Refused, with
+// nothing changed: a group that is no shader group, does not hold the material item or
+// holds another material item; an item without a legacy record; an item upgraded
+// before (marked by its channel "pvxUpgraded").
 
 #include <string>
 
@@ -26,10 +29,14 @@ public:
     bool basic_ButtonName(std::string& name) override;
     CZtImpl_UIValueHints* atrui_UIValue(unsigned index) override;
 
-    // True when arguments 0 and 1 both name items.
+    // True when argument 0 names a material item and argument 1 an item.
     bool parseArgs();
 
 private:
+    // True when the arguments allow an upgrade (see above).
+    bool canUpgrade();
+    // Marks the material item as upgraded.
+    void markUpgraded();
     // Makes the new group under the render item and moves the material item into it;
     // false when the group cannot be made (nothing changed then).
     bool replaceGroup(CZtUser_Scene& scene);

@@ -52,7 +52,7 @@ TweakBase* ParvexInput_ComboBox::findTweak() const
 
 bool ParvexInput_ComboBox::parse()
 {
-    if (!parseMaterialItem(*this, mItem))
+    if (!parseParvexItem(*this, mItem))
         return false;
     mIdentity = mItem.GetIdentity();
     if (mIdentity.empty())
@@ -68,8 +68,10 @@ bool ParvexInput_ComboBox::parse()
 void ParvexInput_ComboBox::cmd_Execute(unsigned flags)
 {
     (void)flags;
-    if (!parse())
+    if (!parse()) {
+        refuseArguments(basic_Message());
         return;
+    }
 
     TweakBase* tweak = findTweak();
     const auto& items = integerDesc(tweak)->mGuiComboBoxItems;
@@ -105,7 +107,9 @@ unsigned ParvexInput_ComboBox::basic_CmdFlags()
 
 bool ParvexInput_ComboBox::basic_ButtonName(std::string& name)
 {
-    return dyna_String(2, name, "");
+    // The button is always there; it is empty when no label is given.
+    dyna_String(2, name, "");
+    return true;
 }
 
 CZtImpl_UIValueHints* ParvexInput_ComboBox::atrui_UIValue(unsigned index)

@@ -39,7 +39,7 @@ public:
     bool basic_ButtonName(std::string& name) override;
     CZtImpl_UIValueHints* atrui_UIValue(unsigned index) override;
 
-    // True when argument 0 names an item whose entry has a tweak for the single-integer
+    // True when argument 0 names a material item whose entry has a tweak for the single-integer
     // input that argument 1 names; fills the members (mComboBoxIndex: the input's value).
     bool parse();
 

@@ -117,6 +117,49 @@ TEST_F(TweakTest, ChannelNamesDropDashesCommasAndOneLeadingDollar)
         EXPECT_EQ(tweakChannelName(c.identifier), c.name) << c.identifier;
 }
 
+TEST_F(TweakTest, IdentifierWithTwoDollarsKeepsOneInItsChannelName)
+{
+    loadGraph(R"(<?xml version="1.0" encoding="UTF-8"?>
+<pvxdescription formatversion="1.1" asmuid="78">
+  <graphs count="1">
+    <graph pkgurl="pkg://tests/dollars" label="Dollars">
+      <outputs count="1">
+        <output uid="1" identifier="color" format="0" mipmaps="0"><outputgui label="Color"/></output>
+      </outputs>
+      <inputs count="3">
+        <input identifier="$$gain" uid="10" type="0" default="0.5" alteroutputs="1">
+          <inputgui label="Gain" widget="slider"><guislider min="0" max="1"/></inputgui>
+        </input>
+        <input identifier="$$offset" uid="11" type="1" default="0.25,0.5" alteroutputs="1">
+          <inputgui label="Offset" widget="slider"><guislider min="0,0" max="1,1"/></inputgui>
+        </input>
+        <input identifier="$$pattern" uid="12" type="5" alteroutputs="1">
+          <inputgui label="Pattern" widget="image"><guiimage colortype="color" format="8bits"/></inputgui>
+        </input>
+      </inputs>
+    </graph>
+  </graphs>
+</pvxdescription>
+)");
+    const struct {
+        const char* identifier;
+        const char* name;
+        const char* channel;
+    } cases[] = {
+        {"$$gain", "$gain", "$gain"},
+        {"$$offset", "$offset", "$offset.X"},
+        {"$$pattern", "$pattern", "$pattern"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<TweakBase> t = tweak(c.identifier);
+        ASSERT_TRUE(t) << c.identifier;
+        EXPECT_EQ(t->name(), c.name) << c.identifier;
+        EXPECT_EQ(t->name(), tweakChannelName(c.identifier)) << c.identifier;
+        runOk(t->channelCommand(material.GetIdentity()));
+        EXPECT_GE(material.ChannelIndex(c.channel), 0) << c.channel;
+    }
+}
+
 TEST_F(TweakTest, CommandsHaveTheExactFormsAndMakeTheirChannels)
 {
     const std::string id = zt::Quote(material.GetIdentity());

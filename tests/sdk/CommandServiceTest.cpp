@@ -75,7 +75,10 @@ TEST_F(CommandService, FillsArgumentsByPositionAndName)
         {"probe.run level:7 " + id + " {two words}", ZT_OK, "ID|two words|7|-|-"},
         {"probe.run label:x target:" + id + " 12", ZT_OK, "ID|x|12|-|-"},
         {"probe.run {" + mat.GetUniqueName() + "}", ZT_OK, "ID|-|-|-|-"},
-        {"probe.run Nobody001 y", ZT_OK, "-|y|-|-|-"},
+        // A name that matches no item is refused; an empty one leaves the argument unset.
+        {"probe.run Nobody001 y", ZTRC_INVALIDARG, ""},
+        {"probe.run label:y target:Nobody001", ZTRC_INVALIDARG, ""},
+        {"probe.run {} y", ZT_OK, "-|y|-|-|-"},
         {"probe.run on:off", ZT_OK, "-|-|-|-|0"},
         {"probe.run - - notanumber", ZTRC_INVALIDARG, ""},
         {"probe.run scale:1,5", ZTRC_INVALIDARG, ""},
@@ -99,6 +102,18 @@ TEST_F(CommandService, FillsArgumentsByPositionAndName)
     }
 }
 
+TEST_F(CommandService, UnknownItemIsRefusedWithItsReason)
+{
+    add("probe.run");
+    EXPECT_EQ(run("probe.run {No Body}"), ZTRC_INVALIDARG);
+    EXPECT_EQ(host->commandService().history().back().reason, "argument target names no item: \"No Body\"");
+    EXPECT_TRUE(log.empty());
+    // A query of a command whose item names nothing is refused the same way.
+    ZtResult rc = ZT_OK;
+    EXPECT_TRUE(query("probe.run Nobody001 level:?", &rc).empty());
+    EXPECT_EQ(rc, ZTRC_INVALIDARG);
+}
+
 TEST_F(CommandService, QueriesThroughNewCommandAndThroughExecute)
 {
     add("probe.run");
@@ -118,7 +133,7 @@ TEST_F(CommandService, QueriesThroughNewCommandAndThroughExecute)
     EXPECT_EQ(svc.NewCommand(cmd, "probe.nothing"), ZTRC_NOTFOUND);
 
     EXPECT_EQ(run("probe.run ? x"), ZTRC_INVALIDARG) << "the query of the first argument";
-    EXPECT_EQ(run("probe.run x y ?"), ZT_OK);
+    EXPECT_EQ(run("probe.run {} y ?"), ZT_OK);
     const auto& h = host->commandService().history();
     EXPECT_EQ(h.back().kind, zolt::CommandRecord::Kind::Query);
     EXPECT_EQ(h.back().values.size(), 2u);

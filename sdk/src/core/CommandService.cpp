@@ -48,11 +48,17 @@ ZtResult CommandService::fill(Command& command, const zt::ParsedArgument& arg, i
             return ZTRC_INVALIDARG;
         }
     } else if (slot.type == "&item") {
-        // An item argument that names no item stays unset: the command decides.
+        // An empty item argument stays unset: the command decides. A name that matches
+        // no item of the current scene is refused before the command runs.
+        if (arg.value.empty())
+            return ZT_OK;
         Scene* scene = host_.currentScene();
         Item* item = scene ? scene->findItem(arg.value) : nullptr;
-        if (!item)
-            return ZT_OK;
+        if (!item) {
+            if (reason)
+                *reason = "argument " + slot.name + " names no item: " + zt::Quote(arg.value);
+            return ZTRC_INVALIDARG;
+        }
         v = Value::object(Ref<RefObject>(item));
     } else {
         v = Value::string(arg.value);

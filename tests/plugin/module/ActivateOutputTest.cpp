@@ -234,12 +234,12 @@ TEST_F(ActivateOutputTest, OutputsTheRegistryDoesNotKnowMakeNothing)
     EXPECT_EQ(state(material, "basecolor"), 1);
     EXPECT_LT(material.ChannelIndex("output_nosuchoutput"), 0);
 
-    // An empty name or an item without a key: nothing happens, the query fails.
-    EXPECT_EQ(run(activate(material, "")), ZT_OK);
+    // An empty name or an item without a key: refused, nothing happens, the query fails.
+    EXPECT_EQ(run(activate(material, "")), ZTRC_INVALIDARG);
     EXPECT_EQ(count("ParvexOutput"), clipsBefore);
     EXPECT_EQ(queryInt(activate(material, "") + " ?"), -1);
     CZtUser_Item bare = make("Parvex");
-    EXPECT_EQ(run(activate(bare, "basecolor")), ZT_OK);
+    EXPECT_EQ(run(activate(bare, "basecolor")), ZTRC_INVALIDARG);
     EXPECT_EQ(count("ParvexOutput"), clipsBefore);
     EXPECT_EQ(queryInt(activate(bare, "basecolor") + " ?"), -1);
 }

@@ -65,7 +65,7 @@ TEST_F(MaterialCommandFixture, ComboBoxRefusesInputsItCannotServe)
             EXPECT_EQ(run(text + " 0"), ZTRC_FAILED);
             EXPECT_EQ(intChannel(material, row.input), 8);
         } else {
-            EXPECT_EQ(run(text + " 0"), ZT_OK) << "an unusable argument does nothing";
+            EXPECT_EQ(run(text + " 0"), ZTRC_INVALIDARG) << "an unusable argument is refused";
         }
     }
 }

@@ -248,8 +248,8 @@ TEST_F(MaterialFormTest, ResetWritesTheDefaultsAndAlwaysANewRefreshValue)
     const double emptyRefresh = number(empty, "Vdl.Refresh");
     EXPECT_EQ(run("parvex.reset " + empty.GetIdentity()), ZT_OK);
     EXPECT_NE(number(empty, "Vdl.Refresh"), emptyRefresh);
-    // No item: nothing happens and nothing is reported.
-    EXPECT_EQ(run("parvex.reset NoSuchItem001"), ZT_OK);
+    // A name that matches no item: refused before the command runs.
+    EXPECT_EQ(run("parvex.reset NoSuchItem001"), ZTRC_INVALIDARG);
 }
 
 TEST_F(MaterialFormTest, HostileOutputsComeBackWholeAfterAGraphSwitch)

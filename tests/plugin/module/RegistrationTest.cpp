@@ -44,7 +44,7 @@ const std::vector<CommandRow>& commandTable()
         {"parvex.combobox", true,
             {{"Parvex", "&item", 0}, {"TweakName", "string", 0}, {"TweakLabel", "string", 0},
                 {"comboBoxIndex", "integer", 2}},
-            0x1000000u, nullptr},
+            0x1000000u, ""}, // always a button: its label, empty when none is given
     };
     return rows;
 }
@@ -175,6 +175,7 @@ TEST_F(ParvexModuleFixture, ItemPopupsOfferOnlyTheirItemTypes)
 TEST_F(ParvexModuleFixture, ArgumentButtonsShowTheirArgument)
 {
     CZtUser_Item material = make("Parvex");
+    CZtUser_Item still = make("videoStill");
     const std::string id = material.GetIdentity();
     struct Case {
         std::string text;
@@ -183,13 +184,15 @@ TEST_F(ParvexModuleFixture, ArgumentButtonsShowTheirArgument)
     };
     const Case cases[] = {
         {"parvex.load " + id, true, "Load pvxar"},
-        {"parvex.load NoSuchItem001", false, ""},
+        {"parvex.load", false, ""},
+        {"parvex.load " + still.GetIdentity(), false, ""},
         {"parvex.clipselect " + id + " {Image In}", true, "Image In"},
         {"parvex.clipselect " + id, false, ""},
         {"parvex.combobox " + id + " tweak {Normal Format}", true, "Normal Format"},
+        {"parvex.combobox " + id + " tweak", true, ""},
         // The activate button shows its output name, with or without the item's key.
         {"parvex.activate " + id + " basecolor", true, "basecolor"},
-        {"parvex.activate NoSuchItem001 basecolor", true, "basecolor"},
+        {"parvex.activate {} basecolor", true, "basecolor"},
         {"parvex.activate " + id, false, ""},
     };
     for (const Case& c : cases) {
@@ -209,23 +212,36 @@ TEST_F(ParvexModuleFixture, ArgumentButtonsShowTheirArgument)
     EXPECT_EQ(name, "basecolor");
 }
 
-TEST_F(ParvexModuleFixture, QueriesFailWhenTheArgumentsNameNoItem)
+TEST_F(ParvexModuleFixture, QueriesFailWhenTheArgumentsNameNoMaterialItem)
 {
+    // Argument 0 unset, or an item that is no material item.
+    CZtUser_Item still = make("videoStill");
     const char* texts[] = {
-        "parvex.selectgraph NoSuchItem001 graph:?",
-        "parvex.loadpreset NoSuchItem001 preset:?",
-        "parvex.texturesize NoSuchItem001 Value:?",
-        "parvex.shadingmode NoSuchItem001 shadingMode:?",
-        "parvex.activate NoSuchItem001 basecolor Activated:?",
+        "parvex.selectgraph %s graph:?",
+        "parvex.loadpreset %s preset:?",
+        "parvex.texturesize %s Value:?",
+        "parvex.shadingmode %s shadingMode:?",
+        "parvex.activate %s basecolor Activated:?",
+        "parvex.combobox %s octave_mode Octaves comboBoxIndex:?",
+        "parvex.clipselect %s stencil Clip:?",
     };
-    for (const char* text : texts) {
-        zolt::Ref<zolt::Command> cmd = command(text);
-        zolt::Ref<zolt::ValueArray> values = zolt::makeRef<zolt::ValueArray>();
-        EXPECT_EQ(host->commandService().query(*cmd, static_cast<unsigned>(cmd->queriedArgument()), *values),
-            ZTRC_FAILED)
-            << text;
-        EXPECT_EQ(values->count(), 0) << text;
+    for (const char* format : texts) {
+        for (const std::string& target : {std::string("{}"), still.GetIdentity()}) {
+            std::string text = format;
+            text.replace(text.find("%s"), 2, target);
+            zolt::Ref<zolt::Command> cmd = command(text);
+            ASSERT_TRUE(cmd) << text;
+            zolt::Ref<zolt::ValueArray> values = zolt::makeRef<zolt::ValueArray>();
+            EXPECT_EQ(host->commandService().query(*cmd, static_cast<unsigned>(cmd->queriedArgument()), *values),
+                ZTRC_FAILED)
+                << text;
+            EXPECT_EQ(values->count(), 0) << text;
+        }
     }
+    // A name that matches no item: the host makes no command of the text.
+    zolt::Ref<zolt::Command> unknown;
+    EXPECT_EQ(host->commandService().newCommand("parvex.selectgraph NoSuchItem001 graph:?", unknown), ZTRC_INVALIDARG);
+    EXPECT_FALSE(unknown);
     // "parvex.activate" on an item without a key fails its parse as well.
     CZtUser_Item material = make("Parvex");
     zolt::Ref<zolt::Command> cmd = command("parvex.activate " + material.GetIdentity() + " basecolor Activated:?");

@@ -446,26 +446,90 @@ TEST_F(UpgradeTest, RefusedUpgradesChangeNothing)
     makeOldScene(record({{"noise", {"OldNoise001", ""}}}));
     CZtUser_Item material = find(materialId);
     CZtUser_Item unregistered = make("Parvex");
+    // A shader group beside the old one, which does not hold the material item.
+    // (The fixture's items belong to the saved scene: the loaded one is reached by identity.)
+    CZtUser_Item loadedRender = find(render.GetIdentity());
+    CZtUser_Item foreign = make("mask");
+    ASSERT_EQ(foreign.SetParent(loadedRender), ZT_OK);
+    // A material of this release, with its archive but no older-release record, in a
+    // group of its own.
+    CZtUser_Item current = loaded("showcase.pvxar");
+    CZtUser_Item currentGroup = make("mask");
+    ASSERT_EQ(currentGroup.SetParent(loadedRender), ZT_OK);
+    ASSERT_EQ(current.SetParent(currentGroup), ZT_OK);
     struct Row {
         const char* name;
         std::string text;
+        ZtResult result;
     };
     const Row rows[] = {
-        {"a group that is no shader group", "parvex.upgrade " + materialId + " " + other.GetIdentity()},
-        {"the render item", "parvex.upgrade " + materialId + " " + render.GetIdentity()},
-        {"the material item itself", "parvex.upgrade " + materialId + " " + materialId},
-        {"no material registered", "parvex.upgrade " + unregistered.GetIdentity() + " " + group.GetIdentity()},
+        {"a group that is no shader group", "parvex.upgrade " + materialId + " " + other.GetIdentity(), ZTRC_FAILED},
+        {"the render item", "parvex.upgrade " + materialId + " " + render.GetIdentity(), ZTRC_FAILED},
+        {"the material item itself", "parvex.upgrade " + materialId + " " + materialId, ZTRC_FAILED},
+        {"a foreign group", "parvex.upgrade " + materialId + " " + foreign.GetIdentity(), ZTRC_FAILED},
+        {"the group of another material", "parvex.upgrade " + materialId + " " + currentGroup.GetIdentity(),
+            ZTRC_FAILED},
+        {"no material registered", "parvex.upgrade " + unregistered.GetIdentity() + " " + group.GetIdentity(),
+            ZTRC_FAILED},
+        {"no older-release record", "parvex.upgrade " + current.GetIdentity() + " " + currentGroup.GetIdentity(),
+            ZTRC_FAILED},
+        {"a shader as the material", "parvex.upgrade " + other.GetIdentity() + " " + group.GetIdentity(),
+            ZTRC_INVALIDARG},
+        {"no group", "parvex.upgrade " + materialId, ZTRC_INVALIDARG},
+        {"a group that names no item", "parvex.upgrade " + materialId + " NoSuchGroup001", ZTRC_INVALIDARG},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(run(row.text), ZTRC_FAILED);
-        for (const CZtUser_Item& kept : {group, inner, other, material})
+        EXPECT_EQ(run(row.text), row.result);
+        for (const CZtUser_Item& kept : {group, inner, other, material, foreign, current, currentGroup})
             EXPECT_TRUE(exists(kept)) << kept.GetIdentity();
         EXPECT_TRUE(clipsOf(material).empty());
     }
-    // Arguments that name no item do nothing.
-    EXPECT_EQ(run("parvex.upgrade " + materialId), ZT_OK);
+    // A group that holds the material item and another one: the other would go with it.
+    CZtUser_Item stranger = make("Parvex");
+    ASSERT_EQ(stranger.SetParent(find(inner.GetIdentity())), ZT_OK);
+    for (const CZtUser_Item& holder : {group, inner}) {
+        EXPECT_EQ(run("parvex.upgrade " + materialId + " " + holder.GetIdentity()), ZTRC_FAILED);
+        for (const CZtUser_Item& kept : {group, inner, other, material, stranger})
+            EXPECT_TRUE(exists(kept)) << kept.GetIdentity();
+    }
+    // Without it, the inner group, which holds the material item, is taken.
+    ASSERT_EQ(stranger.SetParent(loadedRender), ZT_OK);
+    EXPECT_EQ(run("parvex.upgrade " + materialId + " " + inner.GetIdentity()), ZT_OK);
+    EXPECT_FALSE(exists(inner));
     EXPECT_TRUE(exists(group));
+    EXPECT_EQ(clipsOf(material).size(), 1u);
+}
+
+TEST_F(UpgradeTest, UpgradedItemIsNotUpgradedAgain)
+{
+    makeOldScene(record({{"noise", {"OldNoise001", ""}}}));
+    CZtUser_Item material = find(materialId);
+    ASSERT_EQ(run("parvex.upgrade " + materialId + " " + group.GetIdentity()), ZT_OK);
+    CZtUser_Item newGroup;
+    ASSERT_TRUE(material.GetParent(newGroup));
+    ASSERT_EQ(clipsOf(material).size(), 1u);
+
+    // Again with its new group, also once the scene was saved and loaded.
+    const std::string text = "parvex.upgrade " + materialId + " " + newGroup.GetIdentity();
+    const std::string path = save("upgraded.zsc");
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "after the upgrade" : "after a reload");
+        const std::string before = save("before.zsc");
+        EXPECT_EQ(run(text), ZTRC_FAILED);
+        const std::string after = save("after.zsc");
+        std::stringstream first, second;
+        first << std::ifstream(before).rdbuf();
+        second << std::ifstream(after).rdbuf();
+        EXPECT_EQ(first.str(), second.str());
+        material = find(materialId);
+        ASSERT_EQ(clipsOf(material).size(), 1u);
+        EXPECT_EQ(queryInt("parvex.activate " + materialId + " noise Activated:?"), 1);
+        if (pass == 0) {
+            ASSERT_EQ(host->closeScene(*scene), ZT_OK);
+            open(path);
+        }
+    }
 }
 
 TEST_F(SceneRecoveryTest, LegacyValueCopiesTheRecordItRead)

@@ -42,9 +42,11 @@ TEST_F(MaterialCommandFixture, TextureSizeWritesTheLogarithmAndRefusesPositionsO
 
 TEST_F(MaterialCommandFixture, TextureSizeOfItemsWithoutKeyOrWithTheOlderChannel)
 {
-    // No archive loaded: nothing is written and the query fails.
+    // No archive loaded: the command is refused, nothing is written and the query fails.
     CZtUser_Item empty = make("Parvex");
-    EXPECT_EQ(run("parvex.texturesize " + empty.GetIdentity() + " 3"), ZT_OK);
+    const int refresh = intChannel(empty, "Vdl.Refresh");
+    EXPECT_EQ(run("parvex.texturesize " + empty.GetIdentity() + " 3"), ZTRC_INVALIDARG);
+    EXPECT_EQ(intChannel(empty, "Vdl.Refresh"), refresh);
     ZtResult result = ZT_OK;
     query("parvex.texturesize " + empty.GetIdentity() + " Value:?", &result);
     EXPECT_EQ(result, ZTRC_FAILED);
@@ -102,7 +104,9 @@ TEST_F(MaterialCommandFixture, EngineSwitchRecordsTheChoiceAfterConfirmation)
         {Cpu, "0", NoQuestion, 0, false},
         {Cpu, "1", Confirm, 1, true},
         {Cpu, "1", Refuse, 0, false},
+        // An engine number the popup does not offer is refused and changes nothing.
         {Cpu, "2", NoQuestion, 0, false},
+        {Cpu, "-1", NoQuestion, 0, false},
         {Gpu, "", NoQuestion, 0, true},
         {Gpu, "0", NoQuestion, 0, true},
         {Gpu, "1", NoQuestion, 1, false},
@@ -122,7 +126,8 @@ TEST_F(MaterialCommandFixture, EngineSwitchRecordsTheChoiceAfterConfirmation)
             host->dialogs().queueAnswer(
                 row.answer == Confirm ? zolt::DialogAnswer::choice(0) : zolt::DialogAnswer::cancel());
 
-        EXPECT_EQ(run(std::string("parvex.switch ") + row.argument), ZT_OK);
+        const bool offered = std::string(row.argument) != "2" && std::string(row.argument) != "-1";
+        EXPECT_EQ(run(std::string("parvex.switch ") + row.argument), offered ? ZT_OK : ZTRC_INVALIDARG);
         ASSERT_TRUE(values.defined("parvex.engine"));
         CZtReadUserValue stored;
         ASSERT_TRUE(stored.Query("parvex.engine"));

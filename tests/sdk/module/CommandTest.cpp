@@ -49,8 +49,8 @@ TEST_F(ModuleFixture, ArgumentsBindByPositionAndByName)
         {"test.echo TestThing001 Count:3 late", true, {{1, "TestThing001"}, {2, "late"}, {3, "3"}, {4, "0"}}},
         {"test.echo TestThing001", true, {{1, "TestThing001"}, {2, ""}, {3, "-1"}, {4, "0"}}},
         {"test.echo Flag:yes Target:TestThing001", true, {{1, "TestThing001"}, {2, ""}, {3, "-1"}, {4, "1"}}},
-        // An item argument that names no item leaves the command without its target.
-        {"test.echo NoSuchThing001 hello", false, {}},
+        // An empty item argument leaves the command without its target.
+        {"test.echo {} hello", false, {}},
         {"test.echo", false, {}},
     };
     for (const Case& c : cases) {
@@ -77,6 +77,8 @@ TEST_F(ModuleFixture, MalformedArgumentsNeverReachTheCommand)
         "test.echo TestThing001 x 1 maybe",
         "test.echo Nothing:1",
         "test.echo TestThing001 a 1 1 extra",
+        "test.echo NoSuchThing001 hello",
+        "test.echo Target:NoSuchThing001",
     };
     for (const char* text : texts) {
         clearEvents();
@@ -97,7 +99,8 @@ TEST_F(ModuleFixture, QueryAddsOneValueOrFailsWithNothing)
     const Case cases[] = {
         {"test.echo TestThing001 Count:?", ZT_OK, {"4"}},
         {"test.echo TestThing001 Label:x Count:?", ZT_OK, {"4"}},
-        {"test.echo NoSuchThing001 Count:?", ZTRC_FAILED, {}},
+        {"test.echo NoSuchThing001 Count:?", ZTRC_INVALIDARG, {}},
+        {"test.echo {} Count:?", ZTRC_FAILED, {}},
         {"test.echo Count:?", ZTRC_FAILED, {}},
     };
     for (const Case& c : cases) {
