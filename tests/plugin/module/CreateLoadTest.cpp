@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <stdlib.h>
+
 #include "MaterialFixture.h"
 
 namespace {
@@ -73,8 +75,8 @@ TEST_F(CreateLoadTest, EachLoadResultHasItsCodeAndMessage)
 {
     const std::string empty = std::string(::testing::TempDir()) + "empty.pvxar";
     std::ofstream(empty).close();
-    const std::string folder = std::string(::testing::TempDir()) + "folder.pvxar";
-    std::filesystem::create_directory(folder);
+    std::string folder = std::string(::testing::TempDir()) + "archive-folder-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     struct Case {
         std::string path;
         ZtResult code;
