@@ -84,10 +84,11 @@ std::string unusedName(const std::string& name, std::set<std::string>& taken)
 bool linearClip(const CZtUser_Item& output)
 {
     const std::string space = readItemString(output, "colorspace");
-    return space.substr(space.rfind(':') + 1) == "linear";
+    return space.substr(space.rfind(':') + 1) == "linear"; // the whole text when it has no ':'
 }
 
-// Why nothing but a new regular file may go to path, or "" when it may.
+// Why the baked file cannot go to path (something other than a regular file is there),
+// or "" when it can.
 std::string refusedTarget(const std::string& path)
 {
     struct stat info {};
