@@ -25,6 +25,9 @@ enum ParvexMessageId : unsigned {
     ParvexMsgBakeFailed = 1009,
     ParvexMsgGpuQuestion = 1010,
     ParvexMsgShadingModeRefused = 1011,
+    // "parvex.load" cannot read the archive file (load result 4); argument 1: its path,
+    // argument 2: the reason.
+    ParvexMsgArchiveUnreadable = 1012,
 };
 
 // The item of argument 0 ("Parvex", "&item"), whatever its type; false when the argument

@@ -26,8 +26,12 @@ void ParvexCmdBakeToDisk::cmd_Execute(unsigned flags)
     CZtUser_Scene scene;
     if (!currentSceneOrFail(basic_Message(), scene))
         return;
-    if (bakeToDisk(mItem, scene) != 0)
+    std::string failures;
+    if (bakeToDisk(mItem, scene, &failures) != 0) {
+        // Argument 1 names each file that was not written and why.
         setParvexMessage(basic_Message(), ZTRC_FAILED, ParvexMsgBakeFailed);
+        basic_Message().SetArg(1, failures);
+    }
 }
 
 unsigned ParvexCmdBakeToDisk::basic_CmdFlags()

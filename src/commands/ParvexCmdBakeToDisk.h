@@ -1,6 +1,7 @@
 #pragma once
 // "parvex.bake": asks for a folder and saves the image of every output clip item of a
-// material item there as a Targa file (bakeToDisk); a failed bake reports message 1009.
+// material item there as a Targa file (bakeToDisk); a failed bake reports message 1009,
+// its argument 1 naming the files not written and the reasons.
 
 #include <string>
 

@@ -1,9 +1,16 @@
 #include "zolt/ZoltBake.h"
 
+#include <cerrno>
+#include <cstring>
+#include <set>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "ParvexHelpers.h"
+#include "ParvexLog.h"
 #include "zolt/ZoltDialog.h"
+#include "zolt/ZoltSceneHelpers.h"
 #include "zolt/sdk/CZtLoc_ColorMappingService.h"
 #include "zolt/sdk/CZtUser_ChannelRead.h"
 #include "zolt/sdk/CZtUser_ImageFilter.h"
@@ -16,7 +23,8 @@ namespace {
 
 constexpr int kHostRGBA32F = 12;
 
-// Replaces the characters that would leave the folder or be refused in a file name.
+// Replaces the characters that would leave the folder, be refused in a file name or
+// hide in a listing (control characters).
 std::string sanitised(const std::string& name)
 {
     std::string out;
@@ -24,7 +32,9 @@ std::string sanitised(const std::string& name)
     for (char c : name) {
         if (c == ':')
             continue;
-        out += (c == '/' || c == '\\') ? '_' : c;
+        const unsigned char code = static_cast<unsigned char>(c);
+        const bool control = code < 0x20 || code == 0x7F;
+        out += (c == '/' || c == '\\' || control) ? '_' : c;
     }
     return out;
 }
@@ -59,6 +69,48 @@ CZtUser_Image generateOutputImage(const CZtUser_Item& output)
     return image;
 }
 
+// The name not yet taken in this bake: the name itself, else the name with "_2", "_3", ...
+std::string unusedName(const std::string& name, std::set<std::string>& taken)
+{
+    std::string candidate = name;
+    for (unsigned n = 2; taken.count(candidate) != 0; ++n)
+        candidate = name + "_" + std::to_string(n);
+    taken.insert(candidate);
+    return candidate;
+}
+
+// True when the output's clip holds linear values (normal, height, roughness, ...): its
+// colour space is a linear one. Clips without a colour space are taken as sRGB.
+bool linearClip(const CZtUser_Item& output)
+{
+    const std::string space = readItemString(output, "colorspace");
+    return space.substr(space.rfind(':') + 1) == "linear"; // the whole text when it has no ':'
+}
+
+// Why the baked file cannot go to path (something other than a regular file is there),
+// or "" when it can.
+std::string refusedTarget(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode))
+        return "";
+    return S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "it exists and is not a regular file";
+}
+
+// Bakes one output item to path; "" when written, else why not.
+std::string bakeOutput(const CZtUser_Item& output, const std::string& path)
+{
+    std::string reason = refusedTarget(path);
+    if (!reason.empty())
+        return reason;
+    CZtUser_Image image = generateOutputImage(output);
+    if (!image.test())
+        return "the output gives no image";
+    if (!BakeImageToTarga(image, path, !linearClip(output), &reason))
+        return reason.empty() ? "the file could not be written" : reason;
+    return "";
+}
+
 } // namespace
 
 std::string bakeFileName(const std::string& name, const std::string& identity)
@@ -70,9 +122,17 @@ std::string bakeFileName(const std::string& name, const std::string& identity)
     return usable(fileName) ? fileName : std::string("output");
 }
 
-bool BakeImageToTarga(const CZtUser_Image& image, const std::string& path, bool toSRGB)
+bool BakeImageToTarga(const CZtUser_Image& image, const std::string& path, bool toSRGB, std::string* reason)
 {
-    CZtUser_ImageService service;
+    auto saved = [&](const CZtUser_Image& what) {
+        CZtUser_ImageService service;
+        errno = 0;
+        if (ZtSucceeded(service.Save(what, path.c_str(), "$Targa", nullptr)))
+            return true;
+        if (reason && errno != 0)
+            *reason = std::strerror(errno);
+        return false;
+    };
     CZtLoc_ColorMapping mapping;
     if (toSRGB) {
         CZtLoc_ColorMappingService colours;
@@ -87,8 +147,9 @@ bool BakeImageToTarga(const CZtUser_Image& image, const std::string& path, bool 
     // pixel type through the same 8-bit reading, so a float copy would write the same
     // file at several times the cost.
     if (!mapping.test())
-        return ZtSucceeded(service.Save(image, path.c_str(), "$Targa", nullptr));
+        return saved(image);
 
+    CZtUser_ImageService service;
     CZtUser_Image copy;
     if (ZtFailed(service.Duplicate(image, kHostRGBA32F, copy)) || !copy.test())
         return false;
@@ -99,10 +160,10 @@ bool BakeImageToTarga(const CZtUser_Image& image, const std::string& path, bool 
         mapping.FromLinearFast(line.data(), width);
         write.SetLine(y, kHostRGBA32F, line.data());
     }
-    return ZtSucceeded(service.Save(copy, path.c_str(), "$Targa", nullptr));
+    return saved(copy);
 }
 
-int bakeToDisk(CZtUser_Item item, CZtUser_Scene scene)
+int bakeToDisk(CZtUser_Item item, CZtUser_Scene scene, std::string* failures)
 {
     const std::string folder = ZoltDialog::fileDirectoryDialog("Parvex Bake To Disk");
     if (folder.empty())
@@ -110,16 +171,22 @@ int bakeToDisk(CZtUser_Item item, CZtUser_Scene scene)
     CZtUser_ItemGraph graph;
     if (!graph.from(scene, "source"))
         return 0;
-    int failures = 0;
+    std::set<std::string> taken;
+    std::string report;
     for (unsigned i = 0; i < graph.Reverse(item); ++i) {
         CZtUser_Item output;
         if (!graph.Reverse(item, i, output))
             continue;
-        const std::string path =
-            formatter("%s/%s.tga", folder.c_str(), bakeFileName(output.Name(), output.Ident()).c_str());
-        CZtUser_Image image = generateOutputImage(output);
-        if (!image.test() || !BakeImageToTarga(image, path, true))
-            ++failures;
+        const std::string name = unusedName(bakeFileName(output.Name(), output.Ident()), taken);
+        const std::string path = formatter("%s/%s.tga", folder.c_str(), name.c_str());
+        const std::string reason = bakeOutput(output, path);
+        if (reason.empty())
+            continue;
+        const std::string failure = path + ": " + reason;
+        ParvexLog().Error("cannot bake " + failure, "bakeToDisk");
+        report += (report.empty() ? "" : "; ") + failure;
     }
-    return failures == 0 ? 0 : 1;
+    if (failures)
+        *failures = report;
+    return report.empty() ? 0 : 1;
 }

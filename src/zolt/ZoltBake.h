@@ -10,16 +10,24 @@
 
 // Saves the image as a Targa file at path; with toSRGB its pixels are first converted
 // from linear to sRGB line by line (written unconverted when the host has no sRGB
-// mapping). True when the file was written.
-bool BakeImageToTarga(const CZtUser_Image& image, const std::string& path, bool toSRGB);
+// mapping). The saver writes beside the path and renames, so a failed save leaves an
+// earlier file whole. True when the file was written; otherwise reason, when given,
+// gets the system's reason (when the system gave one).
+bool BakeImageToTarga(const CZtUser_Image& image, const std::string& path, bool toSRGB,
+    std::string* reason = nullptr);
 
 // Asks for a folder ("Parvex Bake To Disk") and writes the image of every output item
 // linked to the material item in the scene's "source" graph as "<folder>/<name>.tga",
-// the name being the item's name without ':' and with '/' and '\' as '_' (its identity
-// for an empty, "." or ".." name). 0 when every output was written or the user
-// cancelled; non-zero when an output gave no image or could not be saved (the others
-// are still written).
-int bakeToDisk(CZtUser_Item item, CZtUser_Scene scene);
+// the name being the item's name without ':' and with '/', '\' and control characters
+// as '_' (its identity for an empty, "." or ".." name). Names that come out equal get
+// "_2", "_3", ... in output order, so every output has a file of its own. Outputs whose
+// clip is in a linear colour space are written with their linear values, the others in
+// sRGB. A path that holds anything but a regular file (a folder, fifo, device, link) is
+// refused, never opened. 0 when every output was written or the user cancelled;
+// non-zero when an output gave no image or could not be saved (the others are still
+// written), each such output logged and listed in failures ("<path>: <reason>", joined
+// by "; ").
+int bakeToDisk(CZtUser_Item item, CZtUser_Scene scene, std::string* failures = nullptr);
 
 // The Targa file name of an output item's name (see bakeToDisk).
 std::string bakeFileName(const std::string& name, const std::string& identity);

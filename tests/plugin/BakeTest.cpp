@@ -4,12 +4,18 @@
 #include "HostFixture.h"
 #include "ScratchFolder.h"
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <future>
 #include <set>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileSizeLimit.h"
 #include "TargaFile.h"
 #include "zolt/ZoltBake.h"
 #include "zolt/ZoltTempFiles.h"
@@ -170,14 +176,140 @@ TEST_F(Bake, WritesOneFilePerSourceLinkWithSRGBPixels)
     EXPECT_EQ(baked[1], (Pixel{188, 255, 13, 10}));
 }
 
-TEST_F(Bake, NamesEqualWithoutColonsShareAFileAndTheLaterLinkWins)
+// Names that come out equal once sanitised each get a file of their own: the first the
+// plain name, the later ones "_2", "_3", ... in output order, skipping names taken by
+// other outputs. Control characters map like '/'.
+TEST_F(Bake, NamesEqualOnceSanitisedEachGetAFileOfTheirOwn)
 {
-    output("A:B", image(1, 1, {{255, 0, 0, 255}}));
-    output("AB", image(1, 1, {{0, 0, 255, 255}}));
+    const struct {
+        const char* name;
+        unsigned char red; // marks the output's pixel
+        const char* file;
+    } outputs[] = {
+        {"A:B", 1, "AB.tga"},
+        {"AB", 2, "AB_2.tga"},
+        {"a/b", 3, "a_b.tga"},
+        {"a_b", 4, "a_b_2.tga"},
+        {"a\nb", 5, "a_b_3.tga"},
+        {"a_b_2", 6, "a_b_2_2.tga"},
+        {"a\x7f" "b", 7, "a_b_4.tga"},
+        {"tab\there\x01", 8, "tab_here_.tga"},
+    };
+    std::set<std::string> expected;
+    for (const auto& o : outputs) {
+        output(o.name, image(1, 1, {{o.red, 0, 0, 255}}));
+        expected.insert(o.file);
+    }
     host->dialogs().queueAnswer(DialogAnswer::folder(folder.path().string()));
     EXPECT_EQ(bake(), 0);
-    EXPECT_EQ(filesIn(folder.path()), std::set<std::string>{"AB.tga"});
-    EXPECT_EQ(readTarga(folder.file("AB.tga")), (std::vector<Pixel>{{0, 0, 255, 255}}));
+    EXPECT_EQ(filesIn(folder.path()), expected);
+    for (const auto& o : outputs)
+        EXPECT_EQ(readTarga(folder.file(o.file)), (std::vector<Pixel>{{srgb8(o.red), 0, 0, 255}})) << o.file;
+}
+
+// The clip's colour space decides the conversion: linear clips (normal, height,
+// roughness, metallic) keep their values, sRGB clips and clips without a colour space
+// are converted. A flat normal stays (128, 128, 255).
+TEST_F(Bake, LinearClipsBakeLinearValues)
+{
+    const struct {
+        const char* name;
+        const char* space; // nullptr: none set
+        bool converted;
+    } cases[] = {
+        {"normal", "vusk-default:linear", false},
+        {"colour", "vusk-default:sRGB", true},
+        {"unset", nullptr, true},
+    };
+    const Pixel flatNormal{128, 128, 255, 255};
+    for (const auto& c : cases) {
+        CZtUser_Item item = output(c.name, image(1, 1, {flatNormal}));
+        if (c.space) {
+            ASSERT_EQ(scene->writeChannel(*item.raw(), item.ChannelIndex("colorspace"), "setup", 0.0,
+                          zolt::Value::string(c.space)),
+                ZT_OK);
+        }
+    }
+    host->dialogs().queueAnswer(DialogAnswer::folder(folder.path().string()));
+    EXPECT_EQ(bake(), 0);
+    for (const auto& c : cases) {
+        const Pixel want = c.converted ? Pixel{188, 188, 255, 255} : flatNormal;
+        EXPECT_EQ(readTarga(folder.file(std::string(c.name) + ".tga")), std::vector<Pixel>{want}) << c.name;
+    }
+}
+
+// A target that exists and is not a regular file is refused without being opened, so a
+// fifo never blocks the bake; the other outputs are still written, the failure names
+// the file and the reason. A watchdog opens the fifo's other end should the bake block.
+TEST_F(Bake, TargetsThatAreNotRegularFilesAreRefusedWithoutBlocking)
+{
+    output("Fifo", image(1, 1, {{1, 2, 3, 4}}));
+    output("Folder", image(1, 1, {{1, 2, 3, 4}}));
+    output("Link", image(1, 1, {{1, 2, 3, 4}}));
+    output("Good", image(1, 1, {{1, 2, 3, 4}}));
+    ASSERT_EQ(::mkfifo(folder.file("Fifo.tga").c_str(), 0600), 0);
+    fs::create_directory(folder.file("Folder.tga"));
+    fs::create_symlink(folder.file("elsewhere.bin"), folder.file("Link.tga"));
+
+    host->dialogs().queueAnswer(DialogAnswer::folder(folder.path().string()));
+    std::string failures;
+    auto baking = std::async(std::launch::async,
+        [&] { return bakeToDisk(material, CZtUser_Scene(scene.get()), &failures); });
+    if (baking.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        const int unblock = ::open(folder.file("Fifo.tga").c_str(), O_RDONLY | O_NONBLOCK);
+        baking.wait();
+        if (unblock >= 0)
+            ::close(unblock);
+        FAIL() << "the bake blocked on the fifo";
+    }
+    EXPECT_NE(baking.get(), 0);
+    EXPECT_EQ(fs::status(folder.file("Fifo.tga")).type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_directory(folder.file("Folder.tga")));
+    EXPECT_TRUE(fs::is_symlink(folder.file("Link.tga")));
+    EXPECT_FALSE(fs::exists(folder.file("elsewhere.bin")));
+    EXPECT_TRUE(fs::is_regular_file(folder.file("Good.tga")));
+    EXPECT_EQ(filesIn(folder.path()).size(), 4u) << "nothing beside the targets";
+    for (const char* name : {"Fifo.tga: it exists and is not a regular file", "Folder.tga: Is a directory",
+             "Link.tga: it exists and is not a regular file"})
+        EXPECT_NE(failures.find(folder.file(name)), std::string::npos) << failures;
+    EXPECT_EQ(failures.find("Good"), std::string::npos) << failures;
+}
+
+// A re-bake whose writes fail (the file size limit stands in for a full disk) keeps
+// the files of the earlier bake whole, leaves nothing beside them, and names each file
+// with the system's reason.
+TEST_F(Bake, AFailedRebakeKeepsTheEarlierFiles)
+{
+    const std::vector<Pixel> small = {{1, 2, 3, 4}};
+    const std::vector<Pixel> large(128 * 128, Pixel{9, 9, 9, 9});
+    CZtUser_Item first = output("First", image(1, 1, small));
+    CZtUser_Item second = output("Second", image(1, 1, small));
+    host->dialogs().queueAnswer(DialogAnswer::folder(folder.path().string()));
+    ASSERT_EQ(bake(), 0);
+    const std::vector<Pixel> before = readTarga(folder.file("First.tga"));
+    ASSERT_EQ(before, (std::vector<Pixel>{{srgb8(1), srgb8(2), srgb8(3), 4}}));
+
+    for (const CZtUser_Item& item : {first, second}) {
+        auto filter = zolt::makeRef<HeldImageFilter>();
+        filter->held = image(128, 128, large);
+        ASSERT_EQ(scene->writeChannel(*item.raw(), item.ChannelIndex("imageStack"), "edit", 0.0,
+                      zolt::Value::object(filter)),
+            ZT_OK);
+    }
+    host->dialogs().queueAnswer(DialogAnswer::folder(folder.path().string()));
+    std::string failures;
+    int result = 0;
+    {
+        FileSizeLimit limit(4096);
+        result = bakeToDisk(material, CZtUser_Scene(scene.get()), &failures);
+    }
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(filesIn(folder.path()), (std::set<std::string>{"First.tga", "Second.tga"}));
+    EXPECT_EQ(readTarga(folder.file("First.tga")), before);
+    EXPECT_EQ(readTarga(folder.file("Second.tga")), before);
+    const std::string reason = std::strerror(EFBIG);
+    for (const char* name : {"First.tga", "Second.tga"})
+        EXPECT_NE(failures.find(folder.file(name) + ": " + reason), std::string::npos) << failures;
 }
 
 TEST_F(Bake, CancelOrNoOutputsWritesNothingAndSucceeds)

@@ -150,8 +150,20 @@ TEST_F(ScriptControls, PluginMessagesReadAsTexts)
     for (int i = 0; i < 7; ++i)
         about.setArgument(i + 1, args[i]);
     EXPECT_EQ(host->messageTables().format(about), "Parvex engine cpu 1.0.5, linux, build 42, x64");
+    // The failures that name a file carry it and the system's reason.
+    zolt::Message bake;
+    bake.setMessage("parvex.item", 1009);
+    bake.setArgument(1, zolt::Value::string("/out/Bricks_normal.tga: Is a directory"));
+    EXPECT_EQ(host->messageTables().format(bake),
+        "The outputs could not be baked to disk: /out/Bricks_normal.tga: Is a directory");
+    zolt::Message unreadable;
+    unreadable.setMessage("parvex.item", 1012);
+    unreadable.setArgument(1, zolt::Value::string("/in/bricks.pvxar"));
+    unreadable.setArgument(2, zolt::Value::string("Permission denied"));
+    EXPECT_EQ(host->messageTables().format(unreadable),
+        "The Parvex file /in/bricks.pvxar cannot be read: Permission denied.");
     std::string text;
-    for (unsigned id : {1001u, 1002u, 1005u, 1006u, 1007u, 1008u, 1009u, 1010u, 1011u})
+    for (unsigned id : {1001u, 1002u, 1005u, 1006u, 1007u, 1008u, 1009u, 1010u, 1011u, 1012u})
         EXPECT_TRUE(host->messageTables().lookup("parvex.item", id, text)) << id;
     for (unsigned id : {1003u, 1004u})
         EXPECT_FALSE(host->messageTables().lookup("parvex.item", id, text)) << id;

@@ -2,6 +2,8 @@
 
 #include "TargaFile.h"
 
+#include <cerrno>
+
 namespace zolt::host {
 
 bool ImageSaver::Exists(const std::string& saver)
@@ -14,6 +16,7 @@ bool ImageSaver::Save(const Image& image, const std::string& path, const std::st
     if (saver == Targa) {
         return TargaFile::Save(image, path);
     }
+    errno = EINVAL;
     return false;
 }
 

@@ -16,7 +16,8 @@ public:
     static bool Exists(const std::string& saver);
 
     // Saves the image with the named saver. False for an unknown saver or when
-    // the saver fails; success is reported only for a completely written file.
+    // the saver fails (errno then holds the system's reason); success is reported
+    // only for a completely written file.
     static bool Save(const Image& image, const std::string& path, const std::string& saver);
 };
 

@@ -1,7 +1,10 @@
 #include "TargaFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,7 +61,7 @@ bool WriteBody(int fd, const Image& image)
     PutLe16(header + 12, width);
     PutLe16(header + 14, height);
     header[16] = 32;
-    header[17] = 8;  // 8 alpha bits, bottom-left origin
+    header[17] = 8 | TopOriginBit;  // 8 alpha bits, top-left origin
     if (!WriteAll(fd, header, sizeof header)) {
         return false;
     }
@@ -68,14 +71,14 @@ bool WriteBody(int fd, const Image& image)
     const std::size_t blockRows = std::max<std::size_t>(1, WriteBlockBytes / rowBytes);
     std::vector<unsigned char> block(std::min<std::size_t>(blockRows, height) * rowBytes);
     std::size_t filled = 0;
-    for (unsigned line = height; line-- > 0;) {
+    for (unsigned line = 0; line < height; ++line) {
         unsigned char* row = block.data() + filled;
         image.GetLine(line, PixelType::RGBA8, row);
         for (std::size_t i = 0; i < rowBytes; i += 4) {
             std::swap(row[i], row[i + 2]);  // RGBA -> BGRA
         }
         filled += rowBytes;
-        if (filled == block.size() || line == 0) {
+        if (filled == block.size() || line + 1 == height) {
             if (!WriteAll(fd, block.data(), filled)) {
                 return false;
             }
@@ -85,27 +88,85 @@ bool WriteBody(int fd, const Image& image)
     return true;
 }
 
+// Creates a new file beside `path` ("<path>.XXXXXX", never an existing one) for writing;
+// the descriptor, or -1 with errno set. A long file name is shortened for it, so the
+// temporary name fits wherever the name itself fits.
+int CreateBeside(const std::string& path, std::string& temporary)
+{
+    constexpr std::size_t LongestStem = 200;
+    const std::size_t nameStart = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
+    const std::string stem = path.substr(0, nameStart + std::min(path.size() - nameStart, LongestStem));
+    static std::atomic<unsigned> counter{0};
+    static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::uint64_t seed = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^
+                         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t bits = seed + counter.fetch_add(1) * 0xBF58476D1CE4E5B9ull;
+        std::string suffix(6, 'a');
+        for (char& c : suffix) {
+            c = Letters[bits % (sizeof Letters - 1)];
+            bits /= sizeof Letters - 1;
+        }
+        temporary = stem + "." + suffix;
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// Makes a rename in the folder of `path` durable; a folder that cannot be synced is left as it is.
+void SyncFolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 }  // namespace
 
 bool TargaFile::Save(const Image& image, const std::string& path)
 {
     if (path.empty() || image.Width() > MaxSide || image.Height() > MaxSide) {
+        errno = EINVAL;
         return false;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Only a regular file is ever replaced: a fifo, device, socket, link or folder at the
+    // path is left alone.
+    struct stat target = {};
+    const bool replacing = ::lstat(path.c_str(), &target) == 0;
+    if (replacing && !S_ISREG(target.st_mode)) {
+        errno = S_ISDIR(target.st_mode) ? EISDIR : EEXIST;
+        return false;
+    }
+    std::string temporary;
+    const int fd = CreateBeside(path, temporary);
     if (fd < 0) {
         return false;
     }
-    bool ok = WriteBody(fd, image);
-    struct stat info = {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (::close(fd) != 0) {
+    bool ok = (!replacing || ::fchmod(fd, target.st_mode & 07777) == 0) && WriteBody(fd, image) &&
+              ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
         ok = false;
+        error = errno;
     }
-    if (!ok && regular) {
-        ::unlink(path.c_str());
+    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
     }
-    return ok;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        errno = error;
+        return false;
+    }
+    SyncFolderOf(path);
+    return true;
 }
 
 std::shared_ptr<Image> TargaFile::Load(const std::string& path)

@@ -9,16 +9,20 @@
 namespace zolt::host {
 
 // The Targa files of the "$Targa" saver: uncompressed true-colour (image type 2),
-// 32 bits a pixel stored B, G, R, A with 8 alpha bits, rows bottom first (the
-// descriptor's origin bit is clear), no image id, no colour map, no footer.
+// 32 bits a pixel stored B, G, R, A with 8 alpha bits, rows top first (the
+// descriptor's top-left origin bit is set, so readers that ignore it still show the
+// image upright), no image id, no colour map, no footer.
 // Every pixel type is saved through its RGBA8 reading (PixelType.h rules).
 class TargaFile {
 public:
     static constexpr std::size_t HeaderSize = 18;
 
-    // Writes the image to `path`. False when the file cannot be created or
-    // written, or a side exceeds 65535; a regular file left half-written by a
-    // failed write is removed.
+    // Writes the image to a new file beside `path`, flushes it to disk and renames it
+    // over `path`, so the path holds the old file or the new one, whole. False, with
+    // errno set to the system's reason, when the file cannot be written or a side
+    // exceeds 65535 (EINVAL); a path that holds anything but a regular file (EISDIR
+    // for a folder, EEXIST for a fifo, device, socket or link) is never replaced or
+    // opened. On failure the path is untouched and no temporary file is left.
     static bool Save(const Image& image, const std::string& path);
 
     // Reads an uncompressed true-colour Targa file of 24 or 32 bits a pixel, with

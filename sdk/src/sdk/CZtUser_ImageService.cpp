@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "HostImage.h"
 #include "image/ImageSaver.h"
 #include "image/TargaFile.h"
@@ -50,7 +52,12 @@ ZtResult CZtUser_ImageService::Save(const CZtLoc_Image& image, const char* path,
     std::shared_ptr<zolt::host::Image> core = zolt::Details::HostImage::coreOf(image.raw());
     if (!core)
         return ZTRC_NOINTERFACE;
-    return zolt::host::ImageSaver::Save(*core, path, saver) ? ZT_OK : ZTRC_FAILED;
+    if (zolt::host::ImageSaver::Save(*core, path, saver))
+        return ZT_OK;
+    const int reason = errno;
+    core.reset();
+    errno = reason;
+    return ZTRC_FAILED;
 }
 
 ZtResult CZtUser_ImageService::Load(CZtLoc_Image& image, const char* path) const

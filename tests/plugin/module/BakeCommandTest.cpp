@@ -1,8 +1,11 @@
 // "parvex.bake" of a loaded material: one Targa file per active output, whose pixels are
-// the clip's image after the host's sRGB mapping; names from hostile archives and items
-// stay inside the folder; an unwritable folder is reported with message 1009.
+// the clip's image, after the host's sRGB mapping for sRGB clips and as they are for
+// linear ones; names from hostile archives and items stay inside the folder; an
+// unwritable folder is reported with message 1009, naming the file and the reason.
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -83,7 +86,7 @@ protected:
 
 } // namespace
 
-TEST_F(BakeCommandTest, OneFilePerActiveOutputWithTheClipPixelsInSRGB)
+TEST_F(BakeCommandTest, OneFilePerActiveOutputWithTheClipPixelsInTheClipsColourSpace)
 {
     CZtUser_Item material = loaded(sample("bricks.pvxar"));
     const std::vector<std::string> outputs{"basecolor", "normal", "roughness", "height", "metallic"};
@@ -102,7 +105,12 @@ TEST_F(BakeCommandTest, OneFilePerActiveOutputWithTheClipPixelsInSRGB)
         ASSERT_TRUE(image.test());
         std::vector<std::uint8_t> baked = readTarga((folder / ("Bricks_" + std::string(id) + ".tga")).string());
         EXPECT_EQ(baked.size(), static_cast<size_t>(image.Width()) * image.Height() * 4);
-        EXPECT_TRUE(baked == expectedSRGB(image));
+        const bool srgb = id == "basecolor";
+        EXPECT_EQ(text(clipOf(material, id), "colorspace"), srgb ? "vusk-default:sRGB" : "vusk-default:linear");
+        EXPECT_TRUE(baked == (srgb ? expectedSRGB(image) : pixels(image)));
+        if (id == "basecolor" || id == "normal") {
+            EXPECT_FALSE(baked == (srgb ? pixels(image) : expectedSRGB(image))) << "the two bakes differ";
+        }
     }
 }
 
@@ -115,7 +123,7 @@ TEST_F(BakeCommandTest, HostileNamesStayInsideTheFolder)
     ASSERT_EQ(renamed.SetName("../../escape/..\\x:y"), ZT_OK);
 
     ASSERT_EQ(bake(material, folder), ZT_OK);
-    EXPECT_EQ(files(), (std::set<std::string>{"Evil \"Label\" {x} item.delete\nnext_base \"color\".tga",
+    EXPECT_EQ(files(), (std::set<std::string>{"Evil \"Label\" {x} item.delete_next_base \"color\".tga",
                            ".._.._escape_.._xy.tga"}));
     EXPECT_FALSE(fs::exists(folder.parent_path() / "escape"));
 }
@@ -131,6 +139,9 @@ TEST_F(BakeCommandTest, AnUnwritableFolderIsReportedAndCancelIsNot)
     EXPECT_EQ(shown.back().table, "parvex.item");
     EXPECT_EQ(shown.back().id, 1009u);
     EXPECT_EQ(shown.back().code, ZTRC_FAILED);
+    ASSERT_EQ(shown.back().arguments.count(1), 1u);
+    EXPECT_EQ(shown.back().arguments.at(1).text(),
+        (folder / "missing" / "deeper" / "Bricks_basecolor.tga").string() + ": " + std::strerror(ENOENT));
     EXPECT_TRUE(files().empty());
 
     // A folder where a file stands in the way.

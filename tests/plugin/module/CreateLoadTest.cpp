@@ -2,8 +2,13 @@
 // with its message, the set-up of the item (name, channels in order, engine shader), a
 // reload, and an archive whose texts try to break out of their command arguments.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+
+#include <stdlib.h>
 
 #include "MaterialFixture.h"
 
@@ -70,18 +75,24 @@ TEST_F(CreateLoadTest, EachLoadResultHasItsCodeAndMessage)
 {
     const std::string empty = std::string(::testing::TempDir()) + "empty.pvxar";
     std::ofstream(empty).close();
+    std::string folder = std::string(::testing::TempDir()) + "archive-folder-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     struct Case {
         std::string path;
         ZtResult code;
         unsigned message; // 0: no message
         bool argument;    // the path as argument 1
+        std::string reason; // argument 2 when not empty
     };
+    // A file that cannot be read gets a message of its own with the reason; 1002 is the
+    // question about a scene's moved archive, which a chosen file never is.
     const Case cases[] = {
-        {fixture("malformed_xml.pvxar"), ZTRC_FAILED, 1008, false},
-        {fixture("truncated.pvxar"), ZTRC_FAILED, 1008, false},
-        {fixture("no-such-file.pvxar"), ZTRC_FAILED, 1002, true},
-        {empty, ZTRC_FAILED, 1002, true},
-        {fixture("minimal.pvxar"), ZT_OK, 0, false},
+        {fixture("malformed_xml.pvxar"), ZTRC_FAILED, 1008, false, ""},
+        {fixture("truncated.pvxar"), ZTRC_FAILED, 1008, false, ""},
+        {fixture("no-such-file.pvxar"), ZTRC_FAILED, 1012, true, std::strerror(ENOENT)},
+        {empty, ZTRC_FAILED, 1012, true, "the file is empty"},
+        {folder, ZTRC_FAILED, 1012, true, std::strerror(EISDIR)},
+        {fixture("minimal.pvxar"), ZT_OK, 0, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -102,12 +113,17 @@ TEST_F(CreateLoadTest, EachLoadResultHasItsCodeAndMessage)
             ASSERT_EQ(shown.back().arguments.count(1), 1u);
             EXPECT_EQ(shown.back().arguments.at(1).text(), c.path);
         }
+        if (!c.reason.empty()) {
+            ASSERT_EQ(shown.back().arguments.count(2), 1u);
+            EXPECT_EQ(shown.back().arguments.at(2).text(), c.reason);
+        }
         // Nothing is stored: the item stays without a material.
         EXPECT_EQ(text(item, "pvxName"), "");
         EXPECT_EQ(text(item, "pvxPath"), "");
         EXPECT_LT(item.ChannelIndex("Autoexport.Enabled"), 0);
     }
     std::remove(empty.c_str());
+    std::filesystem::remove(folder);
 }
 
 TEST_F(CreateLoadTest, AnotherMaterialUnderTheKeyIsRefusedAndChangesNothing)

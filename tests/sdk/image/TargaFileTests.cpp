@@ -1,14 +1,19 @@
 #include "image/ImageSaver.h"
 #include "image/TargaFile.h"
 
+#include "FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using zolt::host::Image;
@@ -106,28 +111,39 @@ TEST_F(TargaFileTest, SavedFilesReadBackWithTheSamePixels)
 }
 
 // The header is that of an uncompressed 32-bit true-colour file with 8 alpha bits
-// and bottom-left origin; the first stored pixel is the image's bottom-left one, in
-// B, G, R, A order. Saving over a longer file leaves exactly the new file.
+// and top-left origin (descriptor 0x28), so readers that ignore the origin bit show it
+// upright; the first stored pixel is the image's top-left one, the last its
+// bottom-right one, in B, G, R, A order. Saving over a longer file leaves exactly the
+// new file, with the old file's permissions.
 TEST_F(TargaFileTest, HeaderAndPixelOrder)
 {
     const std::string path = PathOf("header.tga");
     WriteBytes(path, std::vector<unsigned char>(10000, 0xEE));
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 
     auto image = Image::New(300, 2, PixelType::RGBA8);
     ASSERT_NE(image, nullptr);
-    const unsigned char bottomLeft[4] = {10, 20, 30, 40};
-    const unsigned char topRight[4] = {50, 60, 70, 80};
+    const unsigned char topLeft[4] = {10, 20, 30, 40};
+    const unsigned char bottomLeft[4] = {1, 2, 3, 4};
+    const unsigned char bottomRight[4] = {50, 60, 70, 80};
+    image->SetPixel(0, 0, PixelType::RGBA8, topLeft);
     image->SetPixel(0, 1, PixelType::RGBA8, bottomLeft);
-    image->SetPixel(299, 0, PixelType::RGBA8, topRight);
+    image->SetPixel(299, 1, PixelType::RGBA8, bottomRight);
     ASSERT_TRUE(TargaFile::Save(*image, path));
 
     const std::vector<unsigned char> bytes = ReadBytes(path);
     ASSERT_EQ(bytes.size(), 18u + 300u * 2u * 4u);
     const std::vector<unsigned char> header(bytes.begin(), bytes.begin() + 18);
-    EXPECT_EQ(header, (std::vector<unsigned char>{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 0x01, 2, 0, 32, 8}));
+    EXPECT_EQ(header, (std::vector<unsigned char>{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x2C, 0x01, 2, 0, 32, 0x28}));
     EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 18, bytes.begin() + 22),
               (std::vector<unsigned char>{30, 20, 10, 40}));
+    const std::size_t secondRow = 18 + 300 * 4;
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + secondRow, bytes.begin() + secondRow + 4),
+              (std::vector<unsigned char>{3, 2, 1, 4}));
     EXPECT_EQ(std::vector<unsigned char>(bytes.end() - 4, bytes.end()), (std::vector<unsigned char>{70, 60, 50, 80}));
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(mDir), fs::directory_iterator()), 1) << "no file beside it";
 }
 
 TEST_F(TargaFileTest, FailedSavesReportFailure)
@@ -154,15 +170,61 @@ TEST_F(TargaFileTest, FailedSavesReportFailure)
     EXPECT_TRUE(fs::is_directory(mDir / "folder"));
 }
 
-// A device that takes no data makes the write fail after the file was opened.
-TEST_F(TargaFileTest, WriteErrorReportsFailure)
+// Anything at the path but a regular file is refused without being opened (a fifo
+// would block an open for writing) and stays as it was; the reason is in errno.
+TEST_F(TargaFileTest, OnlyARegularFileIsReplaced)
 {
-    if (!fs::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full on this system";
-    }
     auto image = MakePatterned(64, 64, PixelType::RGBA8);
-    EXPECT_FALSE(TargaFile::Save(*image, "/dev/full"));
+    ASSERT_EQ(::mkfifo(PathOf("fifo.tga").c_str(), 0600), 0);
+    fs::create_directory(PathOf("folder.tga"));
+    WriteBytes(PathOf("kept.tga"), {1, 2, 3});
+    fs::create_symlink(PathOf("kept.tga"), PathOf("link.tga"));
+    struct Row {
+        std::string path;
+        int error;
+    };
+    const Row rows[] = {
+        {PathOf("fifo.tga"), EEXIST},
+        {PathOf("folder.tga"), EISDIR},
+        {PathOf("link.tga"), EEXIST},
+        {"/dev/full", EEXIST},
+        {"/dev/null", EEXIST},
+    };
+    for (const Row& row : rows) {
+        errno = 0;
+        EXPECT_FALSE(TargaFile::Save(*image, row.path)) << row.path;
+        EXPECT_EQ(errno, row.error) << row.path;
+    }
+    EXPECT_EQ(fs::status(PathOf("fifo.tga")).type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_directory(PathOf("folder.tga")));
+    EXPECT_TRUE(fs::is_symlink(PathOf("link.tga")));
+    EXPECT_EQ(ReadBytes(PathOf("kept.tga")), (std::vector<unsigned char>{1, 2, 3}));
     EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(mDir), fs::directory_iterator()), 4) << "nothing left beside";
+}
+
+// A write that fails part way (the file size limit stands in for a full disk) leaves
+// the earlier file whole and no temporary file beside it; errno has the reason.
+TEST_F(TargaFileTest, AFailedWriteKeepsTheEarlierFile)
+{
+    const std::string path = PathOf("kept.tga");
+    auto small = MakePatterned(2, 2, PixelType::RGBA8);
+    ASSERT_TRUE(TargaFile::Save(*small, path));
+    const std::vector<unsigned char> before = ReadBytes(path);
+
+    auto large = MakePatterned(256, 256, PixelType::RGBA8);
+    int error = 0;
+    {
+        FileSizeLimit limit(4096);
+        errno = 0;
+        EXPECT_FALSE(TargaFile::Save(*large, path));
+        error = errno;
+    }
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(mDir), fs::directory_iterator()), 1) << "no file beside it";
+    ASSERT_TRUE(TargaFile::Save(*large, path)) << "without the limit the same save succeeds";
+    EXPECT_EQ(ReadBytes(path).size(), 18u + 256u * 256u * 4u);
 }
 
 TEST_F(TargaFileTest, TooWideImageIsRefused)

@@ -23,7 +23,9 @@ public:
     // Saves the image to a path with a named saver ("$Targa": an uncompressed 32-bit
     // Targa file). The monitor may be null. ZTRC_NOTFOUND for an unknown saver,
     // ZTRC_INVALIDARG for no image or no path, ZTRC_FAILED when the file cannot be
-    // written completely (nothing is left half-written).
+    // written completely, with errno holding the system's reason. The file is written
+    // beside the path, flushed and renamed over it: the path keeps its old file or gets
+    // the new one whole, and only a regular file is ever replaced.
     ZtResult Save(const CZtLoc_Image& image, const char* path, const char* saver, void* monitor) const;
     // Loads an uncompressed true-colour Targa file (24 or 32 bits a pixel) as a new
     // image of pixel type 4, into image. ZTRC_INVALIDARG for no path, ZTRC_NOTFOUND
