@@ -33,14 +33,31 @@ void printView(HostCall& call, const std::string& heading, const zt::UIValueView
                 call.printer.line("  item " + item->identity());
         }
     }
-    for (const std::string& line : view.formCommands())
-        call.printer.line("  form " + line);
+    // Each control prints as the command it runs; a group's marks go on lines of their own.
+    for (const std::string& line : view.formCommands()) {
+        char mark = 0;
+        const std::string command = FormLineCommand(line, &mark);
+        if (mark == '{')
+            call.printer.line("  group {");
+        call.printer.line("  form " + command);
+        if (mark == '}')
+            call.printer.line("  group }");
+    }
 }
 
 } // namespace
 
-// host.form ITEM: the form command list of the item's instance, one "  form LINE" a
-// line; "form ITEM: no form" when the instance gives none.
+std::string FormLineCommand(const std::string& line, char* mark)
+{
+    const bool marked = line.size() > 2 && (line[0] == '{' || line[0] == '}') && line[1] == ' ';
+    if (mark)
+        *mark = marked ? line[0] : 0;
+    return marked ? line.substr(2) : line;
+}
+
+// host.form ITEM: the form command list of the item's instance, one "  form COMMAND" a
+// line (a group of controls in one row between "  group {" and "  group }"); "form ITEM:
+// no form" when the instance gives none.
 ZtResult Form(HostCall& call)
 {
     if (call.args.count() != 1)

@@ -42,7 +42,7 @@ ZtResult FormRun(HostCall& call)
     const std::vector<std::string> lines = view.test() ? view.formCommands() : std::vector<std::string>();
     if (index < 0 || index >= static_cast<int>(lines.size()))
         return call.fail(ZTRC_NOTFOUND, "the form of " + call.args.at(0) + " has no line " + call.args.at(1));
-    const std::string& line = lines[static_cast<size_t>(index)];
+    const std::string line = FormLineCommand(lines[static_cast<size_t>(index)]);
     zt::ParsedCommand parsed;
     std::string error;
     if (!zt::ParseCommand(line, parsed, &error))

@@ -76,4 +76,8 @@ ZtResult SceneLoad(HostCall& call);
 ZtResult ItemDuplicate(HostCall& call);
 ZtResult ItemDelete(HostCall& call);
 
+// The command of a form line, without the mark "{ " or "} " that opens or closes a group
+// of controls shown in one row; the mark ('{', '}', or 0 for none) goes to mark.
+std::string FormLineCommand(const std::string& line, char* mark = nullptr);
+
 } // namespace zolt::headless

@@ -1,5 +1,10 @@
 #include "Options.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace zolt::headless {
 
 const char* Usage()
@@ -10,8 +15,9 @@ const char* Usage()
            "  --config FILE  configuration file of the user values\n"
            "  --module FILE  plug-in module to load (default: parvex.so in the kit, when it exists)\n"
            "Runs every line of each script as a host command.\n"
-           "Exit codes: 0 every line ran as expected, 1 a line failed, 2 wrong usage, a script or\n"
-           "configuration file that cannot be read, or a module that cannot be loaded.\n";
+           "Exit codes: 0 every line ran as expected, 1 a line failed, 2 wrong usage, a kit folder that\n"
+           "does not exist, a script or configuration file that cannot be read, or a module that\n"
+           "cannot be loaded.\n";
 }
 
 const char* Version()
@@ -51,6 +57,20 @@ bool ParseOptions(const std::vector<std::string>& args, Options& out, std::strin
     }
     if (out.scripts.empty()) {
         error = "no script given";
+        return false;
+    }
+    return true;
+}
+
+bool CheckKitFolder(const Options& options, std::string& error)
+{
+    struct stat status {};
+    if (::stat(options.kit.c_str(), &status) != 0) {
+        error = options.kit + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        error = options.kit + ": " + std::strerror(ENOTDIR);
         return false;
     }
     return true;

@@ -26,4 +26,8 @@ const char* Version();
 // option, an option without its value, or no script. --help and --version end the reading.
 bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 
+// Checks that the kit folder exists and is a folder: a mistyped --kit would otherwise run
+// without the plug-in. False with "DIR: reason" (the system's reason) when it is not.
+bool CheckKitFolder(const Options& options, std::string& error);
+
 } // namespace zolt::headless

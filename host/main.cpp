@@ -28,7 +28,11 @@ int main(int argc, char** argv)
         std::cout << Version();
         return 0;
     }
-    // Every script must be readable before the first line runs.
+    // The kit folder must exist and every script be readable before the first line runs.
+    if (!CheckKitFolder(options, error)) {
+        std::cerr << "zolt: --kit " << error << "\n";
+        return 2;
+    }
     for (const std::string& script : options.scripts) {
         if (!CheckReadableFile(script, error)) {
             std::cerr << "zolt: " << script << ": " << error << "\n";

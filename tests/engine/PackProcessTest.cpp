@@ -99,6 +99,17 @@ TEST_F(PackProcess, CommandLinesGiveTheirExitCodesAndMessages)
         {"deeply nested recipes", {"@d.xml", "@r.xml", "@out.pvxar"}, 1, "",
          "^pvxar-pack: .*/r.xml:2: elements nested deeper than 256 levels\n$",
          [](const std::string& f) { writeText(f + "/r.xml", "<pvxrecipes>\n" + repeat("<recipe>", 60000)); }},
+        // The linker would refuse the archive: no archive is written.
+        {"image recipe without its image input", {"@d.xml", "@r.xml", "@out.pvxar"}, 1, "",
+         "^pvxar-pack: .*/r.xml:2: pattern \"image\" needs its parameter \"image\" bound to an image input\n$",
+         [](const std::string& f) {
+             writeText(f + "/d.xml", "<pvxdescription asmuid=\"5\"><graphs><graph label=\"G\">\n"
+                                     "<outputs><output uid=\"100\" identifier=\"picture\" format=\"0\"/></outputs>\n"
+                                     "<inputs><input identifier=\"picture\" uid=\"3\" type=\"5\" alteroutputs=\"100\"/>"
+                                     "</inputs>\n</graph></graphs></pvxdescription>\n");
+             writeText(f + "/r.xml", "<pvxrecipes>\n<recipe output=\"100\" pattern=\"image\">\n"
+                                     "<param name=\"fallback\" value=\"1,0,0,1\"/></recipe>\n</pvxrecipes>\n");
+         }},
         {"recipes without a root", {"@d.xml", "@r.xml", "@out.pvxar"}, 1, "",
          "^pvxar-pack: .*/r.xml:2: the root element must be <pvxrecipes>\n$",
          [](const std::string& f) { writeText(f + "/r.xml", "<!-- recipes -->\n<recipes/>"); }},

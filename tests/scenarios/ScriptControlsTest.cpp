@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "HostCall.h"
 #include "HostSetup.h"
 #include "ScriptRunner.h"
 #include "zolt/core/Host.h"
@@ -167,6 +168,30 @@ TEST_F(ScriptControls, PluginMessagesReadAsTexts)
         EXPECT_TRUE(host->messageTables().lookup("parvex.item", id, text)) << id;
     for (unsigned id : {1003u, 1004u})
         EXPECT_FALSE(host->messageTables().lookup("parvex.item", id, text)) << id;
+}
+
+// A form line's group mark is taken off, so that every control runs as the command it
+// shows; a mark without a command after it, or braces that belong to the command, stay.
+TEST(FormLines, GroupMarksComeOffTheCommand)
+{
+    const struct {
+        const char* line;
+        const char* command;
+        char mark;
+    } cases[] = {
+        {"{ item.channel tiling.X ? item:Parvex001", "item.channel tiling.X ? item:Parvex001", '{'},
+        {"} item.channel tiling.Y ? item:Parvex001", "item.channel tiling.Y ? item:Parvex001", '}'},
+        {"item.channel tiling ? item:Parvex001", "item.channel tiling ? item:Parvex001", 0},
+        {"- Outputs", "- Outputs", 0},
+        {"{Parvex001} ?", "{Parvex001} ?", 0},
+        {"{ ", "{ ", 0},
+        {"", "", 0},
+    };
+    for (const auto& c : cases) {
+        char mark = 'x';
+        EXPECT_EQ(FormLineCommand(c.line, &mark), c.command) << c.line;
+        EXPECT_EQ(mark, c.mark) << c.line;
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// zolt as a user runs it: help and version, and scripts or configuration files that are missing,
-// folders or malformed. A bad path stops zolt with its reason before any script line runs; the
-// configuration file keeps every line it could not read.
+// zolt as a user runs it: help and version, a kit folder that is missing, and scripts or
+// configuration files that are missing, folders or malformed. A bad path stops zolt with its
+// reason before any script line runs; the configuration file keeps every line it could not read.
 #include "ProcessFolder.h"
 #include "RunProcess.h"
 
@@ -70,6 +70,11 @@ TEST_F(ZoltProcess, BadScriptAndConfigPathsStopBeforeAnyLineRuns)
          "^zolt: .*/absent.cfg: No such file or directory\n$"},
         {"config is a folder", {"--config", "@folder", "@changes.zolt"}, 2, "^kit [^\n]*\n$",
          "^zolt: .*/folder: Is a directory\n$"},
+        // A mistyped kit folder would run without the plug-in: a usage error instead.
+        {"missing kit folder", {"--kit", "@absent", "--config", "@user.cfg", "@changes.zolt"}, 2, "^$",
+         "^zolt: --kit .*/absent: No such file or directory\n$"},
+        {"kit is a file", {"--kit", "@empty.zolt", "--config", "@user.cfg", "@changes.zolt"}, 2, "^$",
+         "^zolt: --kit .*/empty.zolt: Not a directory\n$"},
         {"good paths", {"--config", "@user.cfg", "@empty.zolt"}, 0, "\ndone 0 lines, 0 failed\n$", "^$"},
     };
     for (const Case& c : cases)

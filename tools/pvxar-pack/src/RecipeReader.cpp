@@ -95,6 +95,12 @@ std::map<uint32_t, format::Recipe> RecipeDocumentReader::read(const std::string&
         for (const TiXmlElement* param = element->FirstChildElement("param"); param;
              param = param->NextSiblingElement("param"))
             readParam(param, *info, output->graph, recipe);
+        // An image parameter has no constant form: the linker refuses a recipe that leaves one out.
+        for (size_t i = 0; i < info->params.size(); ++i)
+            if (info->params[i].kind == format::ParamKind::Image &&
+                recipe.params[i].kind != format::ParamSource::Kind::Input)
+                fail(element, std::string("pattern \"") + info->name + "\" needs its parameter \"" +
+                                  info->params[i].name + "\" bound to an image input");
 
         const char* height = element->Attribute("height");
         if (bool(height) != info->needsHeight)
