@@ -208,7 +208,7 @@ TEST_F(UserValues, UnusableConfigLinesAreListedAndKeptWhenSaving)
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), "# comment\n"
+    EXPECT_EQ(text.str(), "# comment\r\n"
                           "uservalue twice integer 1\n"
                           "uservalue count integer five\n"
                           "colour = blue\n"
