@@ -459,3 +459,31 @@ TEST_F(SceneFiles, AFileWithoutADeclarationSavesAndLoadsAgain)
     std::remove(path.c_str());
     ::rmdir(folder.c_str());
 }
+
+// A text the file cannot hold (a zero byte inside a name) fails the save with its reason,
+// and the file saved before stays as it was.
+TEST_F(SceneFiles, ASaveThatWouldNotLoadBackFailsAndKeepsThePreviousFile)
+{
+    char pattern[] = "/tmp/scenefiles-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern, path = folder + "/kept.zscene";
+    zolt::Item& item = *scene->newItem(host->itemTypes().lookup("mask"));
+    scene->setItemName(item, "Mortier ros\xe9");
+    std::string reason;
+    ASSERT_TRUE(zolt::SceneFile::save(*scene, path, reason)) << reason;
+    std::stringstream saved;
+    saved << std::ifstream(path, std::ios::binary).rdbuf();
+
+    scene->setItemName(item, std::string("cut\0here", 8));
+    ASSERT_EQ(item.name().size(), 8u);
+    std::string text;
+    EXPECT_FALSE(zolt::SceneFile::write(*scene, text, reason));
+    EXPECT_FALSE(zolt::SceneFile::save(*scene, path, reason));
+    EXPECT_NE(reason.find("would not load back"), std::string::npos) << reason;
+    std::stringstream after;
+    after << std::ifstream(path, std::ios::binary).rdbuf();
+    EXPECT_EQ(after.str(), saved.str());
+    EXPECT_NE(::access((path + ".saving").c_str(), F_OK), 0) << "no temporary file is left";
+    std::remove(path.c_str());
+    ::rmdir(folder.c_str());
+}

@@ -14,11 +14,18 @@ namespace SceneFile {
 
 namespace {
 
-// Sets an attribute from text, all its bytes (TinyXML escapes markup and control
-// characters).
+// A text the document cannot hold (it keeps texts up to a zero byte).
+struct Unstorable {
+    std::string reason;
+};
+
+// Sets an attribute from text (TinyXML escapes markup and control characters); throws
+// Unstorable when the attribute would not hold the whole text.
 void put(TiXmlElement& e, const char* name, const std::string& text)
 {
-    e.SetAttribute(std::string(name), text);
+    e.SetAttribute(name, text.c_str());
+    if (text.find('\0') != std::string::npos)
+        throw Unstorable{"<" + e.ValueStr() + "> " + name + " holds a zero byte"};
 }
 
 bool writeChannel(Host& host, const Channel& channel, TiXmlElement& out, std::string& reason)
@@ -115,6 +122,32 @@ void writeGraph(Scene& scene, ItemGraph& graph, TiXmlElement& out)
     }
 }
 
+// The scene's items, graphs and channel links as elements of the root.
+bool writeElements(Scene& scene, Host& host, TiXmlElement& root, std::string& reason)
+{
+    put(root, "version", std::to_string(Version));
+    for (int i = 0; i < scene.itemCount(); ++i) {
+        TiXmlElement item("item");
+        if (!writeItem(host, *scene.item(i), item, reason))
+            return false;
+        root.InsertEndChild(item);
+    }
+    for (const std::string& name : scene.graphNames()) {
+        TiXmlElement graph("graph");
+        writeGraph(scene, *scene.graph(name), graph);
+        root.InsertEndChild(graph);
+    }
+    for (const ChannelLink& l : scene.channelLinks()) {
+        TiXmlElement link("channelLink");
+        put(link, "driver", l.driver->identity());
+        put(link, "driverChannel", l.driver->channel(l.driverChannel)->def().name);
+        put(link, "driven", l.driven->identity());
+        put(link, "drivenChannel", l.driven->channel(l.drivenChannel)->def().name);
+        root.InsertEndChild(link);
+    }
+    return true;
+}
+
 // Whether every attribute text in the element and below is well-formed UTF-8.
 bool holdsOnlyUtf8(const TiXmlElement& e)
 {
@@ -185,25 +218,12 @@ bool write(Scene& scene, std::string& text, std::string& reason)
         return false;
     }
     TiXmlElement root("zoltScene");
-    put(root, "version", std::to_string(Version));
-    for (int i = 0; i < scene.itemCount(); ++i) {
-        TiXmlElement item("item");
-        if (!writeItem(*host, *scene.item(i), item, reason))
+    try {
+        if (!writeElements(scene, *host, root, reason))
             return false;
-        root.InsertEndChild(item);
-    }
-    for (const std::string& name : scene.graphNames()) {
-        TiXmlElement graph("graph");
-        writeGraph(scene, *scene.graph(name), graph);
-        root.InsertEndChild(graph);
-    }
-    for (const ChannelLink& l : scene.channelLinks()) {
-        TiXmlElement link("channelLink");
-        put(link, "driver", l.driver->identity());
-        put(link, "driverChannel", l.driver->channel(l.driverChannel)->def().name);
-        put(link, "driven", l.driven->identity());
-        put(link, "drivenChannel", l.driven->channel(l.drivenChannel)->def().name);
-        root.InsertEndChild(link);
+    } catch (const Unstorable& unstorable) {
+        reason = "the scene file would not load back (" + unstorable.reason + ")";
+        return false;
     }
 
     TiXmlDocument doc;

@@ -567,7 +567,7 @@ TEST_F(SceneRecoveryTest, StillClipImageSurvivesTheSceneFile)
     scene = reopened;
     host->evaluator().settle();
     EXPECT_TRUE(problems.empty());
-    EXPECT_EQ(bakedBytes(find(id), "after"), before);
+    EXPECT_TRUE(bakedBytes(find(id), "after") == before) << "the bake after the reload differs";
 
     // The file is gone at the next load: the load goes on, names the file, and the clip
     // keeps the file for the next save.
