@@ -270,6 +270,9 @@ TEST_F(SceneRecoveryTest, ItemOfTheOlderReleaseIsConvertedWhenLoaded)
     std::string text;
     ASSERT_TRUE(zolt::SceneFile::write(*scene, text, reason)) << reason;
     EXPECT_NE(text.find(zolt::SceneFile::encodeBlock(block)), std::string::npos);
+    // The channel's storage type goes with it.
+    EXPECT_NE(text.find("name=\"Vdl.InternalData\" type=\"object\" valueType=\"+Vdl.DataSrv\" storage=\"+Vdl.DataSrv\""),
+        std::string::npos);
 }
 
 TEST_F(SceneRecoveryTest, OlderItemWhoseArchiveIsMissingIsAskedForOnce)
