@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -121,6 +122,23 @@ std::string dump(zolt::Host& host, zolt::Scene& scene)
             << l.drivenChannel << "\n";
     return out.str();
 }
+
+// A private folder for a test's files, removed with everything in it.
+struct ScratchFolder {
+    ScratchFolder()
+    {
+        char pattern[] = "/tmp/scenefiles-XXXXXX";
+        if (::mkdtemp(pattern))
+            path = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
 
 class SceneFiles : public HostFixture {
 protected:
@@ -443,9 +461,9 @@ TEST_F(SceneFiles, TextsOfAnyBytesLoadBackByteForByte)
 // and the file no longer loaded).
 TEST_F(SceneFiles, AFileWithoutADeclarationSavesAndLoadsAgain)
 {
-    char pattern[] = "/tmp/scenefiles-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string folder = pattern, path = folder + "/latin.zscene";
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string path = folder.path + "/latin.zscene";
     const std::string old = "<zoltScene version=\"1\"><item identity=\"mask001\" type=\"mask\" name=\"Mortier ros\xe9\">"
                             "<channel name=\"ptag\" type=\"string\" setup=\"gr\xfcn\"/></item></zoltScene>";
     std::string reason;
@@ -456,17 +474,15 @@ TEST_F(SceneFiles, AFileWithoutADeclarationSavesAndLoadsAgain)
     ASSERT_TRUE(second) << reason;
     EXPECT_EQ(second->item(0)->name(), "Mortier ros\xe9");
     EXPECT_EQ(dump(*host, *second), dump(*host, *first));
-    std::remove(path.c_str());
-    ::rmdir(folder.c_str());
 }
 
 // A text the file cannot hold (a zero byte inside a name) fails the save with its reason,
 // and the file saved before stays as it was.
 TEST_F(SceneFiles, ASaveThatWouldNotLoadBackFailsAndKeepsThePreviousFile)
 {
-    char pattern[] = "/tmp/scenefiles-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string folder = pattern, path = folder + "/kept.zscene";
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string path = folder.path + "/kept.zscene";
     zolt::Item& item = *scene->newItem(host->itemTypes().lookup("mask"));
     scene->setItemName(item, "Mortier ros\xe9");
     std::string reason;
@@ -484,6 +500,4 @@ TEST_F(SceneFiles, ASaveThatWouldNotLoadBackFailsAndKeepsThePreviousFile)
     after << std::ifstream(path, std::ios::binary).rdbuf();
     EXPECT_EQ(after.str(), saved.str());
     EXPECT_NE(::access((path + ".saving").c_str(), F_OK), 0) << "no temporary file is left";
-    std::remove(path.c_str());
-    ::rmdir(folder.c_str());
 }

@@ -4,6 +4,8 @@
 #include "HostFixture.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -270,6 +272,11 @@ TEST_F(UserValues, SavesNameTheirReasonAndReplaceTheFileSafely)
     char pattern[] = "/tmp/uservalues-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const std::string folder = pattern, path = folder + "/user.cfg", target = folder + "/elsewhere";
+    // Removed with what it holds however the test ends.
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> cleanup(&folder, [](const std::string* f) {
+        std::error_code ignored;
+        std::filesystem::remove_all(*f, ignored);
+    });
     zolt::UserValues uv;
     ASSERT_EQ(uv.define("count", "integer", "config"), ZT_OK);
 

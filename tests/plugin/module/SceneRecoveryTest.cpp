@@ -591,3 +591,51 @@ TEST_F(SceneRecoveryTest, StillClipImageSurvivesTheSceneFile)
     EXPECT_EQ(kept->file(), still);
     EXPECT_EQ(kept->image(), nullptr);
 }
+
+// Every text of a scene that holds an archive declared ISO-8859-1: item names, channel
+// names and user names, and string values.
+static std::string everyText(zolt::Scene& scene)
+{
+    std::string out;
+    for (int i = 0; i < scene.itemCount(); ++i) {
+        const zolt::Item& item = *scene.item(i);
+        out += item.identity() + " [" + item.name() + "] [" + item.uniqueName() + "]\n";
+        for (int c = 0; c < item.channelCount(); ++c) {
+            const zolt::Channel& channel = *item.channel(c);
+            const zolt::ChannelDef& def = channel.def();
+            out += "  " + def.name + " [" + def.userName + "]";
+            // The key differs after the reload (the test gives the material a new key), and
+            // so do the temporary export files, which are made anew.
+            if (def.type == zolt::ChannelType::String && def.name != "pvxName" && def.name != "Autoexport.Path")
+                out += " = [" + channel.read(zolt::ChannelLayer::Edit, 0.0).text() + "]";
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+// A scene whose names came from a Latin-1 archive, saved and loaded: every name and value
+// comes back byte for byte (before, the file was declared UTF-8 around Latin-1 bytes and
+// no longer loaded).
+TEST_F(SceneRecoveryTest, LatinOneNamesComeBackByteForByte)
+{
+    CZtUser_Item material = make("Parvex");
+    const std::string id = material.GetIdentity();
+    ASSERT_EQ(run("parvex.load " + id + " " + zt::Quote(fixture("latin1.pvxar"))), ZT_OK);
+    ASSERT_EQ(run("parvex.activate " + id + " couleur"), ZT_OK);
+    ASSERT_EQ(run("parvex.activate " + id + " " + zt::Quote("rugosit\xe9")), ZT_OK);
+    host->evaluator().settle();
+    const std::string before = everyText(*scene);
+    for (const char* latin : {"[Teinte ros\xe9" "e", "[Cr\xe8me br\xfbl\xe9" "e]", "output_rugosit\xe9"})
+        EXPECT_NE(before.find(latin), std::string::npos) << latin << "\n" << before;
+
+    const std::string path = save("latin1.zsc");
+    std::stringstream file;
+    file << std::ifstream(path, std::ios::binary).rdbuf();
+    EXPECT_EQ(file.str().rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>", 0), 0u);
+    closeWithFreshKey(path, textChannel(material, "pvxName"));
+    material.clear();
+    open(path);
+    EXPECT_EQ(everyText(*scene), before);
+    EXPECT_EQ(queryInt("parvex.activate " + id + " " + zt::Quote("rugosit\xe9") + " Activated:?"), 1);
+}
