@@ -25,15 +25,19 @@ ZtResult SceneSave(HostCall& call)
 }
 
 // host.scene.load FILE: loads a scene file as a new current scene; a file that is
-// refused leaves the current scene as it was.
+// refused leaves the current scene as it was. What the scene lacks (a still clip's
+// image file that is gone) is printed as a warning.
 ZtResult SceneLoad(HostCall& call)
 {
     if (call.args.count() != 1)
         return call.fail(ZTRC_INVALIDARG, "usage: host.scene.load FILE");
     std::string reason;
-    Ref<Scene> scene = SceneFile::load(call.host, call.args.at(0), reason);
+    std::vector<std::string> problems;
+    Ref<Scene> scene = SceneFile::load(call.host, call.args.at(0), reason, &problems);
     if (!scene)
         return call.fail(ZTRC_FAILED, reason);
+    for (const std::string& problem : problems)
+        call.printer.line("warning: " + call.args.at(0) + ": " + problem);
     call.printer.line("loaded " + zt::Quote(call.args.at(0)) + " " + std::to_string(scene->itemCount()) + " items");
     return ZT_OK;
 }

@@ -3,10 +3,13 @@
 
 #include "HostCall.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "zolt/CommandText.h"
 #include "zolt/core/Host.h"
 #include "zolt/core/StillImageFilter.h"
-#include "zolt/sdk/CZtUser_ImageService.h"
 #include "zolt/server/ServerCommand.h"
 
 namespace zolt::headless {
@@ -158,7 +161,8 @@ ZtResult Alias(HostCall& call)
 
 // host.clip.image CLIP FILE: gives a still clip ("videoStill" or a sub-type) the image
 // of an uncompressed Targa file (FILE may start with a path alias): a filter holding
-// it becomes the clip's "imageStack".
+// it becomes the clip's "imageStack". The clip keeps the file as a host keeps a still's
+// file: with its alias, or as an absolute path, so that a scene file restores it.
 ZtResult ClipImage(HostCall& call)
 {
     if (call.args.count() != 2)
@@ -170,21 +174,24 @@ ZtResult ClipImage(HostCall& call)
     const int stack = clip->channelIndex("imageStack");
     if (!call.host.itemTypes().isA(clip->type(), call.host.itemTypes().lookup("videoStill")) || stack < 0)
         return call.fail(ZTRC_INVALIDARG, call.args.at(0) + " is no still clip");
-    std::string path = call.args.at(1);
-    call.host.aliases().resolve(call.args.at(1), path);
-    CZtUser_Image image;
-    ZtResult rc = CZtUser_ImageService().Load(image, path.c_str());
-    if (rc == ZTRC_NOTFOUND)
-        return call.fail(rc, "no file " + call.args.at(1));
+    std::string file = call.args.at(1), resolved;
+    if (!file.empty() && file[0] != '/' && !call.host.aliases().resolve(file, resolved)) {
+        char* folder = ::getcwd(nullptr, 0);
+        if (folder)
+            file = std::string(folder) + "/" + file;
+        std::free(folder);
+    }
+    ZtResult rc = ZT_OK;
+    std::string reason;
+    Ref<StillImageFilter> filter = StillImageFilter::fromFile(call.host.aliases(), file, rc, reason);
     if (ZtFailed(rc))
-        return call.fail(rc, call.args.at(1) + " is no uncompressed true-colour Targa file");
-    unsigned width = 0, height = 0;
-    image.Size(&width, &height);
-    Ref<StillImageFilter> filter = makeRef<StillImageFilter>(Ref<IZtImage>(image.raw()));
+        return call.fail(rc, rc == ZTRC_NOTFOUND ? "no file " + call.args.at(1)
+                                                 : call.args.at(1) + " is no uncompressed true-colour Targa file");
     rc = scene->writeChannel(*clip, stack, "edit", 0.0, Value::object(filter));
     if (ZtFailed(rc))
         return call.fail(rc, "the clip refused the image");
-    call.printer.line("clip " + clip->identity() + " image " + std::to_string(width) + "x" + std::to_string(height));
+    call.printer.line("clip " + clip->identity() + " image " + std::to_string(filter->image()->Width()) + "x"
+        + std::to_string(filter->image()->Height()));
     return ZT_OK;
 }
 

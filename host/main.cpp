@@ -61,8 +61,8 @@ int main(int argc, char** argv)
     }
     const ZtResult saved = host.userValues().lastSaveResult();
     if (ZtFailed(saved)) {
-        std::cerr << "zolt: " << options.config << ": the user values could not be saved ("
-                  << Printer::codeText(saved) << ")\n";
+        std::cerr << "zolt: " << options.config << ": the user values could not be saved: "
+                  << host.userValues().lastSaveReason() << " (" << Printer::codeText(saved) << ")\n";
         return 1;
     }
     if (host.dialogs().pendingAnswers() != 0)

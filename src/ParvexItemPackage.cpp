@@ -30,7 +30,7 @@ void ParvexItemPackage::init_Type()
 ZtResult ParvexItemPackage::pkg_SetupChannels(zolt::ChannelAdder* addChan)
 {
     static const FixedChannel channels[] = {
-        {"Vdl.InternalData", "+Vdl.DataSrv", true},
+        {"Vdl.InternalData", "+Vdl.DataSrv", true, "+Vdl.DataSrv"},
         {"Vdl.Refresh", "integer", true},
         {"pvxName", "string", true},
         {"pvxPath", "string", true},

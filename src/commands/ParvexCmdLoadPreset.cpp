@@ -5,7 +5,9 @@
 #include <cstring>
 #include <sstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "CommandPattern.h"
 #include "ParvexHelpers.h"
@@ -24,6 +26,16 @@ enum PresetChoice : std::int64_t {
     SaveChoice = 1,
     FirstPresetChoice = 2,
 };
+
+// Flushes an open file or folder to the disk; false with errno set when that fails.
+bool syncToDisk(int fd)
+{
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
 
 // The folder part of a path ("." for a bare file name).
 std::string folderOf(const std::string& path)
@@ -160,6 +172,8 @@ bool ParvexCmdLoadPreset::saveToFile(const std::string& text, std::string& reaso
     }
     FILE* file = std::fopen(temporary.c_str(), "w");
     bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    // The bytes reach the disk before the rename, so a power cut leaves the old or the new file whole.
+    written = written && std::fflush(file) == 0 && syncToDisk(::fileno(file));
     int writeError = errno;
     // A failed close (the data not reaching the disk) reports its own reason.
     if (file && std::fclose(file) != 0 && written) {
@@ -173,6 +187,12 @@ bool ParvexCmdLoadPreset::saveToFile(const std::string& text, std::string& reaso
         reason = "cannot write the presets file " + path + ": " + std::strerror(written ? errno : writeError);
         DeleteTempFile(temporary.c_str());
         return false;
+    }
+    // The rename itself reaches the disk with its folder.
+    const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        syncToDisk(folder);
+        ::close(folder);
     }
     return true;
 }

@@ -7,5 +7,7 @@ void addFixedChannels(zolt::ChannelAdder* addChan, const FixedChannel* channels,
         adder.NewChannel(channels[i].name, channels[i].type);
         if (channels[i].internal)
             adder.SetInternal();
+        if (channels[i].storage)
+            adder.SetStorage(channels[i].storage);
     }
 }

@@ -9,6 +9,7 @@ struct FixedChannel {
     const char* name;
     const char* type;
     bool internal; // hidden from users
+    const char* storage = nullptr; // storage type of an object channel: the value server its value is made from
 };
 
 // Adds the channels in the order given.

@@ -8,6 +8,7 @@
 #include "GraphFixture.h"
 #include "ParvexTweak.h"
 #include "zolt/CommandText.h"
+#include "zolt/core/StillImageFilter.h"
 
 namespace {
 
@@ -137,6 +138,47 @@ TEST_F(TweakImageTest, AChosenClipIsTakenOnTheSecondApplicationAt512)
     EXPECT_TRUE(apply(*stencil));
     EXPECT_NE(image().getImage().get(), first);
     EXPECT_EQ(filters[0]->calls, 2);
+}
+
+// A still clip of 64 x 64 pixels: the host's filter hands out the 512 x 512 asked for,
+// so the clip's image covers the whole input (before, it filled the top-left corner and
+// the rest stayed black).
+TEST_F(TweakImageTest, A64By64StillClipFillsTheWholeInput)
+{
+    CZtUser_ImageService service;
+    CZtUser_Image small;
+    ASSERT_EQ(service.New(small, 64, 64, 4, 0), ZT_OK);
+    CZtUser_ImageWrite write(small);
+    for (unsigned y = 0; y < 64; ++y)
+        for (unsigned x = 0; x < 64; ++x) {
+            const unsigned char pixel[4] = {static_cast<unsigned char>(x + 1), static_cast<unsigned char>(y + 1), 9,
+                                            255};
+            write.SetPixel(x, y, 4, pixel);
+        }
+    CZtUser_Item clip = make("videoStill");
+    clip.SetName("Small");
+    auto still = zolt::makeRef<zolt::StillImageFilter>(zolt::Ref<IZtImage>(small.raw()));
+    ASSERT_EQ(scene->writeChannel(*clip.raw(), clip.ChannelIndex("imageStack"), "edit", 0.0,
+                  zolt::Value::object(still)), ZT_OK);
+    CZtUser_ItemGraph graph;
+    ASSERT_TRUE(graph.from(material, "reference"));
+    ASSERT_EQ(graph.AddLink(clip, material), ZT_OK);
+    setText("stencil", clip.GetIdentity());
+    apply(*stencil);
+    ASSERT_TRUE(apply(*stencil));
+    ASSERT_TRUE(image().getImage());
+
+    // Every input pixel comes from the clip's pixel under it: 8 x 8 input pixels each.
+    const unsigned points[][2] = {{0, 0}, {7, 7}, {8, 8}, {511, 0}, {0, 511}, {300, 200}, {511, 511}};
+    for (const auto& p : points) {
+        const unsigned x = p[0] / 8 + 1, y = p[1] / 8 + 1;
+        EXPECT_EQ(pixel(p[0], p[1]), 0xFF090000u | y << 8 | x) << p[0] << "," << p[1];
+    }
+    unsigned black = 0;
+    for (unsigned y = 0; y < 512; ++y)
+        for (unsigned x = 0; x < 512; ++x)
+            black += (pixel(x, y) & 0xFFFFFFu) == 0;
+    EXPECT_EQ(black, 0u);
 }
 
 TEST_F(TweakImageTest, NoneClearsTheInputOnEveryApplication)

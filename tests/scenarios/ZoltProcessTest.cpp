@@ -125,7 +125,7 @@ TEST_F(ZoltProcess, AConfigFileThatCannotBeSavedFailsTheRunAndStaysWhole)
     limited.fileSizeLimit = 4000;
     const ProcessResult result = zolt({"--config", "@user.cfg", "@changes.zolt"}, limited);
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
-    EXPECT_TRUE(std::regex_search(result.err, std::regex("^zolt: .*/user.cfg: the user values could not be saved")))
+    EXPECT_TRUE(std::regex_search(result.err, std::regex("^zolt: .*/user.cfg: the user values could not be saved: cannot write the file \\(File too large\\)")))
         << result.err;
     EXPECT_EQ(readText(path("user.cfg")), config);
     EXPECT_NE(access(path("user.cfg.tmp").c_str(), F_OK), 0) << "no temporary file is left behind";

@@ -7,9 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "zolt/core/SceneFile.h"
 #include "zolt/core/TextureLayer.h"
@@ -118,6 +122,23 @@ std::string dump(zolt::Host& host, zolt::Scene& scene)
             << l.drivenChannel << "\n";
     return out.str();
 }
+
+// A private folder for a test's files, removed with everything in it.
+struct ScratchFolder {
+    ScratchFolder()
+    {
+        char pattern[] = "/tmp/scenefiles-XXXXXX";
+        if (::mkdtemp(pattern))
+            path = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
 
 class SceneFiles : public HostFixture {
 protected:
@@ -382,4 +403,101 @@ TEST_F(SceneFiles, TruncatedFilesAreRefused)
         EXPECT_EQ(host->scenes().size(), 1u);
     }
     EXPECT_EQ(host->currentScene(), scene.get());
+}
+
+// Names and values of any bytes: texts from an archive declared ISO-8859-1, mixed with
+// UTF-8, broken UTF-8, text that looks like a character reference, control characters.
+TEST_F(SceneFiles, TextsOfAnyBytesLoadBackByteForByte)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        bool utf8; // the file stays UTF-8
+    } texts[] = {
+        {"Latin-1 label of an archive", "Mortier ros\xe9", false},
+        {"UTF-8 and Latin-1 in one text", "Gr\xc3\xbcn ros\xe9 \xe2\x82\xac", false},
+        {"a continuation byte alone", "a\x80z", false},
+        {"a lead byte at the end", "ends in \xc3", false},
+        {"a lead byte before a quote", "\xe9\"\xe9'", false},
+        {"an overlong slash", "\xc0\xaf", false},
+        {"a surrogate", "\xed\xa0\x80", false},
+        {"a reference written as text", "a&#x41;b &#65; &amp; &#xE9;", true},
+        {"control characters and line ends", std::string("\x01\x1f\r\n\t\r\r", 7), true},
+        {"UTF-8 only", "Gr\xc3\xbcn \xe2\x82\xac \xf0\x9f\x98\x80", true},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.what);
+        zolt::Ref<zolt::Scene> made = host->newScene(false);
+        zolt::Item& item = *made->newItem(host->itemTypes().lookup("mask"));
+        made->setItemName(item, t.text);
+        ASSERT_EQ(made->writeChannel(item, item.channelIndex("ptag"), "edit", 0, zolt::Value::string(t.text)), ZT_OK);
+        zolt::ChannelDef label = def(t.text, zolt::ChannelType::String);
+        label.userName = t.text;
+        const int labelIndex = made->addChannel(item, label);
+        ASSERT_GE(labelIndex, 0);
+        ASSERT_EQ(made->writeChannel(item, labelIndex, "setup", 0, zolt::Value::string(t.text)), ZT_OK);
+
+        std::string text, reason;
+        ASSERT_TRUE(zolt::SceneFile::write(*made, text, reason)) << reason;
+        EXPECT_EQ(text.rfind(t.utf8 ? "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>"
+                                     : "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>", 0), 0u) << text;
+        zolt::Ref<zolt::Scene> loaded = zolt::SceneFile::read(*host, text, reason);
+        ASSERT_TRUE(loaded) << reason;
+        ASSERT_EQ(loaded->itemCount(), 1);
+        EXPECT_EQ(dump(*host, *loaded), dump(*host, *made));
+        zolt::Item& back = *loaded->item(0);
+        EXPECT_EQ(back.name(), t.text);
+        EXPECT_EQ(back.channel(back.channelIndex("ptag"))->read(zolt::ChannelLayer::Edit, 0).text(), t.text);
+        ASSERT_GE(back.channelIndex(t.text), 0);
+        EXPECT_EQ(back.channel(back.channelIndex(t.text))->def().userName, t.text);
+        std::string again;
+        ASSERT_TRUE(zolt::SceneFile::write(*loaded, again, reason)) << reason;
+        EXPECT_EQ(again, text);
+    }
+}
+
+// A scene file read without a declaration keeps the bytes of its names as they are; saved
+// again, it loads back with the same bytes (before, the save declared UTF-8 around them
+// and the file no longer loaded).
+TEST_F(SceneFiles, AFileWithoutADeclarationSavesAndLoadsAgain)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string path = folder.path + "/latin.zscene";
+    const std::string old = "<zoltScene version=\"1\"><item identity=\"mask001\" type=\"mask\" name=\"Mortier ros\xe9\">"
+                            "<channel name=\"ptag\" type=\"string\" setup=\"gr\xfcn\"/></item></zoltScene>";
+    std::string reason;
+    zolt::Ref<zolt::Scene> first = zolt::SceneFile::read(*host, old, reason);
+    ASSERT_TRUE(first) << reason;
+    ASSERT_TRUE(zolt::SceneFile::save(*first, path, reason)) << reason;
+    zolt::Ref<zolt::Scene> second = zolt::SceneFile::load(*host, path, reason);
+    ASSERT_TRUE(second) << reason;
+    EXPECT_EQ(second->item(0)->name(), "Mortier ros\xe9");
+    EXPECT_EQ(dump(*host, *second), dump(*host, *first));
+}
+
+// A text the file cannot hold (a zero byte inside a name) fails the save with its reason,
+// and the file saved before stays as it was.
+TEST_F(SceneFiles, ASaveThatWouldNotLoadBackFailsAndKeepsThePreviousFile)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string path = folder.path + "/kept.zscene";
+    zolt::Item& item = *scene->newItem(host->itemTypes().lookup("mask"));
+    scene->setItemName(item, "Mortier ros\xe9");
+    std::string reason;
+    ASSERT_TRUE(zolt::SceneFile::save(*scene, path, reason)) << reason;
+    std::stringstream saved;
+    saved << std::ifstream(path, std::ios::binary).rdbuf();
+
+    scene->setItemName(item, std::string("cut\0here", 8));
+    ASSERT_EQ(item.name().size(), 8u);
+    std::string text;
+    EXPECT_FALSE(zolt::SceneFile::write(*scene, text, reason));
+    EXPECT_FALSE(zolt::SceneFile::save(*scene, path, reason));
+    EXPECT_NE(reason.find("would not load back"), std::string::npos) << reason;
+    std::stringstream after;
+    after << std::ifstream(path, std::ios::binary).rdbuf();
+    EXPECT_EQ(after.str(), saved.str());
+    EXPECT_NE(::access((path + ".saving").c_str(), F_OK), 0) << "no temporary file is left";
 }

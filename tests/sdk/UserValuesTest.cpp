@@ -4,9 +4,12 @@
 #include "HostFixture.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -208,7 +211,7 @@ TEST_F(UserValues, UnusableConfigLinesAreListedAndKeptWhenSaving)
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), "# comment\n"
+    EXPECT_EQ(text.str(), "# comment\r\n"
                           "uservalue twice integer 1\n"
                           "uservalue count integer five\n"
                           "colour = blue\n"
@@ -228,6 +231,81 @@ TEST_F(UserValues, UnusableConfigLinesAreListedAndKeptWhenSaving)
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].reason, "Is a directory");
     EXPECT_EQ(other.configFile(), "");
+}
+
+// Carriage returns stay as they were through any number of rewrites: lines that end in
+// several, lines made of them, and a value's own line of a CRLF file (rewritten with
+// its CRLF ending).
+TEST_F(UserValues, CarriageReturnsStayThroughEveryRewrite)
+{
+    const std::string path = file("returns");
+    const std::string kept = "# two returns\r\r\n"
+                             "\r\r\r\n"
+                             "\r\n"
+                             "colour = blue\r\r\r\n";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << kept << "uservalue count integer 1\r\n";
+    }
+    zolt::UserValues uv;
+    std::vector<zolt::ConfigProblem> problems;
+    ASSERT_EQ(uv.setConfigFile(path, &problems), ZT_OK);
+    EXPECT_EQ(uv.find("count")->value, Value::integer(1));
+    ASSERT_EQ(problems.size(), 1u) << "only the line that is no command";
+    EXPECT_EQ(problems[0].line, 4);
+    for (int round = 2; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(uv.set("count", Value::integer(round)), ZT_OK);
+        ASSERT_EQ(uv.lastSaveResult(), ZT_OK);
+        std::stringstream text;
+        text << std::ifstream(path, std::ios::binary).rdbuf();
+        EXPECT_EQ(text.str(), kept + "uservalue \"count\" integer \"" + std::to_string(round) + "\"\r\n");
+        // The next run reads the file as it was written.
+        ASSERT_EQ(uv.setConfigFile(path), ZT_OK);
+    }
+}
+
+// A save that fails names its reason; a replaced file keeps its permissions, and a
+// link left at the temporary file's name is replaced, not followed.
+TEST_F(UserValues, SavesNameTheirReasonAndReplaceTheFileSafely)
+{
+    char pattern[] = "/tmp/uservalues-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern, path = folder + "/user.cfg", target = folder + "/elsewhere";
+    // Removed with what it holds however the test ends.
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> cleanup(&folder, [](const std::string* f) {
+        std::error_code ignored;
+        std::filesystem::remove_all(*f, ignored);
+    });
+    zolt::UserValues uv;
+    ASSERT_EQ(uv.define("count", "integer", "config"), ZT_OK);
+
+    std::string reason;
+    EXPECT_EQ(uv.saveConfig(folder + "/missing/user.cfg", &reason), ZTRC_FAILED);
+    EXPECT_EQ(reason, "cannot write the file (No such file or directory)");
+
+    { std::ofstream(path) << "# private\n"; }
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    { std::ofstream(target) << "untouched\n"; }
+    ASSERT_EQ(::symlink(target.c_str(), (path + ".tmp").c_str()), 0);
+    ASSERT_EQ(uv.setConfigFile(path), ZT_OK);
+    ASSERT_EQ(uv.set("count", Value::integer(5)), ZT_OK);
+    EXPECT_EQ(uv.lastSaveResult(), ZT_OK) << uv.lastSaveReason();
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    std::stringstream elsewhere;
+    elsewhere << std::ifstream(target).rdbuf();
+    EXPECT_EQ(elsewhere.str(), "untouched\n");
+    EXPECT_NE(::access((path + ".tmp").c_str(), F_OK), 0);
+
+    // The file's folder goes away: the change's save fails and keeps its reason.
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    ASSERT_EQ(std::remove(target.c_str()), 0);
+    ASSERT_EQ(::rmdir(folder.c_str()), 0);
+    ASSERT_EQ(uv.set("count", Value::integer(6)), ZT_OK);
+    EXPECT_EQ(uv.lastSaveResult(), ZTRC_FAILED);
+    EXPECT_EQ(uv.lastSaveReason(), "cannot write the file (No such file or directory)");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "SceneXml.h"
 #include "WholeFile.h"
 #include "zolt/core/Host.h"
+#include "zolt/core/StillImageFilter.h"
 
 namespace zolt {
 namespace SceneFile {
@@ -26,6 +27,8 @@ public:
 
     bool build(const TiXmlElement& root);
     const std::string& reason() const { return reason_; }
+    // What the scene lacks although it loaded (a still clip's image file that is gone).
+    const std::vector<std::string>& problems() const { return problems_; }
 
 private:
     bool fail(std::string why)
@@ -42,6 +45,7 @@ private:
     bool readChannel(Item& item, const TiXmlElement& e);
     bool readValues(Item& item, int index, const TiXmlElement& e);
     bool readObject(Item& item, int index, const TiXmlElement& e);
+    bool readStill(Item& item, int index, const std::string& file);
     bool readGraph(const TiXmlElement& e);
     bool readChannelLink(const TiXmlElement& e);
 
@@ -49,6 +53,7 @@ private:
     Ref<Scene> scene_;
     std::map<std::string, Item*> byIdentity_;
     std::string reason_;
+    std::vector<std::string> problems_;
 };
 
 const char* const channelTypeNames[] = {"integer", "float", "string", "boolean", "object"};
@@ -239,6 +244,8 @@ bool Loader::readObject(Item& item, int index, const TiXmlElement& e)
 {
     const ChannelDef& def = item.channel(index)->def();
     std::string text;
+    if (e.Attribute("file"))
+        return readStill(item, index, e.Attribute("file"));
     if (!e.Attribute("block"))
         return true; // nothing was stored for the value
     text = e.Attribute("block");
@@ -252,6 +259,21 @@ bool Loader::readObject(Item& item, int index, const TiXmlElement& e)
     Ref<ByteBlock> block = makeRef<ByteBlock>(std::move(bytes));
     if (!type->read(*object, *block))
         return fail("channel " + def.name + ": the value type refused its stored value");
+    return true;
+}
+
+// A still clip's image from its file. A file that cannot be read leaves the clip
+// without an image but with its file (a later save keeps it) and is listed as a problem.
+bool Loader::readStill(Item& item, int index, const std::string& file)
+{
+    ZtResult rc = ZT_OK;
+    std::string why;
+    Ref<StillImageFilter> still = StillImageFilter::fromFile(host_.aliases(), file, rc, why);
+    if (ZtFailed(rc))
+        problems_.push_back("item " + item.identity() + " channel " + item.channel(index)->def().name
+            + ": the image is missing: " + why);
+    if (ZtFailed(scene_->writeChannel(item, index, "edit", 0.0, Value::object(still))))
+        return fail("channel " + item.channel(index)->def().name + ": the still image was refused");
     return true;
 }
 
@@ -366,7 +388,7 @@ bool decodeBlock(const std::string& text, std::vector<std::uint8_t>& bytes)
     return true;
 }
 
-Ref<Scene> read(Host& host, const std::string& text, std::string& reason)
+Ref<Scene> read(Host& host, const std::string& text, std::string& reason, std::vector<std::string>* problems)
 {
     TiXmlDocument doc;
     if (!Details::parseSceneXml(text, doc, reason))
@@ -384,20 +406,22 @@ Ref<Scene> read(Host& host, const std::string& text, std::string& reason)
         scene->clear();
         return {};
     }
+    if (problems)
+        *problems = loader.problems();
     host.addScene(scene);
     scene->setLoading(false);
     runPostLoad(host, *scene);
     return scene;
 }
 
-Ref<Scene> load(Host& host, const std::string& path, std::string& reason)
+Ref<Scene> load(Host& host, const std::string& path, std::string& reason, std::vector<std::string>* problems)
 {
     std::string text;
     if (!zolt::Details::readFile(path, text, reason)) {
         reason = path + ": cannot open the file (" + reason + ")";
         return {};
     }
-    Ref<Scene> scene = read(host, text, reason);
+    Ref<Scene> scene = read(host, text, reason, problems);
     if (!scene)
         reason = path + ": " + reason;
     return scene;

@@ -4,18 +4,28 @@
 
 #include <tinyxml.h>
 
+#include "SceneXml.h"
 #include "WholeFile.h"
 #include "zolt/core/Host.h"
+#include "zolt/core/StillImageFilter.h"
 
 namespace zolt {
 namespace SceneFile {
 
 namespace {
 
-// Sets an attribute from text (TinyXML escapes markup and control characters).
+// A text the document cannot hold (it keeps texts up to a zero byte).
+struct Unstorable {
+    std::string reason;
+};
+
+// Sets an attribute from text (TinyXML escapes markup and control characters); throws
+// Unstorable when the attribute would not hold the whole text.
 void put(TiXmlElement& e, const char* name, const std::string& text)
 {
     e.SetAttribute(name, text.c_str());
+    if (text.find('\0') != std::string::npos)
+        throw Unstorable{"<" + e.ValueStr() + "> " + name + " holds a zero byte"};
 }
 
 bool writeChannel(Host& host, const Channel& channel, TiXmlElement& out, std::string& reason)
@@ -44,6 +54,11 @@ bool writeChannel(Host& host, const Channel& channel, TiXmlElement& out, std::st
 
     if (def.type == ChannelType::Object) {
         Ref<RefObject> object = channel.read(ChannelLayer::Edit, 0.0).object();
+        // A still clip's image is kept as its file, as it was given.
+        if (auto* still = dynamic_cast<StillImageFilter*>(object.get()); still && !still->file().empty()) {
+            put(out, "file", still->file());
+            return true;
+        }
         ObjectValueType* type = object ? host.valueTypes().find(storageTypeOf(def)) : nullptr;
         if (!type)
             return true;
@@ -107,6 +122,80 @@ void writeGraph(Scene& scene, ItemGraph& graph, TiXmlElement& out)
     }
 }
 
+// The scene's items, graphs and channel links as elements of the root.
+bool writeElements(Scene& scene, Host& host, TiXmlElement& root, std::string& reason)
+{
+    put(root, "version", std::to_string(Version));
+    for (int i = 0; i < scene.itemCount(); ++i) {
+        TiXmlElement item("item");
+        if (!writeItem(host, *scene.item(i), item, reason))
+            return false;
+        root.InsertEndChild(item);
+    }
+    for (const std::string& name : scene.graphNames()) {
+        TiXmlElement graph("graph");
+        writeGraph(scene, *scene.graph(name), graph);
+        root.InsertEndChild(graph);
+    }
+    for (const ChannelLink& l : scene.channelLinks()) {
+        TiXmlElement link("channelLink");
+        put(link, "driver", l.driver->identity());
+        put(link, "driverChannel", l.driver->channel(l.driverChannel)->def().name);
+        put(link, "driven", l.driven->identity());
+        put(link, "drivenChannel", l.driven->channel(l.drivenChannel)->def().name);
+        root.InsertEndChild(link);
+    }
+    return true;
+}
+
+// Whether every attribute text in the element and below is well-formed UTF-8.
+bool holdsOnlyUtf8(const TiXmlElement& e)
+{
+    for (const TiXmlAttribute* a = e.FirstAttribute(); a; a = a->Next()) {
+        if (!Details::isUtf8(a->ValueStr()))
+            return false;
+    }
+    for (const TiXmlElement* c = e.FirstChildElement(); c; c = c->NextSiblingElement()) {
+        if (!holdsOnlyUtf8(*c))
+            return false;
+    }
+    return true;
+}
+
+// Whether two elements have the same name, attributes (in order, byte for byte) and
+// child elements; otherwise false with the first difference.
+bool sameElement(const TiXmlElement& written, const TiXmlElement& read, std::string& difference)
+{
+    const std::string where = "<" + written.ValueStr() + "> at line " + std::to_string(read.Row());
+    if (written.ValueStr() != read.ValueStr()) {
+        difference = where + " comes back as <" + read.ValueStr() + ">";
+        return false;
+    }
+    const TiXmlAttribute* a = written.FirstAttribute();
+    const TiXmlAttribute* b = read.FirstAttribute();
+    for (; a && b; a = a->Next(), b = b->Next()) {
+        if (a->NameTStr() != b->NameTStr() || a->ValueStr() != b->ValueStr()) {
+            difference = where + ": " + a->NameTStr() + " does not come back as it was";
+            return false;
+        }
+    }
+    if (a || b) {
+        difference = where + ": the attributes do not come back as they were";
+        return false;
+    }
+    const TiXmlElement* x = written.FirstChildElement();
+    const TiXmlElement* y = read.FirstChildElement();
+    for (; x && y; x = x->NextSiblingElement(), y = y->NextSiblingElement()) {
+        if (!sameElement(*x, *y, difference))
+            return false;
+    }
+    if (x || y) {
+        difference = where + ": the elements within do not come back as they were";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string encodeBlock(const std::vector<std::uint8_t>& bytes)
@@ -129,33 +218,32 @@ bool write(Scene& scene, std::string& text, std::string& reason)
         return false;
     }
     TiXmlElement root("zoltScene");
-    put(root, "version", std::to_string(Version));
-    for (int i = 0; i < scene.itemCount(); ++i) {
-        TiXmlElement item("item");
-        if (!writeItem(*host, *scene.item(i), item, reason))
+    try {
+        if (!writeElements(scene, *host, root, reason))
             return false;
-        root.InsertEndChild(item);
-    }
-    for (const std::string& name : scene.graphNames()) {
-        TiXmlElement graph("graph");
-        writeGraph(scene, *scene.graph(name), graph);
-        root.InsertEndChild(graph);
-    }
-    for (const ChannelLink& l : scene.channelLinks()) {
-        TiXmlElement link("channelLink");
-        put(link, "driver", l.driver->identity());
-        put(link, "driverChannel", l.driver->channel(l.driverChannel)->def().name);
-        put(link, "driven", l.driven->identity());
-        put(link, "drivenChannel", l.driven->channel(l.drivenChannel)->def().name);
-        root.InsertEndChild(link);
+    } catch (const Unstorable& unstorable) {
+        reason = "the scene file would not load back (" + unstorable.reason + ")";
+        return false;
     }
 
     TiXmlDocument doc;
-    doc.InsertEndChild(TiXmlDeclaration("1.0", "UTF-8", ""));
+    doc.InsertEndChild(TiXmlDeclaration("1.0", holdsOnlyUtf8(root) ? "UTF-8" : "ISO-8859-1", ""));
     doc.InsertEndChild(root);
     TiXmlPrinter printer;
     printer.SetIndent("  ");
     doc.Accept(&printer);
+
+    // A file that would not load back with every text as it is would lose the scene.
+    TiXmlDocument reread;
+    std::string why;
+    if (!Details::parseSceneXml(printer.Str(), reread, why)) {
+        reason = "the scene file would not load back (" + why + ")";
+        return false;
+    }
+    if (!reread.RootElement() || !sameElement(root, *reread.RootElement(), why)) {
+        reason = "the scene file would not load back (" + why + ")";
+        return false;
+    }
     text = printer.Str();
     return true;
 }

@@ -14,6 +14,10 @@ namespace Details {
 // is no well-formed XML or is refused before parsing.
 bool parseSceneXml(const std::string& text, TiXmlDocument& doc, std::string& reason);
 
+// Whether the text is well-formed UTF-8 (no overlong forms, surrogates or codes past
+// U+10FFFF).
+bool isUtf8(const std::string& text);
+
 } // namespace Details
 } // namespace SceneFile
 } // namespace zolt

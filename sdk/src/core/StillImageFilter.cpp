@@ -1,18 +1,92 @@
 #include "zolt/core/StillImageFilter.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "image/TargaFile.h"
+#include "sdk/HostImage.h"
+#include "zolt/core/FileAliases.h"
+
 namespace zolt {
+
+namespace {
+
+// The image scaled to width x height by nearest pixels, in its own pixel type; null
+// when the host cannot make it.
+Ref<IZtImage> scaled(IZtImage& source, unsigned width, unsigned height)
+{
+    const std::optional<host::PixelType> type = host::ToPixelType(source.Format());
+    if (!type)
+        return {};
+    std::shared_ptr<host::Image> out = host::Image::New(width, height, *type);
+    if (!out)
+        return {};
+    const std::size_t pixel = host::BytesPerPixel(*type);
+    const unsigned sourceWidth = source.Width(), sourceHeight = source.Height();
+    std::vector<unsigned char> from(static_cast<std::size_t>(sourceWidth) * pixel);
+    std::vector<unsigned char> to(static_cast<std::size_t>(width) * pixel);
+    unsigned loaded = sourceHeight; // the source row held in `from`
+    for (unsigned y = 0; y < height; ++y) {
+        const unsigned sy = static_cast<unsigned>(static_cast<unsigned long long>(y) * sourceHeight / height);
+        if (sy != loaded) {
+            if (ZtFailed(source.GetLine(sy, source.Format(), from.data())))
+                return {};
+            loaded = sy;
+        }
+        for (unsigned x = 0; x < width; ++x) {
+            const unsigned sx = static_cast<unsigned>(static_cast<unsigned long long>(x) * sourceWidth / width);
+            std::memcpy(&to[x * pixel], &from[sx * pixel], pixel);
+        }
+        out->SetLine(y, *type, to.data());
+    }
+    return makeRef<Details::HostImage>(std::move(out));
+}
+
+} // namespace
+
+Ref<StillImageFilter> StillImageFilter::fromFile(const FileAliases& aliases, const std::string& file, ZtResult& rc,
+    std::string& reason)
+{
+    std::string path = file;
+    aliases.resolve(file, path);
+    struct stat status {};
+    std::shared_ptr<host::Image> image;
+    if (path.empty() || ::stat(path.c_str(), &status) != 0) {
+        rc = ZTRC_NOTFOUND;
+        reason = "no file " + file + (path.empty() ? std::string() : " (" + std::string(std::strerror(errno)) + ")");
+    } else if (!S_ISREG(status.st_mode) || !(image = host::TargaFile::Load(path))) {
+        rc = ZTRC_FAILED;
+        reason = file + " is no uncompressed true-colour Targa file";
+    } else {
+        rc = ZT_OK;
+        reason.clear();
+    }
+    Ref<IZtImage> held;
+    if (image)
+        held = makeRef<Details::HostImage>(std::move(image));
+    return makeRef<StillImageFilter>(std::move(held), file);
+}
 
 ZtResult StillImageFilter::Generate(int width, int height, void* monitor, IZtImage** image)
 {
-    (void)width;
-    (void)height;
     (void)monitor;
     if (!image)
         return ZTRC_INVALIDARG;
-    *image = image_.get();
+    *image = nullptr;
     if (!image_)
         return ZT_FALSE;
-    image_->addRef();
+    Ref<IZtImage> answer = image_;
+    if (width > 0 && height > 0
+        && (static_cast<unsigned>(width) != image_->Width() || static_cast<unsigned>(height) != image_->Height())) {
+        answer = scaled(*image_, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (!answer)
+            return ZTRC_OUTOFMEMORY;
+    }
+    answer->addRef();
+    *image = answer.get();
     return ZT_OK;
 }
 

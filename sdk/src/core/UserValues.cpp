@@ -55,8 +55,8 @@ std::string encodeLine(const std::string& text)
     return out;
 }
 
-// Every line of a text file (a trailing CR dropped); false with the system's reason when the
-// file cannot be read, a folder included.
+// Every line of a text file as it is, carriage returns included; false with the system's
+// reason when the file cannot be read, a folder included.
 bool readTextLines(const std::string& path, std::vector<std::string>& lines, std::string& reason)
 {
     std::string text;
@@ -67,13 +67,15 @@ bool readTextLines(const std::string& path, std::vector<std::string>& lines, std
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
+        lines.push_back(text.substr(start, end - start));
         start = end + 1;
     }
     return true;
+}
+
+bool endsInReturn(const std::string& line)
+{
+    return !line.empty() && line.back() == '\r';
 }
 
 std::string decodeLine(const std::string& text)
@@ -137,15 +139,19 @@ ZtResult UserValues::setText(const std::string& name, const std::string& text)
 
 void UserValues::changed(const UserValueDef& def)
 {
-    if (def.life == "config" && !configFile_.empty())
-        lastSave_ = saveConfig(configFile_);
+    if (def.life != "config" || configFile_.empty())
+        return;
+    std::string reason;
+    lastSave_ = saveConfig(configFile_, &reason);
+    if (ZtFailed(lastSave_))
+        lastSaveReason_ = reason;
 }
 
 // The file holds one line per value, in the host's command syntax:
 //   uservalue NAME TYPE VALUE
 // with NAME and VALUE quoted (after the line encoding), so that any text reads back
 // exactly.
-ZtResult UserValues::saveConfig(const std::string& path) const
+ZtResult UserValues::saveConfig(const std::string& path, std::string* reason) const
 {
     auto lineOf = [](const UserValueDef& def) {
         return "uservalue " + zt::Quote(encodeLine(def.name)) + ' ' + def.type + ' '
@@ -157,7 +163,8 @@ ZtResult UserValues::saveConfig(const std::string& path) const
         for (const ConfigLine& line : configLines_) {
             const UserValueDef* def = line.owner.empty() ? nullptr : find(line.owner);
             if (def && def->life == "config") {
-                text += lineOf(*def) + '\n';
+                // A line that ended in a carriage return (a CRLF file) keeps its ending.
+                text += lineOf(*def) + (endsInReturn(line.text) ? "\r\n" : "\n");
                 written.insert(def->name);
             } else if (line.owner.empty()) {
                 text += line.text + '\n';
@@ -170,9 +177,12 @@ ZtResult UserValues::saveConfig(const std::string& path) const
         if (def.life == "config" && !written.count(name))
             text += lineOf(def) + '\n';
 
-    std::string reason;
-    if (!Details::replaceFile(path, path + ".tmp", text, reason))
+    std::string why;
+    if (!Details::replaceFile(path, path + ".tmp", text, why)) {
+        if (reason)
+            *reason = "cannot write the file (" + why + ")";
         return ZTRC_FAILED;
+    }
     return ZT_OK;
 }
 
@@ -193,10 +203,12 @@ ZtResult UserValues::loadConfig(const std::string& path, std::vector<ConfigProbl
     std::map<std::string, size_t> lastLine;
     std::string keep = std::exchange(configFile_, std::string());
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string& l = lines[i];
+        // The line is kept as it was; it is read without the carriage return of a CRLF file.
+        kept.push_back({lines[i], ""});
+        const std::string l = endsInReturn(lines[i]) ? lines[i].substr(0, lines[i].size() - 1) : lines[i];
         const int number = static_cast<int>(i + 1);
-        kept.push_back({l, ""});
-        if (l.find_first_not_of(" \t") == std::string::npos || l[l.find_first_not_of(" \t")] == '#')
+        const size_t first = l.find_first_not_of(" \t\r");
+        if (first == std::string::npos || l[first] == '#')
             continue;
         zt::ParsedCommand cmd;
         std::string error;

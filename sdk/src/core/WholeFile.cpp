@@ -1,5 +1,7 @@
 #include "WholeFile.h"
 
+#include "SyncedRename.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <utility>
 
 namespace zolt {
@@ -46,24 +47,64 @@ bool readFile(const std::string& path, std::string& text, std::string& reason)
     return ok;
 }
 
+namespace {
+
+// Creates the temporary file anew (a stale one from an interrupted save is removed
+// first; a link is never followed) with the mode of the file it replaces.
+int createTemporary(const std::string& path, const std::string& temporary)
+{
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0666;
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(temporary.c_str(), flags, mode);
+    if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0)
+        fd = ::open(temporary.c_str(), flags, mode);
+    if (fd >= 0 && mode != 0666)
+        ::fchmod(fd, mode);
+    return fd;
+}
+
+bool writeAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t count = ::write(fd, text.data() + done, text.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            if (count == 0)
+                errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
+} // namespace
+
 bool replaceFile(const std::string& path, const std::string& temporary, const std::string& text,
     std::string& reason)
 {
-    errno = 0;
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out)
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        written = static_cast<bool>(out);
+    const int fd = createTemporary(path, temporary);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
     }
-    if (written && std::rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    const int error = errno;
-    std::remove(temporary.c_str());
-    reason = error != 0 ? std::strerror(error) : "the write failed";
-    return false;
+    int error = 0;
+    if (!writeAll(fd, text) || !syncDescriptor(fd))
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        std::remove(temporary.c_str());
+        reason = std::strerror(error);
+        return false;
+    }
+    syncFolderOf(path);
+    return true;
 }
 
 } // namespace Details

@@ -9,7 +9,9 @@ namespace Details {
 // The bytes of the file; false with the system's reason when it cannot be read, a folder included.
 bool readFile(const std::string& path, std::string& text, std::string& reason);
 
-// Writes text to `temporary` and renames it over `path`; on failure removes the temporary
+// Writes text to `temporary` (made anew, with the mode of the file it replaces), flushes
+// it to the disk and renames it over `path`, then flushes the folder (SyncedRename.h):
+// a power cut leaves the old or the new file whole. On failure removes the temporary
 // file and gives the system's reason (path left untouched).
 bool replaceFile(const std::string& path, const std::string& temporary, const std::string& text,
     std::string& reason);

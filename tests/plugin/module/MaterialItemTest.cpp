@@ -18,13 +18,14 @@ TEST_F(ParvexModuleFixture, NewMaterialItemHasTheFiveFixedInternalChannels)
         const char* name;
         zolt::ChannelType type;
         const char* valueType;
+        const char* storage; // the storage type, recorded by the host and kept in scene files
     };
     const Row rows[] = {
-        {"Vdl.InternalData", zolt::ChannelType::Object, "+Vdl.DataSrv"},
-        {"Vdl.Refresh", zolt::ChannelType::Integer, "integer"},
-        {"pvxName", zolt::ChannelType::String, "string"},
-        {"pvxPath", zolt::ChannelType::String, "string"},
-        {"pvxShadingMode", zolt::ChannelType::Integer, "integer"},
+        {"Vdl.InternalData", zolt::ChannelType::Object, "+Vdl.DataSrv", "+Vdl.DataSrv"},
+        {"Vdl.Refresh", zolt::ChannelType::Integer, "integer", ""},
+        {"pvxName", zolt::ChannelType::String, "string", ""},
+        {"pvxPath", zolt::ChannelType::String, "string", ""},
+        {"pvxShadingMode", zolt::ChannelType::Integer, "integer", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -33,6 +34,7 @@ TEST_F(ParvexModuleFixture, NewMaterialItemHasTheFiveFixedInternalChannels)
         const zolt::Channel* channel = material.raw()->channel(index);
         EXPECT_EQ(channel->def().type, row.type);
         EXPECT_EQ(channel->def().valueType, row.valueType);
+        EXPECT_EQ(channel->def().storage, row.storage);
         EXPECT_TRUE(channel->def().internal);
     }
     // The super type's channel, and none of the per-archive ones.

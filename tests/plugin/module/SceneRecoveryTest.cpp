@@ -12,6 +12,7 @@
 #include "legacy/LegacyBlob.h"
 #include "zolt/core/SceneFile.h"
 #include "zolt/core/ByteBlock.h"
+#include "zolt/core/StillImageFilter.h"
 #include "zolt/server/PackageInstance.h"
 #include "zolt/server/StreamIO.h"
 #include "zolt/server/Value.h"
@@ -269,6 +270,9 @@ TEST_F(SceneRecoveryTest, ItemOfTheOlderReleaseIsConvertedWhenLoaded)
     std::string text;
     ASSERT_TRUE(zolt::SceneFile::write(*scene, text, reason)) << reason;
     EXPECT_NE(text.find(zolt::SceneFile::encodeBlock(block)), std::string::npos);
+    // The channel's storage type goes with it.
+    EXPECT_NE(text.find("name=\"Vdl.InternalData\" type=\"object\" valueType=\"+Vdl.DataSrv\" storage=\"+Vdl.DataSrv\""),
+        std::string::npos);
 }
 
 TEST_F(SceneRecoveryTest, OlderItemWhoseArchiveIsMissingIsAskedForOnce)
@@ -570,4 +574,132 @@ TEST_F(SceneRecoveryTest, LegacyValueCopiesTheRecordItRead)
     EXPECT_NE(first, second);
     EXPECT_TRUE(registered(find(material.GetIdentity())));
     EXPECT_TRUE(registered(find(duplicate.GetIdentity())));
+}
+
+// A still clip given an image file feeds the material's image input. Saved and loaded,
+// the clip has its image again and the bake writes the same bytes; when the file is gone
+// by the next load, the load says so and the clip keeps the file.
+TEST_F(SceneRecoveryTest, StillClipImageSurvivesTheSceneFile)
+{
+    CZtUser_ImageService images;
+    CZtUser_Image pattern;
+    ASSERT_EQ(images.New(pattern, 64, 64, 4, 0), ZT_OK);
+    CZtUser_ImageWrite write(pattern);
+    for (unsigned y = 0; y < 64; ++y)
+        for (unsigned x = 0; x < 64; ++x) {
+            const unsigned char pixel[4] = {static_cast<unsigned char>(x * 4), static_cast<unsigned char>(y * 4),
+                                            static_cast<unsigned char>(x ^ y), 255};
+            write.SetPixel(x, y, 4, pixel);
+        }
+    const std::string still = folder + "/stencil.tga";
+    ASSERT_EQ(images.Save(pattern, still.c_str(), "$Targa", nullptr), ZT_OK);
+
+    CZtUser_Item material = loaded("showcase.pvxar");
+    const std::string id = material.GetIdentity();
+    CZtUser_Item clip = make("videoStill");
+    const std::string clipId = clip.GetIdentity();
+    ZtResult rc = ZTRC_FAILED;
+    std::string reason;
+    zolt::Ref<zolt::StillImageFilter> filter = zolt::StillImageFilter::fromFile(host->aliases(), still, rc, reason);
+    ASSERT_EQ(rc, ZT_OK) << reason;
+    ASSERT_EQ(scene->writeChannel(*clip.raw(), clip.ChannelIndex("imageStack"), "edit", 0.0,
+                  zolt::Value::object(filter)), ZT_OK);
+    CZtUser_ItemGraph reference;
+    ASSERT_TRUE(reference.from(material, "reference"));
+    ASSERT_EQ(reference.AddLink(clip, material), ZT_OK);
+    ASSERT_EQ(run("item.channel stencil " + clipId + " item:" + id), ZT_OK);
+    ASSERT_EQ(run("parvex.activate " + id + " stencil"), ZT_OK);
+    host->evaluator().settle();
+
+    const auto bakedBytes = [&](const CZtUser_Item& item, const std::string& name) {
+        const std::vector<std::string> files = bake(item, name);
+        EXPECT_EQ(files.size(), 1u);
+        std::stringstream bytes;
+        if (!files.empty())
+            bytes << std::ifstream(folder + "/" + name + "/" + files[0], std::ios::binary).rdbuf();
+        return bytes.str();
+    };
+    const std::string before = bakedBytes(material, "before");
+    ASSERT_GT(before.size(), 18u);
+    // The bake shows the clip's pattern, not the grey an input without an image gives.
+    EXPECT_NE(before.find_first_not_of(before[before.size() - 1], 18), std::string::npos);
+
+    const std::string path = save("still.zsc");
+    closeWithFreshKey(path, textChannel(material, "pvxName"));
+    material.clear();
+    clip.clear();
+    std::vector<std::string> problems;
+    zolt::Ref<zolt::Scene> reopened = zolt::SceneFile::load(*host, path, reason, &problems);
+    ASSERT_TRUE(reopened) << reason;
+    scene = reopened;
+    host->evaluator().settle();
+    EXPECT_TRUE(problems.empty());
+    EXPECT_TRUE(bakedBytes(find(id), "after") == before) << "the bake after the reload differs";
+
+    // The file is gone at the next load: the load goes on, names the file, and the clip
+    // keeps the file for the next save.
+    ASSERT_EQ(std::remove(still.c_str()), 0);
+    const std::string again = save("still-again.zsc");
+    ASSERT_EQ(host->closeScene(*scene), ZT_OK);
+    reopened = zolt::SceneFile::load(*host, again, reason, &problems);
+    ASSERT_TRUE(reopened) << reason;
+    scene = reopened;
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find(clipId), std::string::npos) << problems[0];
+    EXPECT_NE(problems[0].find(still), std::string::npos) << problems[0];
+    CZtUser_Item missing = find(clipId);
+    const zolt::Channel* stack = missing.raw()->channel(missing.ChannelIndex("imageStack"));
+    ASSERT_NE(stack, nullptr);
+    auto* kept = dynamic_cast<zolt::StillImageFilter*>(stack->read(zolt::ChannelLayer::Edit, 0.0).object().get());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->file(), still);
+    EXPECT_EQ(kept->image(), nullptr);
+}
+
+// Every text of a scene that holds an archive declared ISO-8859-1: item names, channel
+// names and user names, and string values.
+static std::string everyText(zolt::Scene& scene)
+{
+    std::string out;
+    for (int i = 0; i < scene.itemCount(); ++i) {
+        const zolt::Item& item = *scene.item(i);
+        out += item.identity() + " [" + item.name() + "] [" + item.uniqueName() + "]\n";
+        for (int c = 0; c < item.channelCount(); ++c) {
+            const zolt::Channel& channel = *item.channel(c);
+            const zolt::ChannelDef& def = channel.def();
+            out += "  " + def.name + " [" + def.userName + "]";
+            // The key differs after the reload (the test gives the material a new key), and
+            // so do the temporary export files, which are made anew.
+            if (def.type == zolt::ChannelType::String && def.name != "pvxName" && def.name != "Autoexport.Path")
+                out += " = [" + channel.read(zolt::ChannelLayer::Edit, 0.0).text() + "]";
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+// A scene whose names came from a Latin-1 archive, saved and loaded: every name and value
+// comes back byte for byte (before, the file was declared UTF-8 around Latin-1 bytes and
+// no longer loaded).
+TEST_F(SceneRecoveryTest, LatinOneNamesComeBackByteForByte)
+{
+    CZtUser_Item material = make("Parvex");
+    const std::string id = material.GetIdentity();
+    ASSERT_EQ(run("parvex.load " + id + " " + zt::Quote(fixture("latin1.pvxar"))), ZT_OK);
+    ASSERT_EQ(run("parvex.activate " + id + " couleur"), ZT_OK);
+    ASSERT_EQ(run("parvex.activate " + id + " " + zt::Quote("rugosit\xe9")), ZT_OK);
+    host->evaluator().settle();
+    const std::string before = everyText(*scene);
+    for (const char* latin : {"[Teinte ros\xe9" "e", "[Cr\xe8me br\xfbl\xe9" "e]", "output_rugosit\xe9"})
+        EXPECT_NE(before.find(latin), std::string::npos) << latin << "\n" << before;
+
+    const std::string path = save("latin1.zsc");
+    std::stringstream file;
+    file << std::ifstream(path, std::ios::binary).rdbuf();
+    EXPECT_EQ(file.str().rfind("<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?>", 0), 0u);
+    closeWithFreshKey(path, textChannel(material, "pvxName"));
+    material.clear();
+    open(path);
+    EXPECT_EQ(everyText(*scene), before);
+    EXPECT_EQ(queryInt("parvex.activate " + id + " " + zt::Quote("rugosit\xe9") + " Activated:?"), 1);
 }

@@ -160,8 +160,34 @@ TEST_F(Clips, StillClipShowsAnImageLoadedFromATargaFile)
     EXPECT_EQ(mh, 2);
     CZtUser_ImageFilter filter(still.get());
     CZtUser_Image out;
-    EXPECT_EQ(filter.Generate(64, 64, nullptr, out), ZT_OK);
+    EXPECT_EQ(filter.Generate(3, 2, nullptr, out), ZT_OK);
     EXPECT_EQ(out.raw(), loaded.raw()) << "the image itself, at its own size";
+    // Any other size asked for is the size handed out: the image scaled by nearest pixels.
+    const struct {
+        int width, height;
+    } sizes[] = {{64, 64}, {512, 512}, {7, 1}, {1, 1}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        CZtUser_Image scaled;
+        ASSERT_EQ(filter.Generate(size.width, size.height, nullptr, scaled), ZT_OK);
+        scaled.Size(&w, &h);
+        EXPECT_EQ(w, static_cast<unsigned>(size.width));
+        EXPECT_EQ(h, static_cast<unsigned>(size.height));
+        EXPECT_EQ(scaled.Format(), 4);
+        for (unsigned y = 0; y < h; ++y)
+            for (unsigned x = 0; x < w; ++x) {
+                unsigned char want[4] = {}, have[4] = {};
+                loaded.GetPixel(x * 3 / w, y * 2 / h, 4, want);
+                scaled.GetPixel(x, y, 4, have);
+                ASSERT_EQ(std::vector<unsigned char>(have, have + 4), std::vector<unsigned char>(want, want + 4))
+                    << x << "," << y;
+            }
+    }
+    CZtUser_Image corner;
+    ASSERT_EQ(filter.Generate(64, 64, nullptr, corner), ZT_OK);
+    corner.GetPixel(63, 63, 4, got);
+    EXPECT_EQ(std::vector<unsigned char>(got, got + 4), std::vector<unsigned char>(red, red + 4))
+        << "the bottom-right pixel of the image reaches the bottom-right corner";
 
     const struct {
         const char* what;

@@ -1,8 +1,12 @@
 #pragma once
 // Scene files: a scene saved as versioned XML text and loaded back as a new scene.
 //
-// Format, version 1 (UTF-8 XML; every text is an attribute value, so blanks, line
-// breaks and markup characters in names and strings survive):
+// Format, version 1 (XML; every text is an attribute value, so blanks, line breaks and
+// markup characters in names and strings survive). The file is UTF-8; a scene that
+// holds a text that is no UTF-8 (a name read from an archive declared ISO-8859-1) is
+// written declared ISO-8859-1, where every byte stands for itself, so that every text
+// loads back byte for byte. A save checks that its text reads back with every text as
+// it was before it replaces the file:
 //
 //   <zoltScene version="1">
 //     <item identity="Parvex001" type="Parvex" name="Parvex">
@@ -31,6 +35,9 @@
 //   exactly, strings as they are. An object channel stores its value as "block": the
 //   bytes the value type's stream write gave, two lower-case hex digits per byte; a
 //   channel whose value the host cannot store (no value type) has no "block".
+// - A still clip's image that came from a file is stored as that file, as it was given
+//   ("file" on its "imageStack" channel, in place of "block"); loading reads the file
+//   again. Files written before hold no "file" and load as before.
 // - Each graph lists every item's forward links in order; "at" is the link's place
 //   among the target's reverse links, so both orders come back.
 // - Channel links come in the order they were made.
@@ -63,17 +70,21 @@ namespace SceneFile {
 constexpr int Version = 1;
 
 // Writes the scene as scene file text; false with the reason when an object value
-// cannot be written.
+// cannot be written or the text would not load back as the scene is.
 bool write(Scene& scene, std::string& text, std::string& reason);
 // Writes the scene to a file through a temporary file renamed over it, so a failed
 // save leaves an existing file as it was; false with the reason.
 bool save(Scene& scene, const std::string& path, std::string& reason);
 
 // Loads scene file text as a new current scene of the host; null with the reason
-// when the text is refused (no scene is added then).
-Ref<Scene> read(Host& host, const std::string& text, std::string& reason);
+// when the text is refused (no scene is added then). What the loaded scene lacks (a
+// still clip's image file that is gone: the clip keeps the file but has no image) is
+// listed in problems.
+Ref<Scene> read(Host& host, const std::string& text, std::string& reason,
+    std::vector<std::string>* problems = nullptr);
 // Loads a scene file; null with the reason (the file's path included).
-Ref<Scene> load(Host& host, const std::string& path, std::string& reason);
+Ref<Scene> load(Host& host, const std::string& path, std::string& reason,
+    std::vector<std::string>* problems = nullptr);
 
 // An object value's block as it is stored ("block" attribute), and back; decoding
 // fails for an odd length or a character that is no hex digit.

@@ -44,15 +44,19 @@ public:
     // comments, when the same file is saved again.
     ZtResult loadConfig(const std::string& path, std::vector<ConfigProblem>* problems = nullptr);
     // Writes every "config" value to the file through a temporary file and a rename. Over the
-    // file last loaded, every line it read is kept in place: a value's own line is rewritten,
-    // comments and lines it could not use stay as they were, new values are appended.
-    ZtResult saveConfig(const std::string& path) const;
+    // file last loaded, every line it read is kept in place: a value's own line is rewritten
+    // (with the line's CRLF ending when it had one), comments and lines it could not use stay
+    // as they were, carriage returns included, new values are appended. ZTRC_FAILED, with
+    // the reason when one is asked for, when the file cannot be written.
+    ZtResult saveConfig(const std::string& path, std::string* reason = nullptr) const;
     // Loads the file (when it exists) and keeps it up to date from then on. A path that exists
     // but cannot be read (a folder, no permission) is refused with ZTRC_NOTFOUND.
     ZtResult setConfigFile(const std::string& path, std::vector<ConfigProblem>* problems = nullptr);
     const std::string& configFile() const { return configFile_; }
-    // The result of the last save that a change made (ZT_OK when none failed).
+    // The result of the last save that a change made (ZT_OK when none failed), and the
+    // reason of the last save that failed.
     ZtResult lastSaveResult() const { return lastSave_; }
+    const std::string& lastSaveReason() const { return lastSaveReason_; }
 
     const std::map<std::string, UserValueDef>& all() const { return values_; }
 
@@ -71,6 +75,7 @@ private:
     std::string linesPath_; // the file configLines_ came from
     std::vector<ConfigLine> configLines_;
     ZtResult lastSave_ = ZT_OK;
+    std::string lastSaveReason_;
 };
 
 } // namespace zolt
