@@ -53,7 +53,7 @@ RenderResult* RenderToken::grabResult()
 bool RenderToken::releaseOwnedByEngine(std::uint32_t engineUid)
 {
     RenderResult* result = mRenderResult.load();
-    if (result == nullptr || result->mEngine == nullptr || result->mEngine->mInstanceUid != engineUid)
+    if (result == nullptr || result->mEngine == nullptr || result->mEngineUid != engineUid)
         return false;
     mRenderResult.store(nullptr);
     clearRenderResult(result);
