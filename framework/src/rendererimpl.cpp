@@ -596,7 +596,7 @@ RenderJob* RendererImpl::processJob(RenderJob* head, RenderJob*& lastDone)
     for (RenderJob* job = span.mFirst; lastDone != nullptr && job != nullptr; job = job->mNextJob)
     {
         if (job->mResultsLost)
-            reportFailed(*job, "a computed result could not be stored");
+            reportFailed(*job, "some output came back without a result (out of memory)");
         if (job == lastDone)
             break;
     }
@@ -614,8 +614,8 @@ RenderJob* RendererImpl::finishComplete(const RenderJob::ProcessJobs& span, Rend
             bool lost = false;
             for (const RenderPushIO* pushIO : job->mPushIOs)
             {
+                lost = lost || pushIO->missedOutputs();
                 pushIO->releaseUncomputedTokens();
-                lost = lost || pushIO->mResultLost.load();
             }
             // A result lost on the render thread fails the run: its outputs are computed again by
             // the next one, as after a failed link.

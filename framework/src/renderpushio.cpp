@@ -286,6 +286,15 @@ void RenderPushIO::releaseUncomputedTokens() const
                 output.mRenderToken->canceled();
 }
 
+bool RenderPushIO::missedOutputs() const
+{
+    if (mResultLost.load())
+        return true;
+    return std::any_of(mOutputsByIndex.begin(), mOutputsByIndex.end(), [](const Output* output) {
+        return output != nullptr && !output->mRenderToken->mComputed.load();
+    });
+}
+
 void RenderPushIO::callbackJobComplete()
 {
     const std::uint32_t old = mPendingJobs;

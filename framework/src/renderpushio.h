@@ -91,6 +91,9 @@ public:
     void reflagOutputs() const;
     // Gives up the tokens that were never computed, so that they leave their queues.
     void releaseUncomputedTokens() const;
+    // Once the engine has completed the batch: some output it was asked for came back without a
+    // result (a result lost, or the engine out of memory for its texture).
+    bool missedOutputs() const;
 
     // Engine callbacks (render thread).
     void callbackJobComplete();

@@ -498,6 +498,41 @@ TEST_F(AsyncRender, AFailureOnTheRenderThreadFailsItsRunAndIsReported)
     }
 }
 
+TEST_F(AsyncRender, ALinkThatRunsOutOfMemoryFailsItsRunAndLeavesTheEngineWorking)
+{
+    // Each run brings a new material (a link) with memory failing on the render thread after
+    // that many allocations: the link is interrupted at a different point each time, or the
+    // failure reaches the computation (the engine's textures, the results) instead.
+    const long allowed[] = {0, 1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048};
+    openSample("showcase");
+    for (long count : allowed)
+    {
+        SCOPED_TRACE(count);
+        mRecorder.clear();
+        mGraphs.push_back(&instantiate());
+        dirtyAll(*mGraphs.back());
+        changeRoughness(*mGraphs[0]);
+        mRenderer->push(*mGraphs[0]);
+        mRenderer->push(*mGraphs.back());
+        mCallbacks.failAfter(count, mCallerThread);
+        unsigned int uid = 0;
+        {
+            Watchdog watchdog("a run whose link runs out of memory");
+            uid = mRenderer->run(0, 0);
+        }
+        mCallbacks.failAfter(-1);
+        // Failed and reported, or complete: never a partial run reported as done.
+        const std::vector<unsigned int> failed = mRecorder.failedRuns();
+        if (failed.empty())
+            expectEachOutputOnce(uid, *mGraphs.back());
+        for (unsigned int run : failed)
+            EXPECT_EQ(run, uid);
+        EXPECT_EQ(impl().mCurrentJob, nullptr);
+        expectTokenQueuesDrain();
+        expectSettled();
+    }
+}
+
 TEST_F(AsyncRender, FlushHandsQueuedTexturesBackOnTheRenderThread)
 {
     mRecorder.mGrab = false;
