@@ -256,10 +256,10 @@ TEST_F(AsyncRender, CancellingJobsTheEngineHoldsNeverHangsTheLoop)
         for (std::size_t i = 0; i < uids.size(); ++i)
         {
             const bool canceled = c.canceled < 0 || std::size_t(c.canceled) == i;
+            // A cancelled run completes at most the output in progress when the first was held.
             if (!canceled)
                 expectEachOutputOnce(uids[i], *mGraphs[i]);
             else
-                // Only the output in progress when the first run was cancelled completes.
                 EXPECT_LE(computedBy(uids[i]).size(), i == 0 ? 1u : 0u) << "run " << i;
             EXPECT_FALSE(mRenderer->isPending(uids[i]));
         }
@@ -353,7 +353,9 @@ TEST_F(AsyncRender, ADestroyedInstanceGetsNoCallback)
         // Calls made before the destruction returned are fair; none may follow.
         const std::size_t before = mRecorder.calls().size();
         if (c.latched)
+        {
             EXPECT_EQ(pvxtestLatchRelease(), 0u);
+        }
         {
             Watchdog watchdog(c.name);
             mRenderer->flush();
@@ -404,7 +406,9 @@ TEST_F(AsyncRender, AResultMayOutliveItsRenderer)
         results.clear();
         EXPECT_NE(mCallbacks.watchedFreedOn(), std::thread::id()) << "the texture went back at once";
         if (c.newRenderer)
+        {
             EXPECT_FALSE(engine().mReleasePending.load()) << "nothing was queued with another engine";
+        }
         mRecorder.mGrab = true;
     }
     makeRenderer();
