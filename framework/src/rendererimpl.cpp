@@ -105,6 +105,15 @@ unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
         tail = j;
     }
 
+    if ((flags & 0x6u) != 0 && candidate != nullptr)
+    {
+        // Every re-created job may end up in the failed list on the render thread, which must not
+        // allocate there: room is made here, before anything changes.
+        std::size_t chained = 0;
+        for (RenderJob* j = candidate; j != nullptr; j = j->mNextJob)
+            ++chained;
+        mFailedJobs.reserve(mFailedJobs.size() + mRecreatedJobs.size() + chained);
+    }
     if ((flags & 0x6u) != 0 && candidate != nullptr && candidate->cancel(true))
     {
         mCancelPending = true;
