@@ -16,10 +16,28 @@ namespace Parvora
 namespace Details
 {
 
-std::uint32_t Engine::mLastInstanceUid = 0;
+std::atomic<std::uint32_t> Engine::mLastInstanceUid{0};
 
 namespace
 {
+
+// Engines alive, with their uids, so that a render result can tell whether its engine still lives.
+std::mutex gLiveEnginesMutex;
+std::map<Engine*, std::uint32_t>* gLiveEngines = nullptr;
+
+void registerLiveEngine(Engine* engine, bool live)
+{
+    std::lock_guard<std::mutex> lock(gLiveEnginesMutex);
+    if (!live)
+    {
+        if (gLiveEngines != nullptr)
+            gLiveEngines->erase(engine);
+        return;
+    }
+    if (gLiveEngines == nullptr)
+        gLiveEngines = new std::map<Engine*, std::uint32_t>();
+    (*gLiveEngines)[engine] = engine->mInstanceUid;
+}
 
 template <class Callback>
 ParvexCallbackFn asCallback(Callback callback)
@@ -64,10 +82,21 @@ Engine::Engine(const RenderOptions& options, void* library)
         mDynLoad.switchLibrary(library);
     fillHardResources(mHardResources, options);
     makeLinker();
+    try
+    {
+        registerLiveEngine(this, true);
+    }
+    catch (...)
+    {
+        releaseLinker();
+        throw;
+    }
 }
 
 Engine::~Engine()
 {
+    // From here on, results destroyed elsewhere release their textures themselves.
+    registerLiveEngine(this, false);
     releaseLinker();
     freeBinary(0);
     freeBinary(1);
@@ -161,6 +190,29 @@ void Engine::enqueueRelease(const TextureAgnostic& texture, ParvexContext_* cont
     mReleasePending.store(true);
 }
 
+bool Engine::enqueueIfLive(Engine* engine, std::uint32_t engineUid, const TextureAgnostic& texture,
+                           ParvexContext_* context, TextureReleaseFn release)
+{
+    // Held while queueing: the engine cannot go (and drain its queue) in between.
+    std::lock_guard<std::mutex> lock(gLiveEnginesMutex);
+    if (gLiveEngines == nullptr)
+        return false;
+    auto found = gLiveEngines->find(engine);
+    if (found == gLiveEngines->end() || found->second != engineUid)
+        return false;
+    engine->enqueueRelease(texture, context, release);
+    return true;
+}
+
+void Engine::releaseNow(const TextureAgnostic& texture, ParvexContext_* context, TextureReleaseFn release)
+{
+    if (texture.mTexture.pixels == nullptr)
+        return;
+    if (release == nullptr)
+        release = DynLoad().get<DynLoad::ContextTextureRelease>();
+    release(context, &texture.mTexture);
+}
+
 void Engine::releaseTextures()
 {
     if (!mContext || !mReleasePending.load())
@@ -228,6 +280,7 @@ void Engine::outputCompletedCallback(ParvexHandle_* handle, std::uint32_t output
     catch (...)
     {
         release(context, &texture.mTexture);
+        pushIO->mResultLost = true;
         return;
     }
     try

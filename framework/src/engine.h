@@ -88,6 +88,13 @@ public:
     void releaseEngine();
     // Any thread: queues a texture for release by the library and context that made it.
     void enqueueRelease(const TextureAgnostic& texture, ParvexContext_* context, TextureReleaseFn release);
+    // Any thread: queues the texture with that engine when it still lives (the same object with
+    // the same uid); false, with nothing done, when it is gone.
+    static bool enqueueIfLive(Engine* engine, std::uint32_t engineUid, const TextureAgnostic& texture,
+                              ParvexContext_* context, TextureReleaseFn release);
+    // Any thread: hands the texture back at once, through its library's release (the linked
+    // engine's when none is given). For results that outlive their engine.
+    static void releaseNow(const TextureAgnostic& texture, ParvexContext_* context, TextureReleaseFn release);
 
     // Render thread: links every graph of the jobs from first to last into a new engine binary and
     // replaces the engine handle. False when the new handle could not be made: the previous handle
@@ -114,7 +121,8 @@ public:
     // Fills a hard-resources record from render options.
     static void fillHardResources(ParvexHardResources_& resources, const RenderOptions& options);
 
-    static std::uint32_t mLastInstanceUid;
+    // Engines may be made on several threads at once.
+    static std::atomic<std::uint32_t> mLastInstanceUid;
 
     std::uint32_t mInstanceUid;
     DynLoad mDynLoad;

@@ -103,6 +103,53 @@ void restore(GraphBinary& binary, const Translation& t)
     }
 }
 
+// Undoes a link that an exception (memory) interrupts, so that the render thread can fail the run
+// and go on: before the swap the previous handle keeps running with the uids, indices and binary
+// it was linked with; after the swap the graphs are marked unlinked, so that their next push
+// links again.
+class LinkRollback
+{
+public:
+    LinkRollback(Engine& engine, const LinkGraphs& graphs, const vector<Translation>& previous)
+        : mEngine(engine), mGraphs(graphs), mPrevious(previous)
+    {
+    }
+    LinkRollback(const LinkRollback&) = delete;
+    LinkRollback& operator=(const LinkRollback&) = delete;
+    ~LinkRollback()
+    {
+        if (mDone)
+            return;
+        mEngine.mCurrentLinkContext = nullptr;
+        if (mSwapped)
+        {
+            for (const shared_ptr<GraphState>& state : mGraphs.mGraphs)
+                state->mBinary->mLinked = false;
+            return;
+        }
+        if (mTarget >= 0)
+        {
+            alignedFree(mEngine.mBinaries[mTarget].mData);
+            mEngine.mBinaries[mTarget] = Engine::Binary();
+        }
+        // Same sizes: the copies reuse the vectors' storage.
+        for (std::size_t i = 0; i < mPrevious.size(); ++i)
+            restore(*mGraphs.mGraphs[i]->mBinary, mPrevious[i]);
+    }
+
+    // The binary slot the new binary goes to.
+    int mTarget = -1;
+    // The new handle replaced the previous one.
+    bool mSwapped = false;
+    // Finished (or failed) without an exception.
+    bool mDone = false;
+
+private:
+    Engine& mEngine;
+    const LinkGraphs& mGraphs;
+    const vector<Translation>& mPrevious;
+};
+
 } // namespace
 
 bool Engine::link(RenderJob* first, RenderJob* last)
@@ -117,6 +164,7 @@ bool Engine::link(RenderJob* first, RenderJob* last)
     }
 
     vector<Translation> previous;
+    LinkRollback rollback(*this, graphs, previous);
     previous.reserve(graphs.mGraphs.size());
     ::parvexLinkerHandleSelectOutputs(mLinkerHandle, 2, 0);
     for (const shared_ptr<GraphState>& state : graphs.mGraphs)
@@ -154,6 +202,7 @@ bool Engine::link(RenderJob* first, RenderJob* last)
     int target = 0;
     if (mHandle != nullptr && mBinaries[0].mData != nullptr)
         target = 1;
+    rollback.mTarget = target;
     const void* data = nullptr;
     std::uint64_t size = 0;
     ::parvexLinkerHandleLink(mLinkerHandle, &data, &size);
@@ -185,6 +234,7 @@ bool Engine::link(RenderJob* first, RenderJob* last)
         freeBinary(target);
         for (std::size_t i = 0; i < graphs.mGraphs.size(); ++i)
             restore(*graphs.mGraphs[i]->mBinary, previous[i]);
+        rollback.mDone = true;
         return false;
     }
     mDynLoad.get<DynLoad::HandleSetUserData>()(handle, this);
@@ -200,7 +250,9 @@ bool Engine::link(RenderJob* first, RenderJob* last)
         }
         mHandle = handle;
     }
+    rollback.mSwapped = true;
     fillIndices(graphs);
+    rollback.mDone = true;
     return true;
 }
 

@@ -13,7 +13,7 @@ namespace Parvora
 namespace Details
 {
 
-std::uint32_t gGraphInstanceUid = 0;
+std::atomic<std::uint32_t> gGraphInstanceUid{0};
 
 GraphState::GraphState(GraphInstance& instance)
     : mUid((++gGraphInstanceUid) | 0x80000000u), mBinary(newObject<GraphBinary>(instance))

@@ -12,8 +12,10 @@
 #include "linkdata.h"
 #include "sparsevector.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace Parvora
 {
@@ -25,8 +27,9 @@ namespace Details
 
 class DeltaState;
 
-// Last graph-state counter used; separate from the graph instances' counter.
-extern std::uint32_t gGraphInstanceUid;
+// Last graph-state counter used; separate from the graph instances' counter. Renderers on
+// several threads make graph states at once.
+extern std::atomic<std::uint32_t> gGraphInstanceUid;
 
 class GraphState
 {
@@ -46,6 +49,12 @@ public:
     Utils::SparseVectorPtr<StringValue> mStrings;
     vector<OutputState> mOutputs;
     std::unique_ptr<GraphBinary, deleter<GraphBinary>> mBinary;
+    // Held while the render thread hands one of the instance's outputs to the integration, and
+    // while the instance is being destroyed: no callback sees a destroyed instance. Recursive, so
+    // that a callback may destroy its own instance.
+    std::recursive_mutex mCallbackMutex;
+    // The graph instance is destroyed: its outputs get no more callbacks. Guarded by mCallbackMutex.
+    bool mInstanceGone = false;
 };
 
 } // namespace Details

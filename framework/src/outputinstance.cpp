@@ -46,11 +46,13 @@ bool OutputInstance::queueRender()
 
 void OutputInstance::push(const shared_ptr<Details::RenderToken>& token)
 {
+    std::lock_guard<std::mutex> lock(mTokensMutex);
     mRenderTokens.push_back(token);
 }
 
 RenderResultPtr OutputInstance::grabResult()
 {
+    std::lock_guard<std::mutex> lock(mTokensMutex);
     while (!mRenderTokens.empty() && mRenderTokens.front()->canRemove())
         mRenderTokens.pop_front();
     for (const shared_ptr<Details::RenderToken>& token : mRenderTokens)
@@ -63,6 +65,7 @@ RenderResultPtr OutputInstance::grabResult()
 
 void OutputInstance::releaseTokensOwnedByEngine(std::uint32_t engineUid)
 {
+    std::lock_guard<std::mutex> lock(mTokensMutex);
     for (auto token = mRenderTokens.begin(); token != mRenderTokens.end();)
     {
         if ((*token)->releaseOwnedByEngine(engineUid))

@@ -22,4 +22,6 @@ bool RenderCallbacks::runRenderProcess(void (*)(void*), void*)
 
 void RenderCallbacks::fillParvexDevice(ParvexEngineIDEnum, ParvexDevice_*) {}
 
+void RenderCallbacks::runFailed(unsigned int, unsigned long, const char*) {}
+
 } // namespace Parvora

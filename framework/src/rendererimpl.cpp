@@ -16,7 +16,7 @@ namespace Details
 RendererImpl::RendererImpl(const RenderOptions& options, void* engineLibrary)
     : mEngine(options, engineLibrary), mCurrentJob(nullptr), mRenderState(NotRunning), mHold(false),
       mCancelPending(false), mForceRun(false), mExitRequested(false), mWaitingDone(false), mLaunched(false),
-      mCallbacks(nullptr), mJobCounter(0), mLoopActive(false)
+      mCallbacks(nullptr), mJobCounter(0), mLoopActive(false), mReleaseRequested(false)
 {
 }
 
@@ -30,7 +30,8 @@ RendererImpl::~RendererImpl()
             mEngine.stop();
         }
     }
-    flush();
+    // Ending the loop below hands the queued textures back.
+    finishWork();
     mStates.releaseRenderResults(mEngine.mInstanceUid);
     exitRender();
     // A job never launched gives its outputs back to their instances.
@@ -98,11 +99,21 @@ unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
     RenderJob* tail = nullptr;
     for (RenderJob* j = mCurrentJob; j != nullptr; j = j->mNextJob)
     {
-        if (candidate == nullptr && !j->mCanceled && ((flags & 0x8u) == 0 || j->mState != RenderJob::Computing))
+        if (candidate == nullptr && !j->mCanceled && j->mState != RenderJob::Done &&
+            ((flags & 0x8u) == 0 || j->mState != RenderJob::Computing))
             candidate = j;
         tail = j;
     }
 
+    if ((flags & 0x6u) != 0 && candidate != nullptr)
+    {
+        // Every re-created job may end up in the failed list on the render thread, which must not
+        // allocate there: room is made here, before anything changes.
+        std::size_t chained = 0;
+        for (RenderJob* j = candidate; j != nullptr; j = j->mNextJob)
+            ++chained;
+        mFailedJobs.reserve(mFailedJobs.size() + mRecreatedJobs.size() + chained);
+    }
     if ((flags & 0x6u) != 0 && candidate != nullptr && candidate->cancel(true))
     {
         mCancelPending = true;
@@ -237,13 +248,35 @@ void RendererImpl::resume()
         launchRender();
 }
 
-void RendererImpl::flush()
+void RendererImpl::finishWork()
 {
     resume();
     waitRender();
     cleanup();
-    // The loop is idle: hand back the textures whose results were dropped since its last pass.
-    mEngine.releaseTextures();
+}
+
+void RendererImpl::flush()
+{
+    finishWork();
+    // The loop is idle: it hands back the textures whose results were dropped since its last
+    // pass, on its own thread like every other engine call.
+    std::unique_lock<std::mutex> lock(mMutex);
+    if (!mEngine.mReleasePending.load() || !mLaunched)
+        return;
+    mReleaseRequested = true;
+    if (mRenderState == Waiting)
+        mWakeCond.notify_one();
+    const bool launch = mRenderState == NotRunning && claimLaunch();
+    lock.unlock();
+    if (launch)
+        launchRender();
+    lock.lock();
+    while (mReleaseRequested)
+    {
+        mWaitingDone = true;
+        mDoneCond.wait(lock);
+        mWaitingDone = false;
+    }
 }
 
 void RendererImpl::waitRender()
@@ -274,7 +307,8 @@ void RendererImpl::setRenderCallbacks(RenderCallbacks* callbacks)
 
 bool RendererImpl::switchEngineLibrary(void* engineLibrary)
 {
-    flush();
+    // Ending the loop below hands the queued textures back.
+    finishWork();
     // A job still being built refers to graph states that are about to go.
     if (!mJobs.empty() && mJobs.back()->mState == RenderJob::Building)
     {
@@ -317,7 +351,10 @@ void RendererImpl::cleanup()
     }
     for (RenderJob* job : failed)
     {
-        recoverFailedJob(*job);
+        if (job->mLinkFailed)
+            recoverFailedJob(*job);
+        else
+            reflagOutputs(*job);
         deleteObject(job);
     }
     for (;;)
@@ -332,8 +369,22 @@ void RendererImpl::cleanup()
         mJobs.pop_front();
         if (front->mLinkFailed)
             recoverFailedJob(*front);
+        else if (front->mResultsLost)
+            reflagOutputs(*front);
         deleteObject(front);
     }
+}
+
+void RendererImpl::reflagOutputs(const RenderJob& job)
+{
+    for (const RenderPushIO* pushIO : job.mPushIOs)
+        for (const RenderPushIO::Instance* instance : pushIO->mInstances)
+        {
+            if (mStates.getInstanceFromUid(instance->mInstanceUid) == nullptr)
+                continue;
+            for (const RenderPushIO::Output& output : instance->mOutputs)
+                output.mOutputInstance->flagAsDirty();
+        }
 }
 
 void RendererImpl::recoverFailedJob(RenderJob& job)
@@ -446,7 +497,7 @@ void RendererImpl::retireUpTo(RenderJob* newHead)
         {
             mRecreatedJobs.erase(std::find(mRecreatedJobs.begin(), mRecreatedJobs.end(), job));
             // The caller's side recovers a failed job's states before it goes.
-            if (job->mLinkFailed)
+            if (job->mLinkFailed || job->mResultsLost)
                 mFailedJobs.push_back(job);
             else
                 deleteObject(job);
@@ -472,6 +523,13 @@ void RendererImpl::renderLoop(bool threaded)
             retireUpTo(newHead);
             advanced = false;
         }
+        if (mReleaseRequested)
+        {
+            lock.unlock();
+            mEngine.releaseTextures();
+            lock.lock();
+            mReleaseRequested = false;
+        }
         if (!mExitRequested && !mHold && mCurrentJob != nullptr)
         {
             mRenderState = Rendering;
@@ -489,6 +547,7 @@ void RendererImpl::renderLoop(bool threaded)
         {
             mEngine.releaseEngine();
             mExitRequested = false;
+            mReleaseRequested = false;
             threaded = false;
         }
         if (mWaitingDone)
@@ -508,25 +567,70 @@ void RendererImpl::renderLoop(bool threaded)
 RenderJob* RendererImpl::processJob(RenderJob* head, RenderJob*& lastDone)
 {
     RenderJob::ProcessJobs span(head);
-    const bool canceled = mCancelPending.exchange(false);
-    const bool enqueued = span.enqueue();
-    if (span.mNeedLink && !mEngine.link(span.mFirst, span.mLast))
-        abandonSpan(span.mFirst, span.mLast);
-    if (mEngine.hasHandle())
+    try
     {
-        Computation computation(mEngine, canceled || enqueued);
-        if (canceled || enqueued)
-            span.pull(computation);
-        if (!mCancelPending.load())
-            computation.run();
+        const bool canceled = mCancelPending.exchange(false);
+        const bool enqueued = span.enqueue();
+        if (span.mNeedLink && !mEngine.link(span.mFirst, span.mLast))
+            abandonSpan(span.mFirst, span.mLast);
+        if (mEngine.hasHandle())
+        {
+            const bool flushFirst = canceled || enqueued;
+            // The flush drops the work of every job in the engine, not only of the span's.
+            if (flushFirst)
+                span.coverEngineWork();
+            Computation computation(mEngine, flushFirst);
+            if (flushFirst)
+                span.pull(computation);
+            if (!mCancelPending.load())
+                computation.run();
+        }
     }
+    catch (const std::exception& failure)
+    {
+        failSpan(span, failure.what());
+    }
+    catch (...)
+    {
+        failSpan(span, "unknown failure on the render thread");
+    }
+    RenderJob* newHead = nullptr;
+    {
+        // Finishing a job and a caller's cancel of it exclude each other: each token loses one
+        // live push, once.
+        std::lock_guard<std::mutex> lock(mMutex);
+        newHead = finishComplete(span, lastDone);
+    }
+    // The finished jobs stay until this thread retires them.
+    for (RenderJob* job = span.mFirst; lastDone != nullptr && job != nullptr; job = job->mNextJob)
+    {
+        if (job->mResultsLost)
+            reportFailed(*job, "some output came back without a result (out of memory)");
+        if (job == lastDone)
+            break;
+    }
+    return newHead;
+}
+
+RenderJob* RendererImpl::finishComplete(const RenderJob::ProcessJobs& span, RenderJob*& lastDone)
+{
     for (RenderJob* job = span.mFirst; job != nullptr;)
     {
         if (!job->isComplete())
             return job;
         if (!job->mCanceled)
+        {
+            bool lost = false;
             for (const RenderPushIO* pushIO : job->mPushIOs)
+            {
+                lost = lost || pushIO->missedOutputs();
                 pushIO->releaseUncomputedTokens();
+            }
+            // A result lost on the render thread fails the run: its outputs are computed again by
+            // the next one, as after a failed link.
+            if (lost)
+                job->mResultsLost = true;
+        }
         job->mState = RenderJob::Done;
         lastDone = job;
         RenderJob* next = job->mNextJob;
@@ -537,8 +641,24 @@ RenderJob* RendererImpl::processJob(RenderJob* head, RenderJob*& lastDone)
     return nullptr;
 }
 
+void RendererImpl::reportFailed(const RenderJob& job, const char* reason)
+{
+    if (job.mCallbacks == nullptr)
+        return;
+    try
+    {
+        job.mCallbacks->runFailed(job.mUid, static_cast<unsigned long>(job.mUserData), reason);
+    }
+    catch (...)
+    {
+        // A failing report changes nothing of the run's outcome.
+    }
+}
+
 void RendererImpl::abandonSpan(RenderJob* first, RenderJob* last)
 {
+    // A caller may cancel the same jobs at the same time.
+    std::lock_guard<std::mutex> lock(mMutex);
     for (RenderJob* job = first; job != nullptr; job = job->mNextJob)
     {
         job->mLinkFailed = true;
@@ -546,6 +666,21 @@ void RendererImpl::abandonSpan(RenderJob* first, RenderJob* last)
         for (RenderPushIO* pushIO : job->mPushIOs)
             pushIO->mFlags |= RenderPushIO::Enqueued | RenderPushIO::InputsPushed | RenderPushIO::InputsComplete;
         if (job == last)
+            break;
+    }
+}
+
+void RendererImpl::failSpan(RenderJob::ProcessJobs& span, const char* reason)
+{
+    // Nothing the engine holds of the pass may call back into the jobs that go.
+    if (mEngine.hasHandle())
+        mEngine.flush();
+    span.coverEngineWork();
+    abandonSpan(span.mFirst, span.mLast);
+    for (RenderJob* job = span.mFirst; job != nullptr; job = job->mNextJob)
+    {
+        reportFailed(*job, reason);
+        if (job == span.mLast)
             break;
     }
 }

@@ -9,6 +9,7 @@
 #include <parvex/framework/renderoptions.h>
 
 #include "engine.h"
+#include "renderjob.h"
 #include "states.h"
 
 #include <atomic>
@@ -81,14 +82,20 @@ public:
     vector<RenderJob*> mFailedJobs;
     // A render loop runs or is about to: no second one is launched. Guarded by mMutex.
     bool mLoopActive;
+    // The caller asks the loop to hand back the queued textures on its thread. Guarded by mMutex.
+    bool mReleaseRequested;
 
 private:
+    // Resumes the loop, waits until it is idle and frees the jobs it has passed.
+    void finishWork();
     // Frees the finished jobs the render loop has passed.
     void cleanup();
     // Drops a job that was never launched; its outputs are computed by a later job.
     void forgetJob(RenderJob* job);
     // A job whose link failed: its graph states and outputs are set to be pushed again.
     void recoverFailedJob(RenderJob& job);
+    // A job that lost results: its outputs (on live instances) are computed again by the next run.
+    void reflagOutputs(const RenderJob& job);
     // With mMutex held: true while the render loop has work or works.
     bool busy() const;
     // With mMutex held: claims the launch; false when a loop is launched already.
@@ -104,6 +111,14 @@ private:
     void retireUpTo(RenderJob* newHead);
     // Link failed: the span's jobs compute nothing and their outputs stay dirty.
     void abandonSpan(RenderJob* first, RenderJob* last);
+    // An exception left the pass: the engine drops the span's work, its jobs compute nothing more
+    // (their outputs stay dirty, as after a failed link) and each run is reported failed.
+    void failSpan(RenderJob::ProcessJobs& span, const char* reason);
+    // With mMutex held: marks the span's complete jobs done, up to the first incomplete one (the
+    // next head, answered); marks those that lost a result.
+    RenderJob* finishComplete(const RenderJob::ProcessJobs& span, RenderJob*& lastDone);
+    // Tells the job's callbacks that its run failed on the render thread.
+    void reportFailed(const RenderJob& job, const char* reason);
 };
 
 } // namespace Details

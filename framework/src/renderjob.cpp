@@ -14,13 +14,13 @@ namespace Details
 
 RenderJob::RenderJob(unsigned int uid, RenderCallbacks* callbacks)
     : mUid(uid | 0x80000000u), mUserData(0), mState(Building), mCanceled(false), mNextJob(nullptr),
-      mCallbacks(callbacks), mEngine(nullptr), mRecreated(false), mRetired(false), mLinkFailed(false)
+      mCallbacks(callbacks), mEngine(nullptr), mRecreated(false), mRetired(false), mLinkFailed(false), mResultsLost(false)
 {
 }
 
 RenderJob::RenderJob(const RenderJob& source, DuplicateJob& duplicate, RenderCallbacks* callbacks)
     : mUid(source.mUid), mUserData(source.mUserData), mState(Building), mCanceled(false), mNextJob(nullptr),
-      mLinkGraphs(duplicate.mLinkGraphs), mCallbacks(callbacks), mEngine(nullptr), mRecreated(true), mRetired(false), mLinkFailed(false)
+      mLinkGraphs(duplicate.mLinkGraphs), mCallbacks(callbacks), mEngine(nullptr), mRecreated(true), mRetired(false), mLinkFailed(false), mResultsLost(false)
 {
     for (const RenderPushIO* pushIO : source.mPushIOs)
     {
@@ -77,9 +77,10 @@ bool RenderJob::cancel(bool chain)
     RenderJob* next = mNextJob;
     if (chain && next != nullptr)
         nextAnswer = next->cancel(true);
-    if (mCanceled)
+    // A job the loop has finished gave up its uncomputed tokens already. Tested and set in one
+    // step: a job is cancelled once, so each token loses one live push per cancel.
+    if (mState == Done || mCanceled.exchange(true))
         return nextAnswer;
-    mCanceled = true;
     for (auto pushIO = mPushIOs.rbegin(); pushIO != mPushIOs.rend(); ++pushIO)
         (*pushIO)->cancel();
     return true;
@@ -133,6 +134,15 @@ bool RenderJob::needResume() const
         return false;
     const std::size_t i = firstNonComplete();
     return i < mPushIOs.size() && (mPushIOs[i]->mFlags & RenderPushIO::Enqueued) != 0;
+}
+
+bool RenderJob::hasEngineWork() const
+{
+    const bool canceled = mCanceled;
+    for (const RenderPushIO* pushIO : mPushIOs)
+        if ((pushIO->mFlags & RenderPushIO::Enqueued) != 0 && pushIO->isComplete(canceled) == 0)
+            return true;
+    return false;
 }
 
 bool RenderJob::enqueueProcess(ProcessJobs& span)
@@ -211,6 +221,18 @@ bool RenderJob::ProcessJobs::enqueue()
             break;
     }
     return true;
+}
+
+void RenderJob::ProcessJobs::coverEngineWork()
+{
+    bool pastLast = false;
+    for (RenderJob* job = mFirst; job != nullptr; job = job->mNextJob)
+    {
+        if (pastLast && job->hasEngineWork())
+            mLast = job;
+        if (job == mLast)
+            pastLast = true;
+    }
 }
 
 void RenderJob::ProcessJobs::pull(Computation& computation) const

@@ -46,6 +46,9 @@ public:
         explicit ProcessJobs(RenderJob* job) : mFirst(job), mLast(job), mNeedLink(false), mEnqueuedAny(false) {}
         // False when nothing new can be enqueued.
         bool enqueue();
+        // Widens the span over every later job that still has work in the engine: a pass that
+        // flushes the engine must pull them all again, or their work would be lost.
+        void coverEngineWork();
         void pull(Computation& computation) const;
 
         RenderJob* mFirst;
@@ -73,6 +76,8 @@ public:
     bool enqueueProcess(ProcessJobs& span);
     std::size_t firstNonComplete() const;
     bool needResume() const;
+    // Some batch was handed to the engine and is not complete yet (cancelled or not).
+    bool hasEngineWork() const;
     // Drops the pushes of graph instances that are no longer in the state table.
     void dropDeleted(const States& states);
 
@@ -92,6 +97,8 @@ public:
     bool mRetired;
     // Its link failed: nothing was computed and its outputs must be computed again.
     std::atomic<bool> mLinkFailed;
+    // A computed result could not be stored: its outputs must be computed again.
+    std::atomic<bool> mResultsLost;
 };
 
 } // namespace Details

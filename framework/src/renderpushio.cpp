@@ -29,10 +29,10 @@ bool RenderPushIO::Instance::hasOutputs() const
                        [](const Output& output) { return !output.mRenderToken->mComputed.load(); });
 }
 
-RenderPushIO::RenderPushIO(RenderJob& job) : mRenderJob(job), mFlags(0), mPendingJobs(0) {}
+RenderPushIO::RenderPushIO(RenderJob& job) : mRenderJob(job), mFlags(0), mPendingJobs(0), mResultLost(false) {}
 
 RenderPushIO::RenderPushIO(RenderJob& job, const RenderPushIO& source, DuplicateJob& duplicate)
-    : mRenderJob(job), mFlags(0), mPendingJobs(0)
+    : mRenderJob(job), mFlags(0), mPendingJobs(0), mResultLost(false)
 {
     for (const Instance* s : source.mInstances)
     {
@@ -87,7 +87,7 @@ bool RenderPushIO::push(GraphState& state, const GraphInstance& instance)
         if (!output.mEnabled || !output.queueRender())
             continue;
         shared_ptr<RenderToken> token(newObject<RenderToken>());
-        pushed->mOutputs.push_back(Output{std::uint32_t(i), token, &instance, &output});
+        pushed->mOutputs.push_back(Output{std::uint32_t(i), token, &instance, &output, &state});
         output.push(token);
     }
     if (pushed->mOutputs.empty())
@@ -286,6 +286,15 @@ void RenderPushIO::releaseUncomputedTokens() const
                 output.mRenderToken->canceled();
 }
 
+bool RenderPushIO::missedOutputs() const
+{
+    if (mResultLost.load())
+        return true;
+    return std::any_of(mOutputsByIndex.begin(), mOutputsByIndex.end(), [](const Output* output) {
+        return output != nullptr && !output->mRenderToken->mComputed.load();
+    });
+}
+
 void RenderPushIO::callbackJobComplete()
 {
     const std::uint32_t old = mPendingJobs;
@@ -305,7 +314,10 @@ void RenderPushIO::callbackOutputComplete(unsigned int engineIndex, RenderResult
         return;
     }
     output->mRenderToken->fill(result);
-    if (mRenderJob.mCallbacks != nullptr)
+    if (mRenderJob.mCallbacks == nullptr)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(output->mGraphState->mCallbackMutex);
+    if (!output->mGraphState->mInstanceGone)
         mRenderJob.mCallbacks->outputComputed(mRenderJob.mUid, static_cast<unsigned long>(mRenderJob.mUserData),
                                               output->mGraphInstance, output->mOutputInstance);
 }

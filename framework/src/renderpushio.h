@@ -9,6 +9,7 @@
 #include "deltastate.h"
 #include "rendertoken.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Parvora
@@ -47,6 +48,9 @@ public:
         shared_ptr<RenderToken> mRenderToken;
         const GraphInstance* mGraphInstance;
         OutputInstance* mOutputInstance;
+        // The instance's graph state, kept alive by the job's link graphs; tells whether the
+        // instance still lives.
+        GraphState* mGraphState;
     };
 
     // One push of one graph instance.
@@ -87,6 +91,9 @@ public:
     void reflagOutputs() const;
     // Gives up the tokens that were never computed, so that they leave their queues.
     void releaseUncomputedTokens() const;
+    // Once the engine has completed the batch: some output it was asked for came back without a
+    // result (a result lost, or the engine out of memory for its texture).
+    bool missedOutputs() const;
 
     // Engine callbacks (render thread).
     void callbackJobComplete();
@@ -97,6 +104,8 @@ public:
     vector<Instance*> mInstances;
     vector<const Output*> mOutputsByIndex;
     std::uint32_t mPendingJobs;
+    // Render thread: a computed output's result could not be made (memory): the run failed.
+    std::atomic<bool> mResultLost;
 };
 
 } // namespace Details

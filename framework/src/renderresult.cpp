@@ -7,7 +7,8 @@ namespace Parvora
 
 RenderResult::RenderResult(const TextureAgnostic& texture, ParvexContext_* context, Details::Engine* engine,
                            TextureReleaseFn release)
-    : mTexture(texture), mOwned(true), mContext(context), mEngine(engine), mRelease(release)
+    : mTexture(texture), mOwned(true), mContext(context), mEngine(engine), mRelease(release),
+      mEngineUid(engine != nullptr ? engine->mInstanceUid : 0)
 {
 }
 
@@ -17,7 +18,8 @@ RenderResult::~RenderResult()
     {
         try
         {
-            mEngine->enqueueRelease(mTexture, mContext, mRelease);
+            if (!Details::Engine::enqueueIfLive(mEngine, mEngineUid, mTexture, mContext, mRelease))
+                Details::Engine::releaseNow(mTexture, mContext, mRelease);
         }
         catch (...)
         {

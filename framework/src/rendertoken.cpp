@@ -53,9 +53,11 @@ RenderResult* RenderToken::grabResult()
 bool RenderToken::releaseOwnedByEngine(std::uint32_t engineUid)
 {
     RenderResult* result = mRenderResult.load();
-    if (result == nullptr || result->mEngine == nullptr || result->mEngine->mInstanceUid != engineUid)
+    if (result == nullptr || result->mEngine == nullptr || result->mEngineUid != engineUid)
         return false;
-    mRenderResult.store(nullptr);
+    // Taken by nobody else meanwhile: only then is it this call's to destroy.
+    if (!mRenderResult.compare_exchange_strong(result, nullptr))
+        return false;
     clearRenderResult(result);
     return true;
 }

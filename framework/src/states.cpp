@@ -34,7 +34,16 @@ GraphInstance* States::getInstanceFromUid(std::uint32_t uid) const
 
 void States::notifyDeleted(std::uint32_t uid)
 {
-    mInstances.erase(uid);
+    auto found = mInstances.find(uid);
+    if (found == mInstances.end())
+        return;
+    {
+        // Waits for a callback in progress; later ones are withheld.
+        GraphState& state = *found->second.graphState;
+        std::lock_guard<std::recursive_mutex> lock(state.mCallbackMutex);
+        state.mInstanceGone = true;
+    }
+    mInstances.erase(found);
 }
 
 void States::clear()

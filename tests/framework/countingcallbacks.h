@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 namespace ParvoraTest
@@ -19,9 +21,10 @@ public:
     {
         std::lock_guard<std::mutex> lock(mMutex);
         ++mAllocCalls;
-        if (mFailAfter == 0)
+        const bool spared = mSpared != std::thread::id() && mSpared == std::this_thread::get_id();
+        if (mFailAfter == 0 && !spared)
             return nullptr;
-        if (mFailAfter > 0)
+        if (mFailAfter > 0 && !spared)
             --mFailAfter;
         void* block = GlobalCallbacks::memoryAlloc(size, alignment);
         if (block == nullptr)
@@ -38,16 +41,44 @@ public:
         if (pointer == nullptr)
             return;
         ++mFrees;
+        if (pointer == mWatched)
+            mWatchedFreedOn = std::this_thread::get_id();
         if (mLive.erase(pointer) == 0)
             ++mForeignFrees;
         GlobalCallbacks::memoryFree(pointer);
     }
 
-    // Lets count more allocations succeed, then answers null; -1 never fails.
-    void failAfter(long count)
+    // The render cache is switched on when a hook is set; the engine's evict calls (on the thread
+    // computing) run the hook. Set before the renderer makes its engine context.
+    unsigned int getEnabledMask() const override { return mOnEvict ? 1u : 0u; }
+    void renderCacheEvict(std::uint64_t, const void*, std::size_t) override
+    {
+        if (mOnEvict)
+            mOnEvict();
+    }
+    std::function<void()> mOnEvict;
+
+    // Lets count more allocations succeed, then answers null; -1 never fails. Allocations on
+    // the spared thread (when given) never fail and are not counted.
+    void failAfter(long count, std::thread::id spared = std::thread::id())
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mFailAfter = count;
+        mSpared = spared;
+    }
+
+    // Remembers the thread that frees that block next.
+    void watchFree(const void* pointer)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mWatched = pointer;
+        mWatchedFreedOn = std::thread::id();
+    }
+    // The thread that freed the watched block; empty while it lives.
+    std::thread::id watchedFreedOn() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mWatchedFreedOn;
     }
 
     std::size_t allocCalls() const { return locked(mAllocCalls); }
@@ -74,6 +105,9 @@ private:
     std::size_t mMisaligned = 0;
     std::size_t mForeignFrees = 0;
     long mFailAfter = -1;
+    std::thread::id mSpared;
+    const void* mWatched = nullptr;
+    std::thread::id mWatchedFreedOn;
 };
 
 // Installs callbacks for one scope and restores the previous ones.

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -63,17 +64,41 @@ public:
         return mCalls;
     }
 
+    void runFailed(unsigned int runUid, unsigned long, const char* reason) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mFailed.push_back(runUid);
+        mReasons.push_back(reason != nullptr ? reason : "");
+    }
+
+    std::vector<unsigned int> failedRuns()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mFailed;
+    }
+
+    std::vector<std::string> failureReasons()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mReasons;
+    }
+
     void clear()
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mCalls.clear();
+        mFailed.clear();
+        mReasons.clear();
     }
 
-    bool mGrab = true;
+    // Read on the render thread while the test may switch it.
+    std::atomic<bool> mGrab{true};
 
 private:
     std::mutex mMutex;
     std::vector<Call> mCalls;
+    std::vector<unsigned int> mFailed;
+    std::vector<std::string> mReasons;
 };
 
 // Position of the input with that identifier; throws when the graph has none.

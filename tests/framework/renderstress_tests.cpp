@@ -95,6 +95,9 @@ TEST_F(RenderStress, AsynchronousRunsWithRandomCancelFlags)
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     const unsigned int flagChoices[] = {0x1, 0x1, 0x3, 0x5, 0x7, 0xB, 0xD, 0xF, 0x0, 0x2, 0x4};
     std::vector<unsigned int> uids;
+    // Results are taken inside the callback on the render thread, as integrations are told to,
+    // while this thread pushes more work and takes results too.
+    mRecorder.mGrab = true;
     for (int i = 0; i < 1500; ++i)
     {
         GraphInstance& graph = (random() % 2) ? *mSecond : *mFirst;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace Parvora
 {
@@ -52,8 +53,11 @@ public:
     // The integration's value; the framework never reads or frees it.
     std::size_t mUserData;
     bool mDirty;
-    // Oldest first; one entry per render job that included the output.
+    // Oldest first; one entry per render job that included the output. Guarded by mTokensMutex:
+    // results may be taken on the render thread (inside the output callback) while the caller's
+    // thread pushes more work.
     deque<shared_ptr<Details::RenderToken>> mRenderTokens;
+    std::mutex mTokensMutex;
     OutputFormat mFormatOverride;
     bool mFormatOverridden;
     // Outputs of the same graph instance whose format override takes a component from this one.

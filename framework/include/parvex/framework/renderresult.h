@@ -30,8 +30,9 @@ public:
                  TextureReleaseFn release = nullptr);
     RenderResult(const RenderResult&) = delete;
     RenderResult& operator=(const RenderResult&) = delete;
-    // When the texture is still owned, hands it to the engine's release queue (never to the engine
-    // directly: the engine releases it later on the render thread).
+    // When the texture is still owned, hands it to the engine's release queue (the engine releases
+    // it later on the render thread). A result that outlives its engine releases the texture
+    // itself, through the library that made it.
     virtual ~RenderResult();
 
     // A copy of the texture record; the caller takes the texture over and must release it.
@@ -46,6 +47,9 @@ public:
     ParvexContext_* mContext;
     Details::Engine* mEngine;
     TextureReleaseFn mRelease;
+    // The uid of the engine that made the result (0 without one): tells whether mEngine is still
+    // that engine without reaching it.
+    std::uint32_t mEngineUid;
 };
 
 // Sole owner of a result taken out of a render token.
