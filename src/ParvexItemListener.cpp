@@ -30,7 +30,7 @@ void materialAdded(CZtUser_Item item)
     if (oldKey.empty() || !registry->getParvexFromName(oldKey))
         return;
     synchroniseAllOutputs(item);
-    const std::string newKey = nameParvex(item);
+    const std::string newKey = freshParvexKey(item);
     CZtUser_ChannelWrite write;
     if (write.from(item, 0.0))
         write.Set(item, "pvxName", newKey);

@@ -62,7 +62,7 @@ void ParvexCmdLoadPvxar::cmd_Execute(unsigned flags)
 
     std::string key = readParvexName(mItem);
     if (key.empty())
-        key = nameParvex(mItem);
+        key = freshParvexKey(mItem);
 
     ParvexRegistry* registry = ParvexRegistry::getInstance();
     int result = registry->addParvex(mItem, key, mPath);

@@ -157,7 +157,7 @@ unsigned upgradeFrom701(CZtUser_Item item, std::string key, std::string path)
     if (!legacy || legacy->data.pvxarPath.empty())
         return ZTRC_FAILED;
 
-    key = nameParvex(item);
+    key = freshParvexKey(item);
     path = legacy->data.pvxarPath;
     CZtUser_ChannelWrite write;
     if (!write.from(item, 0.0))

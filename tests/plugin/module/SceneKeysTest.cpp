@@ -34,8 +34,9 @@ protected:
         host->evaluator().settle();
     }
 
-    // A scene fixture whose archive path is made to name the sample archive of the build.
-    std::string sceneFixture(const std::string& name, const std::string& archive)
+    // A scene fixture whose archive path is made to name the sample archive of the build,
+    // and whose stored key is replaced when a key is given.
+    std::string sceneFixture(const std::string& name, const std::string& archive, const std::string& key = "")
     {
         std::stringstream text;
         text << std::ifstream(std::string(PARVEX_SCENE_FIXTURES_DIR) + "/" + name).rdbuf();
@@ -45,6 +46,9 @@ protected:
         EXPECT_NE(at, std::string::npos) << name;
         if (at != std::string::npos)
             content.replace(at, stored.size(), "edit=\"" + sample(archive) + "\"");
+        for (std::size_t k = content.find(kStoredKey); !key.empty() && k != std::string::npos;
+             k = content.find(kStoredKey, k + key.size()))
+            content.replace(k, std::string(kStoredKey).size(), key);
         const std::string path = folder + "/" + name;
         std::ofstream(path) << content;
         return path;
@@ -157,4 +161,30 @@ TEST_F(SceneKeysTest, ItemWithAnArchiveButNoKeyGetsOne)
     // Its output layer is known again: deleting it switches the output off.
     remove(*scene, "imageMap001");
     EXPECT_EQ(intChannel(again, "output_noise"), 0);
+}
+
+TEST_F(SceneKeysTest, NewKeyNeverTakesOneThatALoadedItemStored)
+{
+    // A loaded item stored, in another run, exactly the key a live item would be named by.
+    zolt::Ref<zolt::Scene> first = scene;
+    CZtUser_Item fresh = created();
+    std::ostringstream name;
+    name << fresh.GetIdentity() << static_cast<const void*>(fresh.raw());
+    const std::string taken = name.str();
+    open(sceneFixture("stored-key-showcase.zscene", "showcase.pvxar", taken));
+    zolt::Ref<zolt::Scene> loadedScene = scene;
+    CZtUser_Item stored = find(*loadedScene, "Parvex001");
+    ASSERT_EQ(textChannel(stored, "pvxName"), taken);
+
+    ASSERT_TRUE(host->setCurrentScene(first.get()));
+    ASSERT_EQ(run("parvex.load " + fresh.GetIdentity() + " " + zt::Quote(sample("showcase.pvxar"))), ZT_OK);
+    EXPECT_EQ(textChannel(fresh, "pvxName"), taken + "#1");
+    ASSERT_EQ(run("parvex.selectgraph " + fresh.GetIdentity() + " 1"), ZT_OK);
+
+    // The loaded item keeps its own entry: still on its graph 0, its clip still on.
+    ASSERT_TRUE(host->setCurrentScene(loadedScene.get()));
+    EXPECT_EQ(textChannel(stored, "pvxName"), taken);
+    EXPECT_EQ(queryInt("parvex.selectgraph Parvex001 ?"), 0);
+    remove(*loadedScene, "imageMap001");
+    EXPECT_EQ(intChannel(stored, "output_noise"), 0);
 }
