@@ -30,7 +30,7 @@ void materialAdded(CZtUser_Item item)
     if (oldKey.empty() || !registry->getParvexFromName(oldKey))
         return;
     synchroniseAllOutputs(item);
-    const std::string newKey = nameParvex(item);
+    const std::string newKey = freshParvexKey(item);
     CZtUser_ChannelWrite write;
     if (write.from(item, 0.0))
         write.Set(item, "pvxName", newKey);
@@ -48,7 +48,12 @@ void layerRemoved(CZtUser_Item layer)
 {
     ParvexRegistry* registry = ParvexRegistry::getInstance();
     const std::string mapIdentity = layer.GetIdentity();
-    const std::string identifier = registry->locateOutput(mapIdentity, false);
+    // Only the outputs of the layer's own scene: another scene open beside it may hold a
+    // layer of the same identity.
+    CZtUser_Scene scene;
+    if (!layer.GetContext(scene))
+        return;
+    const std::string identifier = registry->locateOutput(mapIdentity, false, scene);
     CZtUser_Item parent;
     CZtUser_Item material;
     if (!layer.GetParent(parent) || GetParvexItem(parent, identifier, mapIdentity, material) != 0)
@@ -60,7 +65,7 @@ void layerRemoved(CZtUser_Item layer)
         if (source.from(material, "source"))
             source.SetLink(layer, 0, material, 999);
         removeSceneOutput(material, identifier);
-        registry->locateOutput(mapIdentity, true);
+        registry->locateOutput(mapIdentity, true, scene);
     }
     const int outmap = material.ChannelIndex("outmap_" + identifier);
     CZtUser_ChannelWrite write;

@@ -73,7 +73,12 @@ ZtResult ParvexMaterial::pins_AfterLoad()
         again.GetString(mItem, "pvxName", key);
     mParvexName = key;
 
+    // The entry starts on graph 0; a scene saved while the item showed another graph
+    // comes back on that one, so its output clips find their outputs.
     ParvexRegistry* registry = ParvexRegistry::getInstance();
+    const unsigned shown = storedGraphIndex(mItem);
+    if (shown < registry->getAllInstancesFromName(key).size())
+        registry->setGraphIndexFromName(key, shown);
     if (Parvora::GraphInstance* graph = registry->getParvexFromName(key)) {
         for (const auto& input : graph->getInputs()) {
             registry->createTweakLink(mItem, key, input->mDesc.mIdentifier.c_str());

@@ -25,6 +25,22 @@ void readClipOutput(const CZtUser_Item& clip, std::string& key, std::string& ide
     }
 }
 
+// The identity of the image-map layer that shows the clip (linked to it in "source");
+// empty when none does.
+std::string clipLayer(const CZtUser_Item& clip)
+{
+    CZtUser_ItemGraph source;
+    const int imageMap = CZtUser_SceneService().ItemType("imageMap");
+    if (imageMap < 0 || !source.from(clip, "source"))
+        return std::string();
+    for (unsigned i = 0; i < source.Reverse(clip); ++i) {
+        CZtUser_Item linked;
+        if (source.Reverse(clip, i, linked) && linked.IsA(imageMap))
+            return linked.GetIdentity();
+    }
+    return std::string();
+}
+
 } // namespace
 
 ParvexOutputItemPackage::ParvexOutputItemPackage() : mSpawner("vdl.ParvexOutputItemInstance") {}
@@ -94,11 +110,16 @@ ZtResult ParvexOutputItemInstance::pins_AfterLoad()
     readClipOutput(mitem, key, identifier);
     ParvexRegistry* registry = ParvexRegistry::getInstance();
     registry->activateOutput(key, identifier);
-    Parvora::OutputInstance* output =
-        registry->getOutputFromName(key, registry->getGraphIndexFromName(key), identifier);
+    const unsigned graphIndex = registry->getGraphIndexFromName(key);
+    Parvora::OutputInstance* output = registry->getOutputFromName(key, graphIndex, identifier);
     const ParvexOutputUserData* data = ParvexOutputUserData::get(output);
     if (!output || !data)
         return ZT_OK;
+    // The registry learns the output's layer again, so deleting that layer switches the
+    // output off as it did before the scene was saved.
+    const std::string layer = clipLayer(mitem);
+    if (!layer.empty())
+        registry->SetMapName(key, getButtonIndex(key, graphIndex, identifier), layer);
     CZtUser_ChannelWrite write;
     if (write.from(mitem, 0.0))
         write.Set(mitem, "Autoexport.Path", data->mTempPath);

@@ -24,6 +24,7 @@
 #include "ParvexTweak.h"
 #include "zolt/sdk/CZtUser_Image.h"
 #include "zolt/sdk/CZtUser_Item.h"
+#include "zolt/sdk/CZtUser_Scene.h"
 
 class ParvexEntry;
 
@@ -177,6 +178,9 @@ public:
                                                const std::string& identifier);
     std::map<std::string, Parvora::OutputInstance*> getOutputsFromParvex(const std::string& key);
     std::string locateOutput(const std::string& mapName, bool erase);
+    // The same among the entries whose material item lies in the scene: image-map
+    // identities are unique only within one scene.
+    std::string locateOutput(const std::string& mapName, bool erase, const CZtUser_Scene& scene);
     void copyChannels(std::string oldKey, std::string newKey);
     void grabImageFromFramework(CZtUser_Image& image, std::string key, std::string identifier);
     void ShowAllOutputs(std::string title);
@@ -202,6 +206,8 @@ private:
     ParvexRegistry();
     ~ParvexRegistry();
 
+    // locateOutput among every entry (scene null) or those of one scene.
+    std::string locateOutput(const std::string& mapName, bool erase, const zolt::Scene* scene);
     // The tweaks of the entry's current graph, in tweak-key order.
     std::vector<TweakBase*> currentGraphTweaks(const std::string& key);
 

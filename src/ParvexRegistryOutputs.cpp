@@ -99,10 +99,23 @@ std::map<std::string, Parvora::OutputInstance*> ParvexRegistry::getOutputsFromPa
 
 std::string ParvexRegistry::locateOutput(const std::string& mapName, bool erase)
 {
+    return locateOutput(mapName, erase, nullptr);
+}
+
+std::string ParvexRegistry::locateOutput(const std::string& mapName, bool erase, const CZtUser_Scene& scene)
+{
+    return locateOutput(mapName, erase, scene.raw());
+}
+
+std::string ParvexRegistry::locateOutput(const std::string& mapName, bool erase, const zolt::Scene* scene)
+{
     // Outputs that never got an image map carry an empty name; an empty identity names none.
     if (mapName.empty())
         return std::string();
     for (auto& [key, entry] : mEntries) {
+        CZtUser_Scene entryScene;
+        if (scene && (!entry.mItem.GetContext(entryScene) || entryScene.raw() != scene))
+            continue;
         for (auto it = entry.mOutputs.begin(); it != entry.mOutputs.end(); ++it) {
             ParvexOutputUserData* data = ParvexOutputUserData::get(it->second);
             if (!data || data->mMapName != mapName)

@@ -12,6 +12,7 @@
 #include "ParvexLog.h"
 #include "ParvexRegistry.h"
 #include "zolt/ZoltDialog.h"
+#include "zolt/ZoltOutputSync.h"
 #include "zolt/ZoltSceneHelpers.h"
 
 namespace {
@@ -110,13 +111,17 @@ void ParvexCmdLoadPvxar::cmd_Execute(unsigned flags)
 
     std::string key = readParvexName(mItem);
     if (key.empty())
-        key = nameParvex(mItem);
+        key = freshParvexKey(mItem);
 
     ParvexRegistry* registry = ParvexRegistry::getInstance();
     int result = registry->addParvex(mItem, key, mPath);
     if (result == ParvexRegistry::LoadSameMaterial) {
         // The same material again: a fresh entry, into which the item's stored input
-        // values are read back by the set-up below.
+        // values are read back by the set-up below. The fresh entry shows graph 0, so
+        // the clips of another graph's outputs go first, as a change of graph takes
+        // them: none stays on without an image.
+        if (registry->getGraphIndexFromName(key) != 0)
+            removeAllSceneOutputs(mItem);
         registry->removeParvex(key);
         result = registry->addParvex(mItem, key, mPath);
     }

@@ -46,6 +46,19 @@ bool walkChildrenDown(const CZtUser_Item& parent, Visit visit)
     return true;
 }
 
+// Writes the graph the item now shows into its graph channel, so that a saved scene comes
+// back on that graph. The channel is made the first time the item shows a graph other
+// than 0: an item that never left graph 0 keeps the channels it always had.
+void recordShownGraph(CZtUser_Item& item, const std::string& identity, unsigned index)
+{
+    if (index == 0 && item.ChannelIndex(kShownGraphChannel) < 0)
+        return;
+    runHostCommand(formatter("!channel.create %s integer default:0 item:%s", kShownGraphChannel, identity.c_str()));
+    CZtUser_ChannelWrite write;
+    if (write.from(item, 0.0))
+        write.Set(item, kShownGraphChannel, static_cast<int>(index));
+}
+
 std::string lastThree(const std::string& identity)
 {
     return identity.size() <= 3 ? identity : identity.substr(identity.size() - 3);
@@ -109,6 +122,25 @@ std::string nameParvex(CZtUser_Item item)
     std::ostringstream key;
     key << item.GetIdentity() << static_cast<const void*>(item.raw());
     return key.str();
+}
+
+std::string freshParvexKey(CZtUser_Item item)
+{
+    // A stored key from another run may equal the name of a live item (identity and
+    // address): a numbered suffix then keeps the new key apart from every entry.
+    ParvexRegistry* registry = ParvexRegistry::getInstance();
+    const std::string base = nameParvex(item);
+    std::string key = base;
+    for (unsigned n = 1; registry->findEntry(key); ++n)
+        key = base + "#" + uintToString(n);
+    return key;
+}
+
+unsigned storedGraphIndex(const CZtUser_Item& item)
+{
+    CZtUser_ChannelRead read;
+    const int value = read.from(item) ? read.IValue(item, kShownGraphChannel) : 0;
+    return value > 0 ? static_cast<unsigned>(value) : 0u;
 }
 
 CZtUser_Scene currentSceneOrThrow()
@@ -187,6 +219,7 @@ int setupParvexItem(CZtUser_Item item, std::string key, const std::string& path)
 
     runHostCommand(formatter("!channel.create \"%s\" integer default:0 item:%s", "Autoexport.Enabled",
         identity.c_str()));
+    recordShownGraph(item, identity, registry->getGraphIndexFromName(key));
     return 0;
 }
 
@@ -279,7 +312,9 @@ int GetShadingMode(CZtUser_Item& item)
 int SetShadingModeWidget(CZtUser_Item& item, CZtUser_Item& parent, const std::string& identity)
 {
     int mode = GetShadingMode(item);
-    if (mode > 0)
+    // Once an archive is loaded the shading-mode command refuses a change; the takeover
+    // is for an item that has none yet.
+    if (mode > 0 || !readItemString(item, "pvxName").empty())
         return mode;
     walkChildrenDown(parent, [&](CZtUser_Item& child, int) {
         if (isA(child, "unrealShader")) {

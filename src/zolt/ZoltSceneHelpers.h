@@ -17,6 +17,17 @@ void runHostCommand(const std::string& text);
 // interface as a stream prints a pointer ("0x" and lower-case hexadecimal digits).
 std::string nameParvex(CZtUser_Item item);
 
+// A key for the item that no registry entry holds: nameParvex, followed by "#" and a
+// number when an entry holds that already.
+std::string freshParvexKey(CZtUser_Item item);
+
+// The item's integer channel holding the index of the graph it shows (made by
+// setupParvexItem once the item shows a graph other than 0).
+constexpr const char* kShownGraphChannel = "Graph.Current";
+// The graph index stored in that channel; 0 when the item has none (a scene saved before
+// the channel existed) or it holds a negative value.
+unsigned storedGraphIndex(const CZtUser_Item& item);
+
 // True when the item is valid and of exactly the named type (not one derived from it).
 bool isExactly(const CZtUser_Item& item, const char* typeName);
 
@@ -26,8 +37,9 @@ CZtUser_Scene currentSceneOrThrow();
 // The item's string channel in its scene's "edit" action; empty when it has none.
 std::string readItemString(const CZtUser_Item& item, const char* channel);
 
-// Prepares the material item for the graph currently selected in the entry under key:
-// 0 when done, -1 (nothing touched) when no graph instance is registered under key.
+// Prepares the material item for the graph currently selected in the entry under key,
+// and records that graph in kShownGraphChannel: 0 when done, -1 (nothing touched) when
+// no graph instance is registered under key.
 int setupParvexItem(CZtUser_Item item, std::string key, const std::string& path);
 
 // Positions among the parent's children ("parent" graph) of the lowest default shader,
@@ -46,8 +58,9 @@ void DeleteBaseMaterial(CZtUser_Item& parent);
 
 // The item's "pvxShadingMode", -1 when it cannot be read.
 int GetShadingMode(CZtUser_Item& item);
-// Before an archive is loaded, takes the shading mode over from the highest-placed
-// engine shader beside the item (through "parvex.shadingmode"); answers the mode found.
+// While the item has no archive ("pvxName" empty), takes the shading mode over from the
+// highest-placed engine shader beside the item (through "parvex.shadingmode"); answers
+// the mode found.
 int SetShadingModeWidget(CZtUser_Item& item, CZtUser_Item& parent, const std::string& identity);
 
 // The highest-placed material item under the parent whose "outmap_" channel of the

@@ -54,34 +54,51 @@ bool hasLegacyRecord(const CZtUser_Item& item)
 unsigned prepareParvex(CZtUser_Item item, std::string key, std::string path)
 {
     ParvexRegistry* registry = ParvexRegistry::getInstance();
-    int result = registry->addParvex(item, key, path);
-
     CZtUser_Scene scene = currentSceneOrThrow();
 
+    // Gives the item a key that no entry holds, in "pvxName" and in the items that follow
+    // it: grouped items always, output clips when they held the former key (all of them
+    // when the item had none).
+    const auto rekey = [&]() {
+        const int channel = item.ChannelIndex("pvxName");
+        if (channel < 0)
+            throw ZTRC_FAILED;
+        const std::string formerKey = key;
+        key = freshParvexKey(item);
+        CZtUser_ChannelWrite write;
+        if (write.from(item, 0.0))
+            write.Set(item, channel, key);
+        rekeyLinkedItems(scene, "itemGroups", item, key, std::string());
+        rekeyLinkedItems(scene, "source", item, key, formerKey);
+    };
+
+    // An item with an archive but no key is given one rather than an entry under "".
     bool rekeyed = false;
+    if (key.empty()) {
+        rekey();
+        rekeyed = true;
+    }
+    int result = registry->addParvex(item, key, path);
+
     for (;;) {
         switch (result) {
         case ParvexRegistry::LoadAdded:
             return ZT_OK;
-        case ParvexRegistry::LoadSameMaterial: {
-            // The item's own key (identity and interface address) is registered for
-            // the same material already: it is this item's registration.
-            if (rekeyed)
+        case ParvexRegistry::LoadSameMaterial:
+        case ParvexRegistry::LoadOtherMaterial: {
+            // The item's own registration (its after-load run again) stays as it is.
+            const ParvexEntry* entry = registry->findEntry(key);
+            if (entry && entry->mItem.raw() == item.raw())
                 return ZT_OK;
-            const int channel = item.ChannelIndex("pvxName");
-            if (channel < 0)
-                throw ZTRC_FAILED;
-            const std::string formerKey = key;
-            key = nameParvex(item);
-            CZtUser_ChannelWrite write;
-            if (write.from(item, 0.0))
-                write.Set(item, channel, key);
+            // Keys are unique only within one run: a key stored by another run, or by
+            // another scene open beside this one, may be held by any material. The item
+            // gets a key of its own; a fresh key is held by no entry, so this happens
+            // once.
+            if (rekeyed)
+                return ZTRC_FAILED;
+            rekey();
             rekeyed = true;
             result = registry->addParvex(item, key, path);
-            rekeyLinkedItems(scene, "itemGroups", item, key, std::string());
-            // The material's output clips, which activate their outputs by their own
-            // "pvxName" once they are loaded, follow it to the new key.
-            rekeyLinkedItems(scene, "source", item, key, formerKey);
             break;
         }
         case ParvexRegistry::LoadUnreadable: {
@@ -89,8 +106,8 @@ unsigned prepareParvex(CZtUser_Item item, std::string key, std::string path)
             if (chosen == ZTRC_FAILED)
                 return ZTRC_FAILED;
             result = static_cast<int>(chosen);
-            // A chosen archive that holds the same material as another item is re-keyed
-            // with the chosen path.
+            // A chosen archive whose key is held by another item is re-keyed with the
+            // chosen path.
             path = readItemString(item, "pvxPath");
             break;
         }
@@ -122,7 +139,10 @@ unsigned selectDifferentPVXARFile(CZtUser_Item item, const std::string& key, con
         return ZTRC_FAILED;
 
     const int result = ParvexRegistry::getInstance()->addParvex(item, key, chosen);
-    if (result == ParvexRegistry::LoadAdded || result == ParvexRegistry::LoadSameMaterial) {
+    // A readable archive is kept even when its key turns out to be held: the caller
+    // registers it under a key of the item's own.
+    if (result == ParvexRegistry::LoadAdded || result == ParvexRegistry::LoadSameMaterial
+        || result == ParvexRegistry::LoadOtherMaterial) {
         CZtUser_ChannelWrite write;
         if (write.from(item, 0.0))
             write.Set(item, channel, chosen);
@@ -137,7 +157,7 @@ unsigned upgradeFrom701(CZtUser_Item item, std::string key, std::string path)
     if (!legacy || legacy->data.pvxarPath.empty())
         return ZTRC_FAILED;
 
-    key = nameParvex(item);
+    key = freshParvexKey(item);
     path = legacy->data.pvxarPath;
     CZtUser_ChannelWrite write;
     if (!write.from(item, 0.0))

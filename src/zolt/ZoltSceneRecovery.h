@@ -1,7 +1,7 @@
 #pragma once
 // Registering a material item again after a scene load: from its stored archive path and
-// key, with the two usual repairs (a key another item already holds for the same
-// material gets the item a key of its own; a missing archive file makes the user choose
+// key, with the two usual repairs (a key that another item already holds, or no key at
+// all, gets the item a key of its own; a missing archive file makes the user choose
 // another one), and the conversion of an item of the older release, whose archive path
 // lies in its legacy record. New keys and paths are left in the item's channels.
 
@@ -15,8 +15,9 @@ class ParvexData;
 ParvexData* legacyRecord(const CZtUser_Item& item);
 
 // Registers the item under key from the archive at path: 0 when the item ends up
-// registered, 0x80000000 otherwise (another material under the key, an invalid archive,
-// a cancelled file choice). Throws 0x80000017 when no scene is current.
+// registered (under a fresh key when key is empty or held by another item), 0x80000000
+// otherwise (an invalid archive, a cancelled file choice). Throws 0x80000017 when no
+// scene is current.
 unsigned prepareParvex(CZtUser_Item item, std::string key, std::string path);
 
 // Tells the user that the archive at path is missing (message 1002) and asks for another

@@ -163,6 +163,13 @@ TEST_F(SceneHelpersTest, ShadingModeIsTakenOverFromTheHighestEngineShader)
     CZtUser_Item plain = group({"defaultShader", "Parvex"});
     EXPECT_EQ(SetShadingModeWidget(material, plain, id), 0);
     EXPECT_TRUE(commandsRun().empty());
+
+    // An item with an archive keeps its mode beside an engine shader: nothing runs.
+    ASSERT_EQ(run("channel.create pvxName string item:" + id), ZT_OK);
+    ASSERT_TRUE(write.Set(material, "pvxName", std::string("key")));
+    host->commandService().clearHistory();
+    EXPECT_EQ(SetShadingModeWidget(material, mask, id), 0);
+    EXPECT_TRUE(commandsRun().empty());
 }
 
 TEST_F(SceneHelpersTest, KeyIsTheIdentityAndTheInterfaceAddress)
