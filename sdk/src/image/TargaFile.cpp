@@ -1,5 +1,7 @@
 #include "TargaFile.h"
 
+#include "core/SyncedRename.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -116,18 +118,6 @@ int CreateBeside(const std::string& path, std::string& temporary)
     return -1;
 }
 
-// Makes a rename in the folder of `path` durable; a folder that cannot be synced is left as it is.
-void SyncFolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 }  // namespace
 
 bool TargaFile::Save(const Image& image, const std::string& path)
@@ -165,7 +155,7 @@ bool TargaFile::Save(const Image& image, const std::string& path)
         errno = error;
         return false;
     }
-    SyncFolderOf(path);
+    zolt::Details::syncFolderOf(path);
     return true;
 }
 
