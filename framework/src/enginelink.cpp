@@ -181,10 +181,13 @@ bool Engine::link(RenderJob* first, RenderJob* last)
                                         mBinaries[target].mSize, &resources);
     if (handle == nullptr)
     {
-        // Keep running the previous binary with the uids and indices it was linked with.
+        // Keep running the previous binary with the uids, indices and formats it was linked with.
         freeBinary(target);
         for (std::size_t i = 0; i < graphs.mGraphs.size(); ++i)
+        {
             restore(*graphs.mGraphs[i]->mBinary, previous[i]);
+            graphs.mGraphs[i]->mBinary->linkFailed();
+        }
         return false;
     }
     mDynLoad.get<DynLoad::HandleSetUserData>()(handle, this);

@@ -87,8 +87,11 @@ private:
     void cleanup();
     // Drops a job that was never launched; its outputs are computed by a later job.
     void forgetJob(RenderJob* job);
-    // A job whose link failed: its graph states and outputs are set to be pushed again.
+    // A job whose link failed: what its abandoned batches changed is set to be pushed again.
     void recoverFailedJob(RenderJob& job);
+    // With mMutex held, as the loop passes a job: its batches that were not abandoned reached the
+    // engine, and their graph states record the values.
+    static void recordEngineValues(const RenderJob& job);
     // With mMutex held: true while the render loop has work or works.
     bool busy() const;
     // With mMutex held: claims the launch; false when a loop is launched already.
@@ -102,7 +105,8 @@ private:
     // With mMutex held: marks the jobs from the current head up to (not including) the new one
     // as passed, and frees the re-created ones.
     void retireUpTo(RenderJob* newHead);
-    // Link failed: the span's jobs compute nothing and their outputs stay dirty.
+    // Link failed: the span's batches that had not reached the engine compute nothing and their
+    // outputs stay dirty; batches already in the old handle go on.
     void abandonSpan(RenderJob* first, RenderJob* last);
 };
 
