@@ -253,8 +253,7 @@ TEST_F(FailedLinkRecovery, TwoFailedLinksInARow)
     failingRun();
     ASSERT_EQ(pvxtestReadInput(engine().mHandle, index, nullptr, 0, &count, &record), 0u);
     EXPECT_EQ(record, first);
-    // The instance holds the values the engine held before both: they are pushed all the same.
-    numeric<int>(*mGraph, "cells").setValue(5);
+    // cells is back at the value the engine holds, the stencil differs from it.
     nextRun();
     expectEngineHoldsInstance(*mGraph);
     expectEngineHoldsInstance(*mAdded);
