@@ -93,16 +93,15 @@ public:
         EXPECT_TRUE(mRecorder.calls().empty()) << "nothing is reported computed";
     }
 
-    // A run that links; answers how many times each output was reported computed.
+    // A run of the graph (and the second one); answers how many times each output was reported
+    // computed.
     std::map<OutputInstance*, int> nextRun(bool withAdded = true)
     {
-        ParvexHandle_* handle = engine().mHandle;
         mRecorder.clear();
         mRenderer->push(*mGraph);
         if (withAdded)
             mRenderer->push(*mAdded);
         const unsigned int run = mRenderer->run(0, 0);
-        EXPECT_NE(engine().mHandle, handle) << "the next run links";
         std::map<OutputInstance*, int> computed;
         for (const RecordingCallbacks::Call& call : mRecorder.calls())
             if (call.runUid == run)
@@ -212,7 +211,9 @@ TEST_F(FailedLinkRecovery, TheNextRunBringsTheEngineToTheInstances)
         for (OutputInstance* o : asked)
             EXPECT_TRUE(o->mDirty) << "left for the next run: " << o->mDesc.mIdentifier.c_str();
 
+        ParvexHandle_* handle = engine().mHandle;
         std::map<OutputInstance*, int> computed = nextRun(c.withAdded);
+        EXPECT_NE(engine().mHandle, handle) << "the next run links";
         for (OutputInstance* o : asked)
             EXPECT_EQ(computed[o], c.withAdded || &o->mParentGraph == mGraph ? 1 : 0)
                 << "computed by the next run: " << o->mDesc.mIdentifier.c_str();
@@ -255,6 +256,37 @@ TEST_F(FailedLinkRecovery, TwoFailedLinksInARow)
     EXPECT_EQ(record, first);
     // cells is back at the value the engine holds, the stencil differs from it.
     nextRun();
+    expectEngineHoldsInstance(*mGraph);
+    expectEngineHoldsInstance(*mAdded);
+}
+
+// A job queued behind the failed one links and computes before the failed one is recovered; the
+// recovery still gives back what the engine holds, and the run after it brings the instance's values.
+TEST_F(FailedLinkRecovery, ALaterJobComputesBeforeTheRecovery)
+{
+    setUpLinked();
+    mRenderer->hold();
+    numeric<int>(*mGraph, "cells").setValue(8);
+    mRenderer->push(*mGraph);
+    mRenderer->push(*mAdded);
+    const unsigned int b = mRenderer->run(0x1, 0);
+    // c changes the format of an output b asks for: it cannot join b's link and follows it.
+    overrideFormat(*mGraph, "noise", ParvexPixelFormat_L16);
+    mRenderer->push(*mGraph);
+    const unsigned int c = mRenderer->run(0x1, 0);
+    pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
+    mRenderer->resume();
+    mRenderer->flush();
+    std::vector<RecordingCallbacks::Call> calls = mRecorder.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].runUid, c) << "b computes nothing";
+    EXPECT_EQ(calls[0].output, &output(*mGraph, "noise"));
+    EXPECT_NE(b, c);
+    EXPECT_TRUE(impl().mStates[*mAdded].isLinked()) << "c's link brought every graph";
+    EXPECT_TRUE(output(*mGraph, "noise").mDirty) << "b's output is left for the next run";
+
+    std::map<OutputInstance*, int> computed = nextRun();
+    EXPECT_EQ(computed[&output(*mGraph, "noise")], 1);
     expectEngineHoldsInstance(*mGraph);
     expectEngineHoldsInstance(*mAdded);
 }
