@@ -87,7 +87,10 @@ void DeltaState::fill(const GraphState& state, const GraphInstance& instance)
     for (std::size_t i = 0; i < inputs.size() && i < state.mInputs.size(); ++i)
     {
         const InputState& s = state.mInputs[i];
-        if (!inputs[i]->isModified(s.value))
+        // A stale input is carried whatever the instance holds (isModified still runs: it
+        // clears the instance's modified flag).
+        const bool modified = inputs[i]->isModified(s.value);
+        if (!modified && !state.mStaleInputs[i])
             continue;
         Item<InputState> item;
         item.index = i;
@@ -116,7 +119,7 @@ void DeltaState::fill(const GraphState& state, const GraphInstance& instance)
     {
         const OutputState& o = state.mOutputs[j];
         const OutputInstance& output = *outputs[j];
-        if (o.formatOverridden != output.mFormatOverridden ||
+        if (state.mStaleOutputs[j] || o.formatOverridden != output.mFormatOverridden ||
             (o.formatOverridden && o.format != output.mFormatOverride))
         {
             Item<OutputState> item;

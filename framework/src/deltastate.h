@@ -47,7 +47,8 @@ public:
     DeltaState& operator=(const DeltaState&) = default;
     ~DeltaState() = default;
 
-    // Records every input and output of the instance that differs from the state.
+    // Records every input and output of the instance that differs from the state, and every one
+    // the state marks stale.
     void fill(const GraphState& state, const GraphInstance& instance);
     // Merges the other delta's items into this one (see AppendMode).
     void append(const DeltaState& other, AppendMode mode);

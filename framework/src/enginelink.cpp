@@ -134,7 +134,10 @@ public:
         }
         // Same sizes: the copies reuse the vectors' storage.
         for (std::size_t i = 0; i < mPrevious.size(); ++i)
+        {
             restore(*mGraphs.mGraphs[i]->mBinary, mPrevious[i]);
+            mGraphs.mGraphs[i]->mBinary->linkFailed();
+        }
     }
 
     // The binary slot the new binary goes to.
@@ -230,10 +233,13 @@ bool Engine::link(RenderJob* first, RenderJob* last)
                                         mBinaries[target].mSize, &resources);
     if (handle == nullptr)
     {
-        // Keep running the previous binary with the uids and indices it was linked with.
+        // Keep running the previous binary with the uids, indices and formats it was linked with.
         freeBinary(target);
         for (std::size_t i = 0; i < graphs.mGraphs.size(); ++i)
+        {
             restore(*graphs.mGraphs[i]->mBinary, previous[i]);
+            graphs.mGraphs[i]->mBinary->linkFailed();
+        }
         rollback.mDone = true;
         return false;
     }

@@ -47,5 +47,24 @@ void GraphBinary::resetTranslatedUids()
     }
 }
 
+void GraphBinary::linked()
+{
+    mLinked = true;
+    for (Output& output : mOutputs)
+    {
+        output.linkedFormat = output.format;
+        output.linkedFormatOverridden = output.formatOverridden;
+    }
+}
+
+void GraphBinary::linkFailed()
+{
+    for (Output& output : mOutputs)
+    {
+        output.format = output.linkedFormat;
+        output.formatOverridden = output.linkedFormatOverridden;
+    }
+}
+
 } // namespace Details
 } // namespace Parvora

@@ -32,6 +32,9 @@ public:
     {
         OutputFormat format;
         bool formatOverridden = false;
+        // The format the current engine binary was linked with; a failed link puts it back.
+        OutputFormat linkedFormat;
+        bool linkedFormatOverridden = false;
         // Some job will ask for this output before the next link.
         bool queued = false;
         int descFormat = 0;
@@ -50,8 +53,10 @@ public:
 
     // Every uid back to its initial value, every index invalid.
     void resetTranslatedUids();
-    // Marks the graph linked.
-    void linked() { mLinked = true; }
+    // Marks the graph linked with the outputs' current formats.
+    void linked();
+    // A link failed: the outputs get back the formats of the last link.
+    void linkFailed();
 
     vector<Entry> mInputs;
     vector<Output> mOutputs;

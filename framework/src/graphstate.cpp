@@ -29,6 +29,11 @@ GraphState::GraphState(GraphInstance& instance)
         mInputs.push_back(state);
     }
     mOutputs.resize(instance.getOutputs().size());
+    mStaleInputs.assign(mInputs.size(), false);
+    mStaleOutputs.assign(mOutputs.size(), false);
+    // Before any push the engine holds the descriptions' values, as the mirror does.
+    mEngine.mInputs = mInputs;
+    mEngine.mOutputs = mOutputs;
 }
 
 namespace
@@ -46,24 +51,77 @@ void applyIndexed(InputState& state, const InputState& modified, Utils::SparseVe
         state.setIndex(InputState::invalidIndex);
 }
 
-} // namespace
-
-void GraphState::apply(const DeltaState& delta)
+// The input states, tables and output states of a mirror or of the engine's values, made equal
+// to the delta's modified states.
+void applyDelta(const DeltaState& delta, vector<InputState>& inputs, Utils::SparseVectorPtr<InputImage>& images,
+                Utils::SparseVectorPtr<StringValue>& strings, vector<OutputState>& outputs)
 {
     for (const DeltaState::Item<InputState>& item : delta.mInputs)
     {
         if ((item.modified.typeFlags & InputState::NoPushFlag) != 0)
             continue;
-        InputState& state = mInputs.at(item.index);
+        InputState& state = inputs.at(item.index);
         if (state.type() == InputType_Image)
-            applyIndexed(state, item.modified, mImages, delta.mImages);
+            applyIndexed(state, item.modified, images, delta.mImages);
         else if (state.type() == InputType_String)
-            applyIndexed(state, item.modified, mStrings, delta.mStrings);
+            applyIndexed(state, item.modified, strings, delta.mStrings);
         else
             std::memcpy(state.value, item.modified.value, sizeof(state.value));
     }
     for (const DeltaState::Item<OutputState>& item : delta.mOutputs)
-        mOutputs.at(item.index) = item.modified;
+        outputs.at(item.index) = item.modified;
+}
+
+// Input state i of one side takes the value of the other side's input state i.
+template <class T>
+void copyIndexed(InputState& state, const InputState& source, Utils::SparseVectorPtr<T>& table,
+                 const Utils::SparseVectorPtr<T>& sourceTable)
+{
+    // The source's value is taken first: both sides may share the pointer.
+    const shared_ptr<T> value =
+        source.index() != InputState::invalidIndex ? sourceTable.at(source.index()) : shared_ptr<T>();
+    if (state.index() != InputState::invalidIndex)
+        table.free(state.index());
+    state.setIndex(value ? table.push(value) : InputState::invalidIndex);
+}
+
+} // namespace
+
+void GraphState::Values::apply(const DeltaState& delta)
+{
+    applyDelta(delta, mInputs, mImages, mStrings, mOutputs);
+}
+
+void GraphState::apply(const DeltaState& delta)
+{
+    applyDelta(delta, mInputs, mImages, mStrings, mOutputs);
+    for (const DeltaState::Item<InputState>& item : delta.mInputs)
+        if ((item.modified.typeFlags & InputState::NoPushFlag) == 0)
+            mStaleInputs.at(item.index) = false;
+    for (const DeltaState::Item<OutputState>& item : delta.mOutputs)
+        mStaleOutputs.at(item.index) = false;
+}
+
+void GraphState::takeBack(const DeltaState& delta)
+{
+    for (const DeltaState::Item<InputState>& item : delta.mInputs)
+    {
+        const std::size_t i = item.index;
+        InputState& state = mInputs.at(i);
+        const InputState& held = mEngine.mInputs.at(i);
+        if (state.type() == InputType_Image)
+            copyIndexed(state, held, mImages, mEngine.mImages);
+        else if (state.type() == InputType_String)
+            copyIndexed(state, held, mStrings, mEngine.mStrings);
+        else
+            std::memcpy(state.value, held.value, sizeof(state.value));
+        mStaleInputs.at(i) = true;
+    }
+    for (const DeltaState::Item<OutputState>& item : delta.mOutputs)
+    {
+        mOutputs.at(item.index) = mEngine.mOutputs.at(item.index);
+        mStaleOutputs.at(item.index) = true;
+    }
 }
 
 } // namespace Details

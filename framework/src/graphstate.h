@@ -2,7 +2,9 @@
 
 // The renderer's mirror of what the engine holds for one graph instance: the last input values
 // pushed with the images and texts they refer to, the output format overrides, the package's
-// link data and the graph's place in the engine binary.
+// link data and the graph's place in the engine binary. Beside the mirror (what the engine holds
+// once every push made so far is computed) it keeps what the engine took already, so that a push
+// whose link failed can be taken back.
 
 #include <parvex/framework/inputimage.h>
 #include <parvex/framework/memory.h>
@@ -38,16 +40,43 @@ public:
     GraphState(const GraphState&) = delete;
     GraphState& operator=(const GraphState&) = delete;
 
-    // Makes the state equal to the delta's modified states.
+    // Input and output values with the images and texts the inputs refer to.
+    struct Values
+    {
+        vector<InputState> mInputs;
+        Utils::SparseVectorPtr<InputImage> mImages;
+        Utils::SparseVectorPtr<StringValue> mStrings;
+        vector<OutputState> mOutputs;
+
+        // Makes the values equal to the delta's modified states.
+        void apply(const DeltaState& delta);
+    };
+
+    // Makes the mirror equal to the delta's modified states; the inputs and outputs it sets are
+    // no longer stale.
     void apply(const DeltaState& delta);
+    // The engine took the delta (its push reached the engine and was computed).
+    void applyToEngine(const DeltaState& delta) { mEngine.apply(delta); }
+    // A push whose link failed: every input and output it changed gets back what the engine holds
+    // and stays stale until the next push carries it.
+    void takeBack(const DeltaState& delta);
     bool isLinked() const { return mBinary->mLinked; }
 
     std::uint32_t mUid;
     shared_ptr<LinkData> mLinkData;
+    // The mirror (caller's thread).
     vector<InputState> mInputs;
     Utils::SparseVectorPtr<InputImage> mImages;
     Utils::SparseVectorPtr<StringValue> mStrings;
     vector<OutputState> mOutputs;
+    // Per input and output: the engine may hold another value than the mirror (a later push
+    // may change it meanwhile), so the next push carries it whatever the instance holds.
+    vector<bool> mStaleInputs;
+    vector<bool> mStaleOutputs;
+    // What the engine took, push after push in the order it took them; it also keeps alive every
+    // image the engine holds a record of. Written by the render loop under the renderer's mutex
+    // and read under it.
+    Values mEngine;
     std::unique_ptr<GraphBinary, deleter<GraphBinary>> mBinary;
     // Held while the render thread hands one of the instance's outputs to the integration, and
     // while the instance is being destroyed: no callback sees a destroyed instance. Recursive, so

@@ -389,35 +389,44 @@ void RendererImpl::reflagOutputs(const RenderJob& job)
 
 void RendererImpl::recoverFailedJob(RenderJob& job)
 {
-    // The engine got none of the job's values: its graph states forget what they mirrored, so
-    // that the next push carries every value again, and its outputs are computed again.
+    // The engine got nothing of the abandoned batches: every input and output they changed gets
+    // back in the mirror what the engine holds, and the next push carries it again; their outputs
+    // are computed again. The engine's values are written by the render loop under mMutex.
+    std::lock_guard<std::mutex> lock(mMutex);
     for (RenderPushIO* pushIO : job.mPushIOs)
+    {
+        if (!pushIO->isAbandoned())
+            continue;
         for (const RenderPushIO::Instance* instance : pushIO->mInstances)
         {
             GraphInstance* graph = mStates.getInstanceFromUid(instance->mInstanceUid);
-            if (graph == nullptr)
+            if (graph == nullptr || &mStates[*graph] != instance->mGraphState)
                 continue;
-            GraphState& state = mStates[*graph];
+            instance->mGraphState->takeBack(instance->mDeltaState);
             const auto& inputs = graph->getInputs();
-            for (std::size_t i = 0; i < inputs.size() && i < state.mInputs.size(); ++i)
+            for (const DeltaState::Item<InputState>& item : instance->mDeltaState.mInputs)
             {
-                InputState& input = state.mInputs[i];
-                if (input.isIndexed() && input.index() != InputState::invalidIndex)
-                {
-                    if (input.type() == InputType_Image)
-                        state.mImages.free(input.index());
-                    else
-                        state.mStrings.free(input.index());
-                }
-                input.initValue(inputs[i]->getDesc());
-                if (auto* image = dynamic_cast<InputInstanceImage*>(inputs[i].get()))
-                    image->mModified = image->mImage != nullptr;
-                else if (auto* text = dynamic_cast<InputInstanceString*>(inputs[i].get()))
+                InputInstanceBase* input = inputs.at(item.index).get();
+                if (auto* image = dynamic_cast<InputInstanceImage*>(input))
+                    image->mModified = true;
+                else if (auto* text = dynamic_cast<InputInstanceString*>(input))
                     text->mModified = true;
             }
             for (const RenderPushIO::Output& output : instance->mOutputs)
                 output.mOutputInstance->flagAsDirty();
         }
+    }
+}
+
+void RendererImpl::recordEngineValues(const RenderJob& job)
+{
+    for (const RenderPushIO* pushIO : job.mPushIOs)
+    {
+        if (pushIO->isAbandoned())
+            continue;
+        for (const RenderPushIO::Instance* instance : pushIO->mInstances)
+            instance->mGraphState->applyToEngine(instance->mDeltaState);
+    }
 }
 
 bool RendererImpl::claimLaunch()
@@ -492,6 +501,7 @@ void RendererImpl::retireUpTo(RenderJob* newHead)
     for (RenderJob* job = mCurrentJob; job != nullptr && job != newHead;)
     {
         RenderJob* next = job->mNextJob;
+        recordEngineValues(*job);
         job->mRetired = true;
         if (job->mRecreated)
         {
@@ -655,16 +665,34 @@ void RendererImpl::reportFailed(const RenderJob& job, const char* reason)
     }
 }
 
-void RendererImpl::abandonSpan(RenderJob* first, RenderJob* last)
+void RendererImpl::abandonSpan(RenderJob* first, RenderJob* last, bool engineFlushed)
 {
     // A caller may cancel the same jobs at the same time.
     std::lock_guard<std::mutex> lock(mMutex);
     for (RenderJob* job = first; job != nullptr; job = job->mNextJob)
     {
-        job->mLinkFailed = true;
-        job->cancel(false);
+        // Batches pulled into the old handle by an earlier pass stay there and go on, unless the
+        // engine's queue was flushed; the others needed the new handle and are abandoned.
+        bool goesOn = false;
+        bool abandoned = false;
         for (RenderPushIO* pushIO : job->mPushIOs)
-            pushIO->mFlags |= RenderPushIO::Enqueued | RenderPushIO::InputsPushed | RenderPushIO::InputsComplete;
+        {
+            if (pushIO->isAbandoned())
+                continue;
+            if (pushIO->reachedEngine() && !engineFlushed)
+            {
+                goesOn = true;
+                continue;
+            }
+            pushIO->abandon();
+            abandoned = true;
+        }
+        if (abandoned)
+            job->mLinkFailed = true;
+        // A job with nothing in the engine is over; the tokens of a job that goes on are given
+        // up when it completes.
+        if (!goesOn)
+            job->cancel(false);
         if (job == last)
             break;
     }
@@ -676,7 +704,7 @@ void RendererImpl::failSpan(RenderJob::ProcessJobs& span, const char* reason)
     if (mEngine.hasHandle())
         mEngine.flush();
     span.coverEngineWork();
-    abandonSpan(span.mFirst, span.mLast);
+    abandonSpan(span.mFirst, span.mLast, true);
     for (RenderJob* job = span.mFirst; job != nullptr; job = job->mNextJob)
     {
         reportFailed(*job, reason);

@@ -92,10 +92,13 @@ private:
     void cleanup();
     // Drops a job that was never launched; its outputs are computed by a later job.
     void forgetJob(RenderJob* job);
-    // A job whose link failed: its graph states and outputs are set to be pushed again.
+    // A job whose link failed: what its abandoned batches changed is set to be pushed again.
     void recoverFailedJob(RenderJob& job);
     // A job that lost results: its outputs (on live instances) are computed again by the next run.
     void reflagOutputs(const RenderJob& job);
+    // With mMutex held, as the loop passes a job: its batches that were not abandoned reached the
+    // engine, and their graph states record the values.
+    static void recordEngineValues(const RenderJob& job);
     // With mMutex held: true while the render loop has work or works.
     bool busy() const;
     // With mMutex held: claims the launch; false when a loop is launched already.
@@ -109,8 +112,10 @@ private:
     // With mMutex held: marks the jobs from the current head up to (not including) the new one
     // as passed, and frees the re-created ones.
     void retireUpTo(RenderJob* newHead);
-    // Link failed: the span's jobs compute nothing and their outputs stay dirty.
-    void abandonSpan(RenderJob* first, RenderJob* last);
+    // Link failed: the span's batches that had not reached the engine compute nothing and their
+    // outputs stay dirty; batches already in the old handle go on, unless the engine's queue was
+    // flushed (a failed pass), which abandons them all.
+    void abandonSpan(RenderJob* first, RenderJob* last, bool engineFlushed = false);
     // An exception left the pass: the engine drops the span's work, its jobs compute nothing more
     // (their outputs stay dirty, as after a failed link) and each run is reported failed.
     void failSpan(RenderJob::ProcessJobs& span, const char* reason);

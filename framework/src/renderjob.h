@@ -95,7 +95,8 @@ public:
     bool mRecreated;
     // The render loop has moved past the job: nothing of the loop reaches it any more.
     bool mRetired;
-    // Its link failed: nothing was computed and its outputs must be computed again.
+    // A link failed for some of its batches (abandoned): they computed nothing and their outputs
+    // must be computed again.
     std::atomic<bool> mLinkFailed;
     // A computed result could not be stored: its outputs must be computed again.
     std::atomic<bool> mResultsLost;

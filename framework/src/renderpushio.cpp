@@ -106,6 +106,8 @@ void RenderPushIO::prependRevertedDelta(DuplicateJob& duplicate) const
 
 int RenderPushIO::isComplete(bool canceled) const
 {
+    if ((mFlags & Abandoned) != 0)
+        return 2;
     if (mFlags == 0)
         return 0;
     if (mFlags == Enqueued)
@@ -146,6 +148,8 @@ void RenderPushIO::fill(OutputsFilter& filter) const
 
 int RenderPushIO::enqueueProcess()
 {
+    if ((mFlags & Abandoned) != 0)
+        return 0;
     const bool enqueued = (mFlags & Enqueued) != 0;
     if (!enqueued)
     {
@@ -178,6 +182,8 @@ int RenderPushIO::enqueueProcess()
 
 bool RenderPushIO::pull(Computation& computation, bool canceled)
 {
+    if ((mFlags & Abandoned) != 0)
+        return true;
     if ((mFlags & Enqueued) == 0 && !canceled)
         return false;
     if (mFlags != 0 && mFlags != Enqueued)

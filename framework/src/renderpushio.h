@@ -37,7 +37,10 @@ public:
         InputsComplete = 0x2,
         OutputsPushed = 0x4,
         OutputsComplete = 0x8,
-        Enqueued = 0x10
+        Enqueued = 0x10,
+        // Its link failed before anything of it reached the engine: it computes nothing and
+        // counts for nothing when its job's completion is decided.
+        Abandoned = 0x20
     };
 
     // One output this push asks the engine to compute.
@@ -86,6 +89,11 @@ public:
     // Pushes the batch's inputs (and, unless cancelled, outputs) into the computation.
     bool pull(Computation& computation, bool canceled);
     void cancel();
+    // Something of the batch was pulled into the engine (its inputs or outputs are queued there).
+    bool reachedEngine() const { return (mFlags & (InputsPushed | OutputsPushed)) != 0; }
+    // The link the batch needed failed: it is left out of every later pull.
+    void abandon() { mFlags |= Abandoned; }
+    bool isAbandoned() const { return (mFlags & Abandoned) != 0; }
     bool hasOutputs() const;
     // Marks every output of the batch dirty again (on live instances).
     void reflagOutputs() const;

@@ -11,10 +11,12 @@
 
 #include "engine.h"
 #include "graphstate.h"
+#include "inputimagetoken.h"
 #include "rendererimpl.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -184,6 +186,55 @@ protected:
                 EXPECT_EQ(engineValue(*graph, i), expected)
                     << "input " << graph->getInputs()[i]->getDesc().mIdentifier.c_str();
             }
+    }
+
+    // The engine holds every input value of the instance (numbers, texts, images) and computes
+    // every output of it in the instance's format.
+    void expectEngineHoldsInstance(Parvora::GraphInstance& graph)
+    {
+        const Parvora::Details::GraphBinary& binary = *impl().mStates[graph].mBinary;
+        ASSERT_NE(engine().mHandle, nullptr);
+        for (std::size_t i = 0; i < graph.getInputs().size(); ++i)
+        {
+            const Parvora::InputInstanceBase* input = graph.getInputs()[i].get();
+            const char* name = input->getDesc().mIdentifier.c_str();
+            const std::uint32_t index = binary.mInputs.at(i).index;
+            ASSERT_NE(index, Parvora::Details::GraphBinary::invalidIndex) << "input " << name;
+            std::vector<std::uint32_t> words(256, 0);
+            std::uint32_t count = 0;
+            const ParvexTextureInput_* record = nullptr;
+            ASSERT_EQ(pvxtestReadInput(engine().mHandle, index, words.data(), 256, &count, &record), 0u) << name;
+            words.resize(std::min<std::size_t>(count, words.size()));
+            if (const auto* image = dynamic_cast<const Parvora::InputInstanceImage*>(input))
+            {
+                const ParvexTextureInput_* expected =
+                    image->getImage() ? &image->getImage()->getToken()->mTextureInput : nullptr;
+                EXPECT_EQ(record, expected) << "image input " << name;
+            }
+            else if (const auto* text = dynamic_cast<const Parvora::InputInstanceString*>(input))
+            {
+                Parvora::Details::StringValue expected;
+                Parvora::Details::decodeUtf8(text->getString(), expected);
+                expected.pop_back();
+                EXPECT_EQ(words, std::vector<std::uint32_t>(expected.begin(), expected.end())) << "text input " << name;
+            }
+            else
+            {
+                EXPECT_EQ(words, instanceValue(graph, i)) << "input " << name;
+            }
+        }
+        for (std::size_t j = 0; j < graph.getOutputs().size(); ++j)
+        {
+            const Parvora::OutputInstance& output = *graph.getOutputs()[j];
+            const std::uint32_t index = binary.mOutputs.at(j).index;
+            ASSERT_NE(index, Parvora::Details::GraphBinary::invalidIndex) << output.mDesc.mIdentifier.c_str();
+            ParvexOutputDesc_ desc{};
+            ASSERT_EQ(parvexHandleGetOutputDesc(engine().mHandle, index, &desc), 0u);
+            const int expected = output.mFormatOverridden && output.mFormatOverride.format != -1
+                                     ? output.mFormatOverride.format
+                                     : output.mDesc.mFormat;
+            EXPECT_EQ(desc.format, expected) << "format of " << output.mDesc.mIdentifier.c_str();
+        }
     }
 
     void TearDown() override

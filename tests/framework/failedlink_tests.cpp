@@ -1,0 +1,346 @@
+// After a link whose engine handle cannot be made, the next successful run brings the engine to
+// the instances' values: every input (numbers, texts, images) and every output format.
+
+#include "renderfixture.h"
+
+#include <parvex/framework/renderer.h>
+
+#include "renderjob.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+namespace
+{
+
+using namespace Parvora;
+using ParvoraTest::inputIndex;
+using ParvoraTest::numeric;
+using ParvoraTest::RecordingCallbacks;
+
+// Counting callbacks that switch the render cache on and record the keys the engine evicts.
+class CacheRecorder : public ParvoraTest::CountingCallbacks
+{
+public:
+    unsigned int getEnabledMask() const override { return 1; }
+    void renderCacheEvict(std::uint64_t key, const void*, std::size_t) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mEvicted.push_back(key);
+    }
+
+    std::vector<std::uint64_t> evicted()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mEvicted;
+    }
+
+private:
+    std::mutex mMutex;
+    std::vector<std::uint64_t> mEvicted;
+};
+
+class FailedLinkRecovery : public ParvoraTest::RenderFixture
+{
+public:
+    // Public: the case tables reach them through the fixture.
+    void TearDown() override
+    {
+        // A hook no run took must not reach a later test.
+        pvxtestLatchRelease();
+        pvxtestFailNextHandleInit(0);
+        RenderFixture::TearDown();
+        EXPECT_EQ(mCache.live(), 0u) << "renderer, result or texture blocks leaked";
+    }
+
+    // The noise graph of the showcase with an image, a text and numbers away from their defaults,
+    // linked and computed; the package's second graph is instantiated but never pushed.
+    void setUpLinked()
+    {
+        openSample("showcase");
+        mGraph = &instantiate();
+        mAdded = mInstances.back().get();
+        ASSERT_NE(mAdded, mGraph);
+        stencil().setImage(makeImage(200));
+        label().setString(string("first"));
+        numeric<int>(*mGraph, "cells").setValue(5);
+        makeRenderer();
+        mRenderer->push(*mGraph);
+        mRenderer->run(0, 0);
+        ASSERT_NE(engine().mHandle, nullptr);
+        expectEngineHoldsInstance(*mGraph);
+        mRecorder.clear();
+    }
+
+    // A run that needs a relink (it brings the second graph, or a format change) and whose new
+    // handle cannot be made.
+    void failingRun(bool withAdded = true)
+    {
+        ParvexHandle_* handle = engine().mHandle;
+        mRecorder.clear();
+        pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
+        mRenderer->push(*mGraph);
+        if (withAdded)
+            mRenderer->push(*mAdded);
+        mRenderer->run(0, 0);
+        EXPECT_EQ(engine().mHandle, handle) << "the old handle stays";
+        EXPECT_TRUE(mRecorder.calls().empty()) << "nothing is reported computed";
+    }
+
+    // A run of the graph (and the second one); answers how many times each output was reported
+    // computed.
+    std::map<OutputInstance*, int> nextRun(bool withAdded = true)
+    {
+        mRecorder.clear();
+        mRenderer->push(*mGraph);
+        if (withAdded)
+            mRenderer->push(*mAdded);
+        const unsigned int run = mRenderer->run(0, 0);
+        std::map<OutputInstance*, int> computed;
+        for (const RecordingCallbacks::Call& call : mRecorder.calls())
+            if (call.runUid == run)
+                ++computed[call.output];
+        return computed;
+    }
+
+    // A 4x4 image of one grey level, held by the instance only once it is set.
+    static shared_ptr<InputImage> makeImage(unsigned char level)
+    {
+        std::vector<unsigned char> pixels(4 * 4 * 4, level);
+        ParvexTexture_ texture{};
+        texture.pixels = pixels.data();
+        texture.width = 4;
+        texture.height = 4;
+        texture.format = ParvexPixelFormat_RGBA8;
+        return InputImage::create(texture, 0);
+    }
+
+    InputInstanceImage& stencil()
+    {
+        return dynamic_cast<InputInstanceImage&>(*mGraph->getInputs()[inputIndex(*mGraph, "stencil")]);
+    }
+
+    InputInstanceString& label()
+    {
+        return dynamic_cast<InputInstanceString&>(*mGraph->getInputs()[inputIndex(*mGraph, "label")]);
+    }
+
+    void overrideFormat(GraphInstance& graph, const char* identifier, int format)
+    {
+        OutputFormat override;
+        override.format = format;
+        output(graph, identifier).overrideFormat(override);
+    }
+
+    OutputInstance& output(GraphInstance& graph, const char* identifier)
+    {
+        for (const OutputInstancePtr& o : graph.getOutputs())
+            if (o->mDesc.mIdentifier == std::string(identifier))
+                return *o;
+        throw std::runtime_error(identifier);
+    }
+
+    // Installed for the whole test, so that every block goes through it.
+    CacheRecorder mCache;
+    ParvoraTest::ScopedCallbacks mInstallCache{mCache};
+    GraphInstance* mGraph = nullptr;
+    GraphInstance* mAdded = nullptr;
+};
+
+// Each case changes the instances before a run whose relink fails; the run after it must bring
+// every value and format of both graphs into the engine and compute every output the failed run
+// asked for.
+TEST_F(FailedLinkRecovery, TheNextRunBringsTheEngineToTheInstances)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(FailedLinkRecovery&)> change;
+        // The failed run also brings the second graph (a relink whatever else changed).
+        bool withAdded;
+    };
+    const Case cases[] = {
+        // The engine kept the record of the image the framework then freed, and the stencil
+        // output read it after the next relink.
+        {"image cleared", [](FailedLinkRecovery& t) { t.stencil().setImage(shared_ptr<InputImage>()); }, true},
+        {"image replaced", [](FailedLinkRecovery& t) { t.stencil().setImage(makeImage(40)); }, true},
+        // The mirror went back to the default while the engine kept 5.
+        {"value back to default", [](FailedLinkRecovery& t) { numeric<int>(*t.mGraph, "cells").setValue(8); }, true},
+        {"value changed", [](FailedLinkRecovery& t) { numeric<int>(*t.mGraph, "cells").setValue(12); }, true},
+        {"text back to default", [](FailedLinkRecovery& t) { t.label().setString(string("Parvex")); }, true},
+        {"text changed", [](FailedLinkRecovery& t) { t.label().setString(string("second \xC3\xA9")); }, true},
+        // The override alone asks for the relink: the next run must relink for it.
+        {"format override", [](FailedLinkRecovery& t) { t.overrideFormat(*t.mGraph, "noise", ParvexPixelFormat_L16); },
+         false},
+        {"format override with a new graph",
+         [](FailedLinkRecovery& t) { t.overrideFormat(*t.mGraph, "noise", ParvexPixelFormat_L16); }, true},
+        {"override removed",
+         [](FailedLinkRecovery& t) {
+             t.overrideFormat(*t.mGraph, "mask", ParvexPixelFormat_L8);
+             t.nextRun(false);
+             t.output(*t.mGraph, "mask").mFormatOverridden = false;
+             t.output(*t.mGraph, "mask").flagAsDirty();
+         },
+         false},
+        {"new graph with its own values",
+         [](FailedLinkRecovery& t) {
+             numeric<float>(*t.mAdded, "direction").setValue(0.5f);
+             t.overrideFormat(*t.mAdded, "ramp", ParvexPixelFormat_RGB8);
+         },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setUpLinked();
+        if (HasFatalFailure())
+            return;
+        c.change(*this);
+        std::vector<OutputInstance*> asked;
+        for (GraphInstance* graph : {mGraph, mAdded})
+            for (const OutputInstancePtr& o : graph->getOutputs())
+                if (o->mDirty)
+                    asked.push_back(o.get());
+        failingRun(c.withAdded);
+        for (OutputInstance* o : asked)
+            EXPECT_TRUE(o->mDirty) << "left for the next run: " << o->mDesc.mIdentifier.c_str();
+
+        ParvexHandle_* handle = engine().mHandle;
+        std::map<OutputInstance*, int> computed = nextRun(c.withAdded);
+        EXPECT_NE(engine().mHandle, handle) << "the next run links";
+        for (OutputInstance* o : asked)
+            EXPECT_EQ(computed[o], c.withAdded || &o->mParentGraph == mGraph ? 1 : 0)
+                << "computed by the next run: " << o->mDesc.mIdentifier.c_str();
+        expectEngineHoldsInstance(*mGraph);
+        if (c.withAdded)
+            expectEngineHoldsInstance(*mAdded);
+
+        // A further run with nothing changed computes nothing and keeps every value.
+        mRecorder.clear();
+        mRenderer->push(*mGraph);
+        mRenderer->run(0, 0);
+        EXPECT_TRUE(mRecorder.calls().empty());
+        expectEngineHoldsInstance(*mGraph);
+
+        mRenderer.reset();
+        mInstances.clear();
+        mPackages.clear();
+    }
+}
+
+// Two links fail in a row, the second one on a value the first one left stale; the engine still
+// holds the values it took before both, and gets the instance's after the next run.
+TEST_F(FailedLinkRecovery, TwoFailedLinksInARow)
+{
+    setUpLinked();
+    const ParvexTextureInput_* first = &stencil().getImage()->getToken()->mTextureInput;
+    stencil().setImage(makeImage(90));
+    numeric<int>(*mGraph, "cells").setValue(8);
+    failingRun();
+    // The image the engine holds is still alive: the engine's record is the first image's.
+    const std::uint32_t index = impl().mStates[*mGraph].mBinary->mInputs.at(inputIndex(*mGraph, "stencil")).index;
+    std::uint32_t count = 0;
+    const ParvexTextureInput_* record = nullptr;
+    ASSERT_EQ(pvxtestReadInput(engine().mHandle, index, nullptr, 0, &count, &record), 0u);
+    EXPECT_EQ(record, first);
+    stencil().setImage(shared_ptr<InputImage>());
+    numeric<int>(*mGraph, "cells").setValue(5);
+    failingRun();
+    ASSERT_EQ(pvxtestReadInput(engine().mHandle, index, nullptr, 0, &count, &record), 0u);
+    EXPECT_EQ(record, first);
+    // cells is back at the value the engine holds, the stencil differs from it.
+    nextRun();
+    expectEngineHoldsInstance(*mGraph);
+    expectEngineHoldsInstance(*mAdded);
+}
+
+// A job queued behind the failed one links and computes before the failed one is recovered; the
+// recovery still gives back what the engine holds, and the run after it brings the instance's values.
+TEST_F(FailedLinkRecovery, ALaterJobComputesBeforeTheRecovery)
+{
+    setUpLinked();
+    mRenderer->hold();
+    numeric<int>(*mGraph, "cells").setValue(8);
+    mRenderer->push(*mGraph);
+    mRenderer->push(*mAdded);
+    const unsigned int b = mRenderer->run(0x1, 0);
+    // c changes the format of an output b asks for: it cannot join b's link and follows it.
+    overrideFormat(*mGraph, "noise", ParvexPixelFormat_L16);
+    mRenderer->push(*mGraph);
+    const unsigned int c = mRenderer->run(0x1, 0);
+    pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
+    mRenderer->resume();
+    mRenderer->flush();
+    std::vector<RecordingCallbacks::Call> calls = mRecorder.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].runUid, c) << "b computes nothing";
+    EXPECT_EQ(calls[0].output, &output(*mGraph, "noise"));
+    EXPECT_NE(b, c);
+    EXPECT_TRUE(impl().mStates[*mAdded].isLinked()) << "c's link brought every graph";
+    EXPECT_TRUE(output(*mGraph, "noise").mDirty) << "b's output is left for the next run";
+
+    std::map<OutputInstance*, int> computed = nextRun();
+    EXPECT_EQ(computed[&output(*mGraph, "noise")], 1);
+    expectEngineHoldsInstance(*mGraph);
+    expectEngineHoldsInstance(*mAdded);
+}
+
+// A job pulled into the engine by an earlier pass goes on in the old handle when the link of a job
+// queued behind it fails: only the later job is taken back.
+TEST_F(FailedLinkRecovery, AJobAlreadyInTheEngineKeepsItsState)
+{
+    setUpLinked();
+    for (const OutputInstancePtr& o : mGraph->getOutputs())
+        o->flagAsDirty();
+    numeric<int>(*mGraph, "cells").setValue(3);
+    pvxtestLatchArm();
+    mRenderer->push(*mGraph);
+    const unsigned int a = mRenderer->run(0x1, 0);
+    ASSERT_EQ(pvxtestLatchWait(30000, nullptr, nullptr), 0u) << "the run never reached the engine";
+    // b brings the second graph (a relink) and a text change; it queues behind a.
+    label().setString(string("queued"));
+    mRenderer->push(*mGraph);
+    mRenderer->push(*mAdded);
+    const unsigned int b = mRenderer->run(0x1, 0);
+    // The engine stops after the output in progress; a stays in the engine, unfinished.
+    mRenderer->hold();
+    EXPECT_EQ(pvxtestLatchRelease(), 0u);
+    impl().waitRender();
+    ASSERT_TRUE(mRenderer->isPending(a));
+    ParvexHandle_* handle = engine().mHandle;
+
+    // The resumed pass links a and b; the handle cannot be made. a computes its other outputs in
+    // the old handle, which still reaches the render cache under the engine's key.
+    pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
+    pvxtestArmCacheEvict(1, 0x9000000Bu, nullptr, 0);
+    mRenderer->resume();
+    mRenderer->flush();
+    EXPECT_EQ(engine().mHandle, handle) << "the old handle stays";
+    std::map<OutputInstance*, int> byA;
+    for (const RecordingCallbacks::Call& call : mRecorder.calls())
+    {
+        EXPECT_EQ(call.runUid, a) << "b computes nothing";
+        ++byA[call.output];
+    }
+    EXPECT_EQ(byA.size(), mGraph->getOutputs().size()) << "a computes every output once";
+    for (const auto& entry : byA)
+        EXPECT_EQ(entry.second, 1) << entry.first->mDesc.mIdentifier.c_str();
+    EXPECT_FALSE(mRenderer->isPending(b));
+    EXPECT_EQ(mCache.evicted(), std::vector<std::uint64_t>{(std::uint64_t(engine().mInstanceUid) << 32) | 0x9000000Bu});
+    EXPECT_TRUE(output(*mGraph, "mask").mDirty) << "the output b's text alters is left for the next run";
+    for (const OutputInstancePtr& o : mAdded->getOutputs())
+        EXPECT_TRUE(o->mDirty);
+
+    std::map<OutputInstance*, int> computed = nextRun();
+    EXPECT_EQ(computed[&output(*mGraph, "mask")], 1);
+    expectEngineHoldsInstance(*mGraph);
+    expectEngineHoldsInstance(*mAdded);
+}
+
+} // namespace
