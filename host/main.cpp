@@ -9,33 +9,17 @@
 #include "ReadableFile.h"
 #include "ScriptRunner.h"
 #include "zolt/core/Host.h"
+#include "zolt/server/Module.h"
 
-int main(int argc, char** argv)
+namespace {
+
+using namespace zolt::headless;
+
+// Makes the host, loads the plug-in into `plugin` and runs the scripts; the host is gone
+// when this returns, so that the caller can unload the plug-in after it.
+int runHost(const Options& options, zt::LoadedModule& plugin)
 {
-    using namespace zolt::headless;
-
-    Options options;
     std::string error;
-    if (!ParseOptions({argv + 1, argv + argc}, options, error)) {
-        std::cerr << "zolt: " << error << "\n" << Usage();
-        return 2;
-    }
-    if (options.help) {
-        std::cout << Usage();
-        return 0;
-    }
-    if (options.version) {
-        std::cout << Version();
-        return 0;
-    }
-    // Every script must be readable before the first line runs.
-    for (const std::string& script : options.scripts) {
-        if (!CheckReadableFile(script, error)) {
-            std::cerr << "zolt: " << script << ": " << error << "\n";
-            return 2;
-        }
-    }
-
     Printer printer(std::cout);
     zolt::Host host;
     host.makeCurrent();
@@ -43,7 +27,7 @@ int main(int argc, char** argv)
         std::cerr << "zolt: " << error << "\n";
         return 2;
     }
-    if (!LoadPlugin(host, options, printer, error)) {
+    if (!LoadPlugin(host, options, printer, plugin, error)) {
         std::cerr << "zolt: " << error << "\n";
         return 2;
     }
@@ -66,4 +50,38 @@ int main(int argc, char** argv)
     printer.line("done " + std::to_string(runner.lines()) + " lines, " + std::to_string(runner.failures())
         + " failed");
     return runner.failures() == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    std::string error;
+    if (!ParseOptions({argv + 1, argv + argc}, options, error)) {
+        std::cerr << "zolt: " << error << "\n" << Usage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << Usage();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << Version();
+        return 0;
+    }
+    // Every script must be readable before the first line runs.
+    for (const std::string& script : options.scripts) {
+        if (!CheckReadableFile(script, error)) {
+            std::cerr << "zolt: " << script << ": " << error << "\n";
+            return 2;
+        }
+    }
+
+    zt::LoadedModule plugin;
+    const int result = runHost(options, plugin);
+    // The plug-in goes after the host whose items used it: its render thread is joined
+    // and its temporary files are removed.
+    zt::UnloadModule(plugin);
+    return result;
 }
