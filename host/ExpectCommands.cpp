@@ -82,13 +82,16 @@ ZtResult ExpectLog(HostCall& call)
     if (call.args.count() < 1 || call.args.count() > 2 || !call.args.unknownName({"type", "sub"}).empty())
         return call.fail(ZTRC_INVALIDARG, "usage: host.expect.log SUBSYSTEM [TEXT [type:CODE] [sub:TEXT]]");
     const std::string& subsystem = call.args.at(0);
-    const std::vector<LogEntry> entries = call.host.log().entries(subsystem);
-    size_t& read = call.state->logRead[subsystem];
-    if (read > entries.size())
-        read = 0;
+    // Entries are counted by their number among all written, as the log forgets old ones.
+    size_t first = 0;
+    const std::vector<LogEntry> entries = call.host.log().entries(subsystem, &first);
+    size_t& seenUpTo = call.state->logRead[subsystem];
+    if (seenUpTo > first + entries.size())
+        seenUpTo = 0;
+    size_t read = seenUpTo > first ? seenUpTo - first : 0;
     if (call.args.count() == 1) {
         const size_t from = read;
-        read = entries.size();
+        seenUpTo = first + entries.size();
         if (from < entries.size())
             return call.fail(ZTRC_FAILED, "logged: " + zt::Quote(entries[from].text));
         return ZT_OK;
@@ -111,7 +114,7 @@ ZtResult ExpectLog(HostCall& call)
             if (!found)
                 continue;
         }
-        read = i + 1;
+        seenUpTo = first + i + 1;
         return ZT_OK;
     }
     return call.fail(ZTRC_FAILED, "no such entry in " + subsystem + "; logged:" + (seen.empty() ? std::string(" none") : seen));

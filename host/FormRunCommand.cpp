@@ -60,10 +60,10 @@ ZtResult FormRun(HostCall& call)
         return rc;
     }
     call.printer.line("form run " + line);
-    const size_t record = service.history().size();
+    const size_t record = service.recorded();
     ZtResult rc = service.execute(line);
-    if (queries && record < service.history().size()) {
-        for (const Value& value : service.history()[record].values)
+    if (queries && service.record(record)) {
+        for (const Value& value : service.record(record)->values)
             call.printer.queryValue(value);
     }
     if (ZtFailed(rc))

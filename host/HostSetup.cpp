@@ -62,7 +62,7 @@ bool SetUpHost(Host& host, const Options& options, Printer& printer, std::string
     return true;
 }
 
-bool LoadPlugin(Host& host, const Options& options, Printer& printer, std::string& error)
+bool LoadPlugin(Host& host, const Options& options, Printer& printer, zt::LoadedModule& loaded, std::string& error)
 {
     std::string path = options.module;
     if (path.empty()) {
@@ -72,7 +72,6 @@ bool LoadPlugin(Host& host, const Options& options, Printer& printer, std::strin
             return true;
         }
     }
-    zt::LoadedModule loaded;
     std::string why;
     ZtResult rc = zt::LoadModule(host, absolute(path), &loaded, &why);
     if (!loaded.module) {

@@ -6,6 +6,7 @@
 
 #include "Options.h"
 #include "Printer.h"
+#include "zolt/server/Module.h"
 
 namespace zolt {
 class Host;
@@ -29,8 +30,9 @@ constexpr const char* DefaultModule = "parvex.so";
 bool SetUpHost(Host& host, const Options& options, Printer& printer, std::string* error = nullptr);
 
 // Loads the module named in the options, else the kit's parvex.so when there is one,
-// and installs its servers into the host. False (with the reason) only when a module
-// was named or found and could not be loaded.
-bool LoadPlugin(Host& host, const Options& options, Printer& printer, std::string& error);
+// and installs its servers into the host; `loaded` holds it for zt::UnloadModule once
+// the host is gone (it stays empty when there is no module). False (with the reason)
+// only when a module was named or found and could not be loaded.
+bool LoadPlugin(Host& host, const Options& options, Printer& printer, zt::LoadedModule& loaded, std::string& error);
 
 } // namespace zolt::headless

@@ -92,12 +92,12 @@ void ScriptRunner::runLine(const std::string& where, const std::string& raw)
 void ScriptRunner::runService(const std::string& where, const std::string& name, const std::string& line)
 {
     CommandService& service = host_.commandService();
-    const size_t record = service.history().size();
+    const size_t record = service.recorded();
     ZtResult rc = service.execute(line);
     printer_.result(name, rc);
     last_ = {true, where, name, rc, "", false, {}};
-    if (record < service.history().size()) {
-        const CommandRecord& done = service.history()[record];
+    if (const CommandRecord* made = service.record(record)) {
+        const CommandRecord& done = *made;
         if (ZtFailed(rc) && !done.reason.empty()) {
             printer_.line("  because " + done.reason);
             last_.reason = done.reason;

@@ -9,11 +9,53 @@
 #include "ReadableFile.h"
 #include "ScriptRunner.h"
 #include "zolt/core/Host.h"
+#include "zolt/server/Module.h"
+
+namespace {
+
+using namespace zolt::headless;
+
+// Makes the host, loads the plug-in into `plugin` and runs the scripts; the host is gone
+// when this returns, so that the caller can unload the plug-in after it.
+int runHost(const Options& options, zt::LoadedModule& plugin)
+{
+    std::string error;
+    Printer printer(std::cout);
+    zolt::Host host;
+    host.makeCurrent();
+    if (!SetUpHost(host, options, printer, &error)) {
+        std::cerr << "zolt: " << error << "\n";
+        return 2;
+    }
+    if (!LoadPlugin(host, options, printer, plugin, error)) {
+        std::cerr << "zolt: " << error << "\n";
+        return 2;
+    }
+
+    ScriptRunner runner(host, printer);
+    for (const std::string& script : options.scripts) {
+        if (!runner.runFile(script, &error)) {
+            std::cerr << "zolt: " << script << ": " << error << "\n";
+            return 2;
+        }
+    }
+    const ZtResult saved = host.userValues().lastSaveResult();
+    if (ZtFailed(saved)) {
+        std::cerr << "zolt: " << options.config << ": the user values could not be saved: "
+                  << host.userValues().lastSaveReason() << " (" << Printer::codeText(saved) << ")\n";
+        return 1;
+    }
+    if (host.dialogs().pendingAnswers() != 0)
+        printer.line("note: " + std::to_string(host.dialogs().pendingAnswers()) + " answers left unused");
+    printer.line("done " + std::to_string(runner.lines()) + " lines, " + std::to_string(runner.failures())
+        + " failed");
+    return runner.failures() == 0 ? 0 : 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    using namespace zolt::headless;
-
     Options options;
     std::string error;
     if (!ParseOptions({argv + 1, argv + argc}, options, error)) {
@@ -40,34 +82,10 @@ int main(int argc, char** argv)
         }
     }
 
-    Printer printer(std::cout);
-    zolt::Host host;
-    host.makeCurrent();
-    if (!SetUpHost(host, options, printer, &error)) {
-        std::cerr << "zolt: " << error << "\n";
-        return 2;
-    }
-    if (!LoadPlugin(host, options, printer, error)) {
-        std::cerr << "zolt: " << error << "\n";
-        return 2;
-    }
-
-    ScriptRunner runner(host, printer);
-    for (const std::string& script : options.scripts) {
-        if (!runner.runFile(script, &error)) {
-            std::cerr << "zolt: " << script << ": " << error << "\n";
-            return 2;
-        }
-    }
-    const ZtResult saved = host.userValues().lastSaveResult();
-    if (ZtFailed(saved)) {
-        std::cerr << "zolt: " << options.config << ": the user values could not be saved: "
-                  << host.userValues().lastSaveReason() << " (" << Printer::codeText(saved) << ")\n";
-        return 1;
-    }
-    if (host.dialogs().pendingAnswers() != 0)
-        printer.line("note: " + std::to_string(host.dialogs().pendingAnswers()) + " answers left unused");
-    printer.line("done " + std::to_string(runner.lines()) + " lines, " + std::to_string(runner.failures())
-        + " failed");
-    return runner.failures() == 0 ? 0 : 1;
+    zt::LoadedModule plugin;
+    const int result = runHost(options, plugin);
+    // The plug-in goes after the host whose items used it: its render thread is joined
+    // and its temporary files are removed.
+    zt::UnloadModule(plugin);
+    return result;
 }

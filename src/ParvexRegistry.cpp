@@ -154,7 +154,19 @@ ParvexRegistry::ParvexRegistry() : mRenderer(Parvora::RenderOptions(), nullptr)
     mRenderer.setRenderCallbacks(&mCallbacks);
 }
 
-ParvexRegistry::~ParvexRegistry() = default;
+ParvexRegistry::~ParvexRegistry()
+{
+    // The entries go while the renderer that computed their outputs still runs; the
+    // renderer then joins its thread as the last member to go.
+    mEntries.clear();
+}
+
+void ParvexRegistry::destroyInstance()
+{
+    ParvexRegistry* registry = singleton;
+    singleton = nullptr;
+    delete registry;
+}
 
 ParvexRegistry* ParvexRegistry::getInstance()
 {
@@ -205,8 +217,8 @@ int ParvexRegistry::addParvexFromData(CZtUser_Item& item, const std::string& key
 
     ParvexGraphInstances instances;
     Parvora::instantiate(instances, *package);
-    mPackages.push_back(std::move(package));
     ParvexEntry& entry = mEntries.try_emplace(key).first->second;
+    entry.mPackage = std::move(package);
     entry.init(instances, item);
     render(entry);
     return LoadAdded;
@@ -334,8 +346,9 @@ void ParvexRegistry::doAutomaticExportIfEnabled(CZtUser_Item item)
 void ParvexRegistry::doAutomaticExport(ParvexEntry& entry, Parvora::OutputInstance* output)
 {
     ParvexOutputUserData* data = ParvexOutputUserData::get(output);
-    // Without a temporary file there is nowhere to export to.
-    if (!data || data->mTempPath.empty())
+    // Without a temporary file there is nowhere to export to; a name that anything but
+    // our own file holds now is never written through.
+    if (!data || !ReclaimTempFile(data->mTempPath))
         return;
     CZtUser_Image image;
     if (entry.mTextureStore.getResolvedTexture(output, image))

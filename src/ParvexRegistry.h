@@ -70,7 +70,9 @@ public:
     Parvora::GraphInstance* getCurrentParvex();
 
     // Members go in reverse order: user data, texture store and tweaks before the graph
-    // instances they refer to.
+    // instances they refer to, and the graph instances before the package they come from.
+    // The entry owns its package, so that a removed entry leaves nothing behind.
+    std::unique_ptr<Parvora::PackageDesc> mPackage;
     ParvexGraphInstances mGraphInstances;
     CZtUser_Item mItem;
     unsigned int mGraphIndex;
@@ -120,6 +122,10 @@ public:
 
     // The one registry; the first call makes it and then chooses the engine once.
     static ParvexRegistry* getInstance();
+    // Destroys the registry when there is one (the module's unload): every entry with its
+    // temporary files, then the renderer, whose render thread and engine workers are
+    // joined. A later getInstance makes a new registry.
+    static void destroyInstance();
 
     ParvexRegistry(const ParvexRegistry&) = delete;
     ParvexRegistry& operator=(const ParvexRegistry&) = delete;
@@ -202,7 +208,7 @@ public:
     static ParvexRegistry* singleton;
 
 private:
-    // Made by getInstance only; never destroyed.
+    // Made by getInstance only; destroyed by destroyInstance only.
     ParvexRegistry();
     ~ParvexRegistry();
 
@@ -216,6 +222,4 @@ private:
     std::map<std::string, ParvexEntry> mEntries;
     std::string mIdentity;
     std::string mParvexName;
-    // Every package behind a registered entry; graph instances point into them.
-    std::vector<std::unique_ptr<Parvora::PackageDesc>> mPackages;
 };

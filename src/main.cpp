@@ -1,5 +1,6 @@
 // The plug-in module's entry: the SDK's `_IZtModule_Create` runs `initialize` on its
-// first call, which registers every server of the plug-in in a fixed order.
+// first call, which registers every server of the plug-in in a fixed order, and the
+// module's unload, which releases what the plug-in holds for the process.
 
 #include <cstdlib>
 #include <ctime>
@@ -9,6 +10,7 @@
 #include "ParvexItemPackage.h"
 #include "ParvexMaterial.h"
 #include "ParvexOutput.h"
+#include "ParvexRegistry.h"
 #include "commands/ParvexCmdAbout.h"
 #include "commands/ParvexCmdActivateOutput.h"
 #include "commands/ParvexCmdBakeToDisk.h"
@@ -24,6 +26,20 @@
 #include "commands/ParvexCmdUpgradePvx.h"
 #include "commands/ParvexInput_ComboBox.h"
 #include "commands/ParvexParamsAsFormControls.h"
+#include "zolt/ZoltTempFiles.h"
+#include "zolt/server/Registration.h"
+
+namespace {
+
+// The module's unload: the registry goes with its entries (and their temporary Targa
+// files) and its renderer, whose render thread and engine workers are joined.
+void unload()
+{
+    ParvexRegistry::destroyInstance();
+    RemoveLeftTempFiles();
+}
+
+} // namespace
 
 // Registers the servers; a registration the SDK refuses throws and ends the module's
 // load. Seeds the random generator of the refresh values last.
@@ -51,6 +67,7 @@ void initialize()
     ParvexCmdSwitchEngine::init_Type();
     ParvexCmdSwitchShadingMode::init_Type();
     ParvexInput_ComboBox::init_Type();
+    zt::AddUnloadHook(unload);
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 }

@@ -1,14 +1,57 @@
 #include "zolt/ZoltTempFiles.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// The temporary names GetTempName made that are not removed yet. Never destroyed: the
+// registry may remove files until the very end of the process.
+struct TempFileLedger {
+    std::mutex mutex;
+    std::set<std::string> paths;
+};
+
+TempFileLedger& ledger()
+{
+    static TempFileLedger* instance = new TempFileLedger();
+    return *instance;
+}
+
+// Removes what is left when the process exits or the plug-in's library is unloaded,
+// whether or not the registry that owns the files was destroyed before.
+struct RemoveLeftTempFilesAtExit {
+    ~RemoveLeftTempFilesAtExit() { RemoveLeftTempFiles(); }
+} gRemoveLeftTempFilesAtExit;
+
+} // namespace
+
+std::string TempFolder()
+{
+    const char* configured = std::getenv("TMPDIR");
+    std::string folder = configured ? configured : "";
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder.empty() ? std::string("/tmp") : folder;
+}
 
 std::string GetTempName(const char* extension)
 {
-    return GetTempNameIn("/tmp", extension);
+    std::string name = GetTempNameIn(TempFolder(), extension);
+    if (!name.empty()) {
+        TempFileLedger& files = ledger();
+        std::lock_guard<std::mutex> lock(files.mutex);
+        files.paths.insert(name);
+    }
+    return name;
 }
 
 std::string GetTempNameIn(const std::string& folder, const char* extension)
@@ -24,9 +67,40 @@ std::string GetTempNameIn(const std::string& folder, const char* extension)
     return std::string(name.data());
 }
 
+bool ReclaimTempFile(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0)
+        return S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
+    if (errno != ENOENT)
+        return false;
+    // O_EXCL fails on any name that exists again by now, a dangling link included.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 int DeleteTempFile(const char* path)
 {
     if (!path)
         return -1;
+    {
+        TempFileLedger& files = ledger();
+        std::lock_guard<std::mutex> lock(files.mutex);
+        files.paths.erase(path);
+    }
     return ::unlink(path) == 0 ? 0 : -1;
+}
+
+void RemoveLeftTempFiles()
+{
+    TempFileLedger& files = ledger();
+    std::lock_guard<std::mutex> lock(files.mutex);
+    for (const std::string& path : files.paths)
+        ::unlink(path.c_str());
+    files.paths.clear();
 }

@@ -364,8 +364,8 @@ TEST(TempFiles, NamesAreNewFilesRemovedOnRequest)
     ASSERT_FALSE(second.empty());
     EXPECT_NE(first, second);
     for (const std::string& name : {first, second}) {
-        EXPECT_EQ(name.rfind("/tmp/zoltpvx", 0), 0u) << name;
-        EXPECT_EQ(name.size(), std::string("/tmp/zoltpvxXXXXXX.tga").size()) << name;
+        EXPECT_EQ(name.rfind(TempFolder() + "/zoltpvx", 0), 0u) << name;
+        EXPECT_EQ(name.size(), (TempFolder() + "/zoltpvxXXXXXX.tga").size()) << name;
         EXPECT_EQ(name.substr(name.size() - 4), ".tga") << name;
         struct stat info;
         ASSERT_EQ(::stat(name.c_str(), &info), 0) << "the name is reserved by an empty file";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "RegistryFixture.h"
+#include "zolt/ZoltTempFiles.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST_F(RegistryTest, EveryOutputGetsItsOwnUserDataAndTemporaryFile)
             EXPECT_FALSE(data->mRegistryUpdate);
             EXPECT_EQ(data->mMapName, "");
             EXPECT_EQ(data->mEntry, entry);
-            EXPECT_EQ(data->mTempPath.rfind("/tmp/zoltpvx", 0), 0u) << data->mTempPath;
+            EXPECT_EQ(data->mTempPath.rfind(TempFolder() + "/zoltpvx", 0), 0u) << data->mTempPath;
             EXPECT_TRUE(fileExists(data->mTempPath)) << "the name is reserved by its file";
             paths.insert(data->mTempPath);
         }

@@ -152,18 +152,21 @@ TEST_F(HostSetup, KitAliasAndModuleSearch)
 
     // No module in the kit: the host runs without one.
     std::string error;
+    zt::LoadedModule loaded;
     out.str("");
-    EXPECT_TRUE(LoadPlugin(*host, options, printer, error));
+    EXPECT_TRUE(LoadPlugin(*host, options, printer, loaded, error));
     EXPECT_NE(out.str().find("module none"), std::string::npos);
+    EXPECT_FALSE(loaded.module);
 
     // A module that is named, or that the kit holds, must load.
     Options named = options;
     named.module = (kit / "missing.so").string();
-    EXPECT_FALSE(LoadPlugin(*host, named, printer, error));
+    EXPECT_FALSE(LoadPlugin(*host, named, printer, loaded, error));
     EXPECT_NE(error.find("missing.so"), std::string::npos);
     std::ofstream(kit / "parvex.so") << "not a library";
     error.clear();
-    EXPECT_FALSE(LoadPlugin(*host, options, printer, error));
+    EXPECT_FALSE(LoadPlugin(*host, options, printer, loaded, error));
+    EXPECT_FALSE(loaded.module);
     EXPECT_NE(error.find("parvex.so"), std::string::npos);
 }
 

@@ -142,6 +142,32 @@ TEST_F(ScriptControls, MessageAndLogExpectationsReadOnInOrder)
     EXPECT_EQ(run({"host.expect.message parvex.item 1002 code:0 {/a/b.pvxar}"}), 0);
 }
 
+TEST_F(ScriptControls, LogExpectationsReadOnWhileTheLogForgetsOldEntries)
+{
+    host->log().setLimit(3);
+    auto write = [&](const std::string& text) { CZtLogMessage("vdl-pvx").Message(1, text.c_str(), "", ""); };
+    write("a");
+    write("b");
+    EXPECT_EQ(run({"host.expect.log vdl-pvx b"}), 0);
+    // Four more: "a", "b" and "c" are forgotten, "d" "e" "f" kept; only what came after "b" counts.
+    for (const char* text : {"c", "d", "e", "f"})
+        write(text);
+    const struct {
+        const char* line;
+        int failures;
+    } steps[] = {
+        {"host.expect.log vdl-pvx b", 1},
+        {"host.expect.log vdl-pvx e", 0},
+        {"host.expect.log vdl-pvx d", 1}, // read on after the match: "d" came before
+        {"host.expect.log vdl-pvx f", 0},
+        {"host.expect.log vdl-pvx", 0},
+    };
+    for (const auto& s : steps)
+        EXPECT_EQ(run({s.line}), s.failures) << s.line;
+    write("g");
+    EXPECT_EQ(run({"host.expect.log vdl-pvx"}), 1) << "one entry written since";
+}
+
 TEST_F(ScriptControls, PluginMessagesReadAsTexts)
 {
     zolt::Message about;

@@ -246,4 +246,42 @@ TEST_F(CommandService, RegistryRefusesTakenNamesAndBlocksNest)
     EXPECT_TRUE(host->commandService().openBlocks().empty());
 }
 
+TEST_F(CommandService, TheHistoryKeepsTheNewestRecordsOfALongSession)
+{
+    std::vector<std::string> log;
+    add("probe.run");
+    add("probe.outer", [&](ProbeCommand&) {
+        // Records made while a command runs never move its own record away.
+        for (int i = 0; i < 10; ++i)
+            CZtUser_CommandService().ExecuteArgString(0xFFFFFFFFu, 0, "probe.run label:inner");
+    });
+    zolt::CommandService& service = host->commandService();
+    service.setHistoryLimit(4);
+    std::size_t outer = 0;
+    for (int i = 0; i < 50; ++i) {
+        if (i == 30)
+            outer = service.recorded();
+        ASSERT_EQ(run(i == 30 ? "probe.outer" : "probe.run label:n" + std::to_string(i)), ZT_OK);
+        EXPECT_LE(service.history().size(), 8u + 10u) << i;
+        if (i == 30) {
+            ASSERT_NE(service.record(outer), nullptr);
+            EXPECT_EQ(service.record(outer)->text, "probe.outer");
+        }
+    }
+    EXPECT_EQ(service.recorded(), 60u);
+    EXPECT_GE(service.history().size(), 4u);
+    EXPECT_EQ(service.record(0), nullptr) << "forgotten";
+    EXPECT_EQ(service.record(60), nullptr) << "not made";
+    ASSERT_NE(service.record(59), nullptr);
+    EXPECT_EQ(service.record(59)->text, "probe.run label:n49");
+    EXPECT_EQ(&service.history().back(), service.record(59));
+
+    service.clearHistory();
+    EXPECT_EQ(service.recorded(), 60u) << "numbers go on after a clear";
+    EXPECT_EQ(service.record(59), nullptr);
+    ASSERT_EQ(run("probe.run label:after"), ZT_OK);
+    ASSERT_NE(service.record(60), nullptr);
+    EXPECT_EQ(service.record(60)->text, "probe.run label:after");
+}
+
 } // namespace

@@ -78,4 +78,34 @@ TEST_F(Log, NoSubsystemMeansNothingIsWritten)
     EXPECT_EQ(orphan.Message(1, "x", "y", "z"), ZTRC_FAILED);
 }
 
+TEST_F(Log, EachSubsystemKeepsItsNewestEntries)
+{
+    host->log().addSubsystem("other");
+    zolt::LogEntry entry;
+    for (int i = 0; i < 1005; ++i) {
+        entry.text = std::to_string(i);
+        ASSERT_EQ(host->log().add("vdl-pvx", entry), ZT_OK);
+    }
+    ASSERT_EQ(host->log().add("other", entry), ZT_OK);
+    std::size_t first = 99;
+    std::vector<zolt::LogEntry> kept = host->log().entries("vdl-pvx", &first);
+    ASSERT_EQ(kept.size(), zolt::LogService::DefaultLimit);
+    EXPECT_EQ(first, 5u);
+    EXPECT_EQ(kept.front().text, "5");
+    EXPECT_EQ(kept.back().text, "1004");
+    EXPECT_EQ(host->log().entries("other", &first).size(), 1u) << "limits are per subsystem";
+    EXPECT_EQ(first, 0u);
+
+    host->log().setLimit(3);
+    kept = host->log().entries("vdl-pvx", &first);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(first, 1002u);
+    EXPECT_EQ(kept.front().text, "1002");
+    host->log().clear("vdl-pvx");
+    EXPECT_TRUE(host->log().entries("vdl-pvx", &first).empty());
+    EXPECT_EQ(first, 1005u) << "numbers go on after a clear";
+    EXPECT_TRUE(host->log().entries("not-there", &first).empty());
+    EXPECT_EQ(first, 0u);
+}
+
 } // namespace

@@ -124,10 +124,34 @@ ZtResult CommandService::runExecute(Command& command, unsigned flags)
     return command.message().code();
 }
 
+void CommandService::clearHistory()
+{
+    forgotten_ += history_.size();
+    history_.clear();
+}
+
+const CommandRecord* CommandService::record(std::size_t number) const
+{
+    if (number < forgotten_ || number - forgotten_ >= history_.size())
+        return nullptr;
+    return &history_[number - forgotten_];
+}
+
+std::size_t CommandService::append(CommandRecord record)
+{
+    // Only between top-level commands: a running command's record keeps its index.
+    if (depth_ == 0 && history_.size() >= 2 * historyLimit_ && history_.size() > historyLimit_) {
+        const std::size_t drop = history_.size() - historyLimit_;
+        history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(drop));
+        forgotten_ += drop;
+    }
+    history_.push_back(std::move(record));
+    return history_.size() - 1;
+}
+
 ZtResult CommandService::execute(const std::string& text, unsigned flags)
 {
-    size_t at = history_.size();
-    history_.push_back({CommandRecord::Kind::Execute, text, ZT_OK, depth_, {}, {}});
+    size_t at = append({CommandRecord::Kind::Execute, text, ZT_OK, depth_, {}, {}});
     bool topLevel = depth_ == 0;
 
     zt::ParsedCommand parsed;
@@ -169,8 +193,7 @@ ZtResult CommandService::newCommand(const std::string& text, Ref<Command>& out)
 
 ZtResult CommandService::query(Command& command, unsigned index, ValueArray& values)
 {
-    size_t at = history_.size();
-    history_.push_back({CommandRecord::Kind::Query, command.text(), ZT_OK, depth_, {}, {}});
+    size_t at = append({CommandRecord::Kind::Query, command.text(), ZT_OK, depth_, {}, {}});
     int before = values.count();
     ZtResult rc = runQuery(command, index, values);
     history_[at].result = rc;
@@ -197,7 +220,7 @@ ZtResult CommandService::blockBegin(const std::string& name, unsigned flags)
 {
     (void)flags;
     blocks_.push_back(name);
-    history_.push_back({CommandRecord::Kind::BlockBegin, name, ZT_OK, depth_, {}, {}});
+    append({CommandRecord::Kind::BlockBegin, name, ZT_OK, depth_, {}, {}});
     return ZT_OK;
 }
 
@@ -205,7 +228,7 @@ ZtResult CommandService::blockEnd()
 {
     if (blocks_.empty())
         return ZTRC_FAILED;
-    history_.push_back({CommandRecord::Kind::BlockEnd, blocks_.back(), ZT_OK, depth_, {}, {}});
+    append({CommandRecord::Kind::BlockEnd, blocks_.back(), ZT_OK, depth_, {}, {}});
     blocks_.pop_back();
     return ZT_OK;
 }

@@ -22,7 +22,12 @@ ZtResult LogService::add(const std::string& subsystem, LogEntry entry)
         auto it = subsystems_.find(subsystem);
         if (it == subsystems_.end())
             return ZTRC_NOTFOUND;
-        it->second.push_back(entry);
+        Subsystem& kept = it->second;
+        kept.kept.push_back(entry);
+        while (kept.kept.size() > limit_) {
+            kept.kept.pop_front();
+            ++kept.forgotten;
+        }
         observer = observer_;
     }
     if (observer)
@@ -30,19 +35,37 @@ ZtResult LogService::add(const std::string& subsystem, LogEntry entry)
     return ZT_OK;
 }
 
-std::vector<LogEntry> LogService::entries(const std::string& subsystem) const
+std::vector<LogEntry> LogService::entries(const std::string& subsystem, std::size_t* first) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = subsystems_.find(subsystem);
-    return it == subsystems_.end() ? std::vector<LogEntry>() : it->second;
+    if (first)
+        *first = it == subsystems_.end() ? 0 : it->second.forgotten;
+    if (it == subsystems_.end())
+        return {};
+    return std::vector<LogEntry>(it->second.kept.begin(), it->second.kept.end());
 }
 
 void LogService::clear(const std::string& subsystem)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = subsystems_.find(subsystem);
-    if (it != subsystems_.end())
-        it->second.clear();
+    if (it != subsystems_.end()) {
+        it->second.forgotten += it->second.kept.size();
+        it->second.kept.clear();
+    }
+}
+
+void LogService::setLimit(std::size_t limit)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    limit_ = limit > 0 ? limit : 1;
+    for (auto& [name, kept] : subsystems_) {
+        while (kept.kept.size() > limit_) {
+            kept.kept.pop_front();
+            ++kept.forgotten;
+        }
+    }
 }
 
 void LogService::setObserver(std::function<void(const std::string&, const LogEntry&)> observer)

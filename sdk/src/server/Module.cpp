@@ -93,6 +93,25 @@ bool Module::isSpawnerOnly(const std::string& name) const
     return spawner(name) && !server(name);
 }
 
+ZtResult Module::addUnloadHook(void (*hook)())
+{
+    if (!hook)
+        return ZTRC_INVALIDARG;
+    unloadHooks_.push_back(hook);
+    return ZT_OK;
+}
+
+void Module::runUnloadHooks() const
+{
+    for (auto it = unloadHooks_.rbegin(); it != unloadHooks_.rend(); ++it) {
+        try {
+            (*it)();
+        } catch (...) {
+            // The module goes all the same; the other hooks still release their part.
+        }
+    }
+}
+
 Module& RegisteringModule()
 {
     ModuleTable& t = table();
@@ -178,6 +197,13 @@ ZtResult LoadModule(const std::string& path, LoadedModule& out, std::string* err
     if (error)
         error->clear();
     return ZT_OK;
+}
+
+void UnloadModule(LoadedModule& module)
+{
+    if (module.module)
+        module.module->runUnloadHooks();
+    module.module.reset();
 }
 
 ZtResult LoadModule(zolt::Host& host, const std::string& path, LoadedModule* out, std::string* error)

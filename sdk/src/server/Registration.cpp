@@ -20,6 +20,13 @@ void AddSpawner(const char* name, ServerFactory* factory)
         throw rc;
 }
 
+void AddUnloadHook(void (*hook)())
+{
+    ZtResult rc = RegisteringModule().addUnloadHook(hook);
+    if (ZtFailed(rc))
+        throw rc;
+}
+
 ServerFactory* FindServer(const std::string& name)
 {
     for (const zolt::Ref<Module>& m : Details::PublishedModules()) {

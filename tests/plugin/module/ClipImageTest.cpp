@@ -5,6 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "OutputsFixture.h"
 
 namespace {
@@ -188,7 +191,11 @@ TEST_F(ClipImageTest, SwitchingAutomaticExportOnWritesTheActiveOutputs)
     CZtUser_Item material = loaded(sample("bricks.pvxar"));
     ASSERT_EQ(run("parvex.activate " + material.GetIdentity() + " height"), ZT_OK);
     const std::string path = text(clipOf(material, "height"), "Autoexport.Path");
-    ASSERT_EQ(path.rfind("/tmp/zoltpvx", 0), 0u) << path;
+    // The temporary folder is $TMPDIR when it is set, else /tmp.
+    const char* configured = std::getenv("TMPDIR");
+    const std::filesystem::path folder = configured && *configured ? configured : "/tmp";
+    ASSERT_EQ(std::filesystem::path(path).filename().string().rfind("zoltpvx", 0), 0u) << path;
+    ASSERT_TRUE(std::filesystem::equivalent(std::filesystem::path(path).parent_path(), folder)) << path;
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 0) << "reserved, not written yet";

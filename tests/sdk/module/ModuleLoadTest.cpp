@@ -40,6 +40,25 @@ TEST_F(ModuleFixture, EntryRunsInitializeOnceAndHandsOutTheSameModule)
     EXPECT_EQ(entry(zt::ZT_SDK_VERSION, nullptr), ZTRC_INVALIDARG);
 }
 
+TEST_F(ModuleFixture, UnloadRunsTheModulesHooksNewestFirst)
+{
+    clearEvents();
+    zt::LoadedModule copy = loaded();
+    zt::UnloadModule(copy);
+    EXPECT_EQ(events(), (Strings{"unload last", "unload throws", "unload first"})) << "a throwing hook stops none";
+    EXPECT_FALSE(copy.module) << "the host's reference is dropped";
+
+    // A module loaded again is unloaded the same way; an empty one does nothing.
+    clearEvents();
+    zt::LoadedModule again = loaded();
+    zt::UnloadModule(again);
+    EXPECT_EQ(countOf("unload first"), 1);
+    zt::UnloadModule(again);
+    EXPECT_EQ(countOf("unload first"), 1);
+
+    EXPECT_THROW(zt::AddUnloadHook(nullptr), unsigned);
+}
+
 TEST_F(ModuleFixture, LoaderFailuresSayWhy)
 {
     struct Case {

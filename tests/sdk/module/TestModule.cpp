@@ -1,7 +1,8 @@
 // A small module for the SDK's tests and the headless host's scripts: three commands
 // ("test.echo", "test.fail", "test.create"), the item package "TestThing" with its
 // instance "test.ThingInstance" (server and spawner), the spawner-only
-// "test.Widget", the value server "test.ProbeValue" and the clip package "ValueClip".
+// "test.Widget", the value server "test.ProbeValue" and the clip package "ValueClip";
+// three unload hooks record that they ran (the middle one then throws).
 
 #include "CreateCommand.h"
 #include "EchoCommand.h"
@@ -17,6 +18,22 @@ namespace testmodule {
 // A spawner-only server with no interface of interest.
 class Widget : public CZtImpl_UIValueHints {
 };
+
+void unloadFirst()
+{
+    Record("unload first");
+}
+
+void unloadThrows()
+{
+    Record("unload throws");
+    throw 0x80000001u;
+}
+
+void unloadLast()
+{
+    Record("unload last");
+}
 
 } // namespace testmodule
 
@@ -34,5 +51,8 @@ void initialize()
     auto* widget = new CZtPolymorph<Widget>;
     widget->AddInterface(new CZtIfc_UIValueHints<Widget>);
     zt::AddSpawner("test.Widget", widget);
+    zt::AddUnloadHook(unloadFirst);
+    zt::AddUnloadHook(unloadThrows);
+    zt::AddUnloadHook(unloadLast);
     Record("initialize end");
 }

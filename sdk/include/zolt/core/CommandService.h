@@ -2,8 +2,11 @@
 // Runs command texts: parses them with the one parser, makes the command object from
 // the registry, fills its arguments and executes or queries it, at once and on the
 // calling thread (a command run from inside a command runs before the outer one goes
-// on). Keeps a history of what ran, with command blocks.
+// on). Keeps a history of what ran, with command blocks; like a host's command history it
+// is bounded: between each top-level command it forgets all but the newest records (1000
+// unless set otherwise), so a long session does not grow without end.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -52,8 +55,19 @@ public:
     // How deep the current command runs (0 when none runs).
     int depth() const { return depth_; }
 
+    // The records kept, oldest first.
     const std::vector<CommandRecord>& history() const { return history_; }
-    void clearHistory() { history_.clear(); }
+    void clearHistory();
+    // How many records were ever made; a caller takes it before a command to find that
+    // command's record with record() afterwards.
+    std::size_t recorded() const { return forgotten_ + history_.size(); }
+    // The record of that number (counting from 0), null when it is forgotten or not made.
+    const CommandRecord* record(std::size_t number) const;
+
+    // How many records the history keeps at least; it forgets older ones once it holds
+    // twice as many, and only between top-level commands.
+    static constexpr std::size_t DefaultHistoryLimit = 1000;
+    void setHistoryLimit(std::size_t limit) { historyLimit_ = limit; }
 
     // Runs after each top-level command (the host settles its evaluation there); it is
     // not re-entered by the commands it runs itself.
@@ -65,9 +79,13 @@ private:
     ZtResult runExecute(Command& command, unsigned flags);
     ZtResult runQuery(Command& command, unsigned index, ValueArray& values);
     void settle();
+    // Appends a record, first forgetting old ones when no command runs; its index.
+    std::size_t append(CommandRecord record);
 
     Host& host_;
     std::vector<CommandRecord> history_;
+    std::size_t forgotten_ = 0; // records made before the first one kept
+    std::size_t historyLimit_ = DefaultHistoryLimit;
     std::vector<std::string> blocks_;
     int depth_ = 0;
     bool settling_ = false;

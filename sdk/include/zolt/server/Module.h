@@ -4,7 +4,9 @@
 // `_IZtModule_Create`; the module itself defines `void initialize()`, which the entry
 // runs on its first call (inside it the module calls zt::AddServer / zt::AddSpawner).
 // The host side loads a module file with zt::LoadModule and hooks its servers into a
-// host with zt::InstallModule (commands, item packages, scene listeners).
+// host with zt::InstallModule (commands, item packages, scene listeners); when it is
+// done with the module it unloads it with zt::UnloadModule, which runs the functions the
+// module registered with zt::AddUnloadHook.
 
 #include <string>
 #include <vector>
@@ -64,6 +66,11 @@ public:
     // Whether a name is registered only as a spawner.
     bool isSpawnerOnly(const std::string& name) const;
 
+    // Registers a function to run when the host unloads the module; ZTRC_INVALIDARG for
+    // none. Runs the registered functions, newest first, each once per call.
+    ZtResult addUnloadHook(void (*hook)());
+    void runUnloadHooks() const;
+
 protected:
     ~Module() override;
 
@@ -75,6 +82,7 @@ private:
     std::string name_;
     std::vector<Entry> servers_;
     std::vector<Entry> spawners_;
+    std::vector<void (*)()> unloadHooks_;
 };
 
 // A module file opened by the host. The library stays loaded for the rest of the
@@ -98,6 +106,13 @@ ZtResult LoadModule(const std::string& path, LoadedModule& out, std::string* err
 // made lazily, on first need, and one object per server serves both package and
 // listener. ZTRC_FAILED when a command name is already taken (the others still go in).
 ZtResult InstallModule(zolt::Host& host, Module& module);
+
+// Unloads a module the host is done with: runs its unload hooks (newest first; one
+// that throws does not stop the others) and drops the host's reference. Call it after
+// every host that used the module is gone, since the hooks release what the module's
+// servers work with. The library itself stays mapped, as objects it made may still be
+// referred to; a module loaded again starts afresh and is unloaded the same way.
+void UnloadModule(LoadedModule& module);
 
 // LoadModule, then InstallModule into host.
 ZtResult LoadModule(zolt::Host& host, const std::string& path, LoadedModule* out = nullptr,

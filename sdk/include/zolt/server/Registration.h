@@ -19,6 +19,11 @@ void AddServer(const char* name, ServerFactory* factory);
 // failures, for a name already registered as a spawner.
 void AddSpawner(const char* name, ServerFactory* factory);
 
+// Registers a function the host runs when it unloads the module (zt::UnloadModule):
+// the module releases there what it holds for the process (threads, files, memory).
+// Throws ZTRC_INVALIDARG for no function.
+void AddUnloadHook(void (*hook)());
+
 // The factory registered under a name, in the module being initialised first, then in
 // every module whose entry has succeeded (newest first); null when none.
 ServerFactory* FindServer(const std::string& name);
