@@ -9,6 +9,7 @@
 #include <parvex/framework/outputoptions.h>
 
 #include "ParvexHelpers.h"
+#include "ParvexLog.h"
 #include "zolt/ZoltEngineSelection.h"
 #include "zolt/ZoltBake.h"
 #include "zolt/ZoltTempFiles.h"
@@ -145,6 +146,11 @@ void ParvexRegistry::RenderCallbacks::onOutputComputed(Parvora::OutputInstance* 
     Parvora::RenderResultPtr result = output->grabResult();
     if (result)
         data->mEntry->mTextureStore.addUnresolvedTexture(output, result.release());
+}
+
+void ParvexRegistry::RenderCallbacks::runFailed(unsigned int, unsigned long, const char* reason)
+{
+    ParvexLog().Error(std::string("the render failed: ") + (reason ? reason : ""), "ParvexRegistry::render");
 }
 
 // ---- the registry ----------------------------------------------------------------

@@ -118,6 +118,9 @@ public:
         void outputComputed(unsigned int runUid, const Parvora::GraphInstance* graph,
                             Parvora::OutputInstance* output) override;
         static void onOutputComputed(Parvora::OutputInstance* output);
+        // A run that failed on the render thread: its outputs stay dirty for the next render,
+        // and the failure goes to the log so that the user learns why an image did not change.
+        void runFailed(unsigned int runUid, unsigned long runUserData, const char* reason) override;
     };
 
     // The one registry; the first call makes it and then chooses the engine once.

@@ -2,6 +2,9 @@
 
 #include "HostFixture.h"
 #include "ParvexLog.h"
+#include "ParvexRegistry.h"
+
+#include <thread>
 
 namespace {
 
@@ -75,6 +78,20 @@ TEST_F(ParvexLogTest, VerboseWritesNothing)
     VERBOSE(3, "outputs of %s: %d", "key", 4);
     VERBOSE(0, "%s", "");
     EXPECT_TRUE(host->log().entries("vdl-pvx").empty());
+}
+
+TEST_F(ParvexLogTest, ARenderThatFailsOnTheRenderThreadIsLoggedAsAnError)
+{
+    // The framework reports the failure on its render thread, not the host's.
+    ParvexRegistry::RenderCallbacks callbacks;
+    std::thread renderThread([&] { callbacks.runFailed(7, 0, "out of memory"); });
+    renderThread.join();
+    const std::vector<zolt::LogEntry> entries = host->log().entries("vdl-pvx");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].type, 0x80000007u);
+    EXPECT_EQ(entries[0].text, "parvex: ParvexRegistry::render");
+    ASSERT_EQ(entries[0].subEntries.size(), 1u);
+    EXPECT_EQ(entries[0].subEntries[0].text, "the render failed: out of memory");
 }
 
 } // namespace
