@@ -6,15 +6,8 @@ file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
 set(answer ${OUT}-answer.zolt)
 file(WRITE ${answer} "host.answer folder {${OUT}}\n")
-execute_process(
-  COMMAND ${ZOLT} --kit ${KIT} ${answer} ${DEMO}
-  RESULT_VARIABLE rc
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE err)
-message("${out}${err}")
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "zolt exited with ${rc}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/RunZolt.cmake)
+run_zolt(out COMMAND ${ZOLT} --kit ${KIT} ${answer} ${DEMO})
 foreach(output basecolor normal roughness height metallic)
   if(NOT EXISTS ${OUT}/Bricks_${output}.tga)
     message(FATAL_ERROR "no Bricks_${output}.tga in ${OUT}")

@@ -22,16 +22,8 @@ if(count LESS 10)
 endif()
 file(WRITE ${WORK}/reference.zolt "${script}")
 
-execute_process(
-  COMMAND ${ZOLT} --kit ${KIT} reference.zolt
-  WORKING_DIRECTORY ${WORK}
-  RESULT_VARIABLE rc
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE err)
-message("${out}${err}")
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "zolt exited with ${rc}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/RunZolt.cmake)
+run_zolt(out DIRECTORY ${WORK} COMMAND ${ZOLT} --kit ${KIT} reference.zolt)
 if(NOT out MATCHES "\ndone ${count} lines, 0 failed\n")
   message(FATAL_ERROR "not every one of the ${count} example lines ran")
 endif()

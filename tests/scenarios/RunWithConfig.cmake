@@ -5,12 +5,5 @@
 get_filename_component(copy ${CONFIG} NAME)
 file(COPY_FILE ${CONFIG} ${copy})
 file(CHMOD ${copy} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-execute_process(
-  COMMAND ${ZOLT} --kit ${KIT} --config ${copy} ${SCRIPT}
-  RESULT_VARIABLE rc
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE err)
-message("${out}${err}")
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "zolt exited with ${rc}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/RunZolt.cmake)
+run_zolt(out COMMAND ${ZOLT} --kit ${KIT} --config ${copy} ${SCRIPT})

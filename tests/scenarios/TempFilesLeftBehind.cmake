@@ -4,15 +4,8 @@
 # (run from the folder of the sample archives)
 file(REMOVE_RECURSE ${TMP})
 file(MAKE_DIRECTORY ${TMP})
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${TMP} ${ZOLT} --kit ${KIT} ${SCRIPT}
-  RESULT_VARIABLE rc
-  OUTPUT_VARIABLE out
-  ERROR_VARIABLE err)
-message("${out}${err}")
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "zolt exited with ${rc}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/RunZolt.cmake)
+run_zolt(out COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${TMP} ${ZOLT} --kit ${KIT} ${SCRIPT})
 # The exported outputs' paths, as the script printed them: both in the private folder.
 string(REGEX MATCHALL "Autoexport.Path = [^\n]*zoltpvx[^\n]*\\.tga" paths "${out}")
 list(LENGTH paths count)
