@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "zolt/core/SceneFile.h"
 #include "zolt/server/UIValueView.h"
 
 void MaterialCommandFixture::SetUp()
@@ -98,4 +99,21 @@ std::vector<std::string> MaterialCommandFixture::popup(const std::string& text, 
         return {};
     zt::UIValueView view = cmd->popup(argument);
     return view.test() ? view.userNames() : std::vector<std::string>{"(no popup)"};
+}
+
+std::string MaterialCommandFixture::save(const std::string& name)
+{
+    const std::string path = folder + "/" + name;
+    std::string reason;
+    EXPECT_TRUE(zolt::SceneFile::save(*host->currentScene(), path, reason)) << reason;
+    return path;
+}
+
+void MaterialCommandFixture::open(const std::string& path)
+{
+    std::string reason;
+    zolt::Ref<zolt::Scene> loadedScene = zolt::SceneFile::load(*host, path, reason);
+    ASSERT_TRUE(loadedScene) << reason;
+    scene = loadedScene;
+    host->evaluator().settle();
 }

@@ -28,6 +28,12 @@ protected:
     // How many messages of an id were opened at once as dialogs.
     size_t openedMessages(unsigned id) const;
 
+    // Saves the current scene as a file of the test's folder; its path.
+    std::string save(const std::string& name);
+    // Loads a scene file as the current scene (beside the scenes already open) and lets the
+    // host evaluate it, as it does after every command.
+    void open(const std::string& path);
+
     // The entries of a command's argument popup.
     std::vector<std::string> popup(const std::string& text, unsigned argument);
 

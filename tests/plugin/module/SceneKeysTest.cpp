@@ -16,24 +16,6 @@ const char* const kStoredKey = "Parvex0010x1000";
 
 class SceneKeysTest : public MaterialCommandFixture {
 protected:
-    std::string save(const std::string& name)
-    {
-        const std::string path = folder + "/" + name;
-        std::string reason;
-        EXPECT_TRUE(zolt::SceneFile::save(*host->currentScene(), path, reason)) << reason;
-        return path;
-    }
-
-    // Loads a scene file as the current scene, beside the scenes already open.
-    void open(const std::string& path)
-    {
-        std::string reason;
-        zolt::Ref<zolt::Scene> loadedScene = zolt::SceneFile::load(*host, path, reason);
-        ASSERT_TRUE(loadedScene) << reason;
-        scene = loadedScene;
-        host->evaluator().settle();
-    }
-
     // A scene fixture whose archive path is made to name the sample archive of the build,
     // and whose stored key is replaced when a key is given.
     std::string sceneFixture(const std::string& name, const std::string& archive, const std::string& key = "")

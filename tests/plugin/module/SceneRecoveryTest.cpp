@@ -21,25 +21,6 @@ namespace {
 
 class SceneRecoveryTest : public MaterialCommandFixture {
 protected:
-    std::string save(const char* name)
-    {
-        const std::string path = folder + "/" + name;
-        std::string reason;
-        EXPECT_TRUE(zolt::SceneFile::save(*host->currentScene(), path, reason)) << reason;
-        return path;
-    }
-
-    // Loads a scene file as the current scene.
-    void open(const std::string& path)
-    {
-        std::string reason;
-        zolt::Ref<zolt::Scene> loadedScene = zolt::SceneFile::load(*host, path, reason);
-        ASSERT_TRUE(loadedScene) << reason;
-        scene = loadedScene;
-        // The host evaluates the loaded scene, as it does after every command.
-        host->evaluator().settle();
-    }
-
     // Closes the current scene and gives its saved material item (and its output clips)
     // a key that nothing is registered under: the closed scene's entry stays in the registry (the instance
     // removes an entry only under a key it has read), and the loaded item must not
