@@ -165,9 +165,7 @@ unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
     bool launch = false;
     if (!mHold)
     {
-        if (mRenderState == Waiting)
-            mWakeCond.notify_one();
-        launch = mRenderState == NotRunning && claimLaunch();
+        launch = wakeLoop();
     }
     lock.unlock();
     if (launch)
@@ -240,9 +238,7 @@ void RendererImpl::resume()
     mHold = false;
     if (mCurrentJob == nullptr)
         return;
-    if (mRenderState == Waiting)
-        mWakeCond.notify_one();
-    const bool launch = mRenderState == NotRunning && claimLaunch();
+    const bool launch = wakeLoop();
     lock.unlock();
     if (launch)
         launchRender();
@@ -264,9 +260,7 @@ void RendererImpl::flush()
     if (!mEngine.mReleasePending.load() || !mLaunched)
         return;
     mReleaseRequested = true;
-    if (mRenderState == Waiting)
-        mWakeCond.notify_one();
-    const bool launch = mRenderState == NotRunning && claimLaunch();
+    const bool launch = wakeLoop();
     lock.unlock();
     if (launch)
         launchRender();
@@ -427,6 +421,13 @@ void RendererImpl::recordEngineValues(const RenderJob& job)
         for (const RenderPushIO::Instance* instance : pushIO->mInstances)
             instance->mGraphState->applyToEngine(instance->mDeltaState);
     }
+}
+
+bool RendererImpl::wakeLoop()
+{
+    if (mRenderState == Waiting)
+        mWakeCond.notify_one();
+    return mRenderState == NotRunning && claimLaunch();
 }
 
 bool RendererImpl::claimLaunch()

@@ -103,6 +103,9 @@ private:
     bool busy() const;
     // With mMutex held: claims the launch; false when a loop is launched already.
     bool claimLaunch();
+    // With mMutex held: wakes a waiting loop; true when no loop runs and the caller, once it has
+    // unlocked, must launch one (claimed).
+    bool wakeLoop();
     void launchRender();
     void exitRender();
     void renderLoop(bool threaded);
