@@ -6,6 +6,7 @@
 #include "deltastate.h"
 #include "newobject.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Parvora
@@ -102,13 +103,31 @@ void GraphState::apply(const DeltaState& delta)
         mStaleOutputs.at(item.index) = false;
 }
 
-void GraphState::takeBack(const DeltaState& delta)
+void GraphState::applyToEngine(const DeltaState& delta)
+{
+    mEngine.apply(delta);
+    // The engine took another value of these inputs: it no longer holds a taken-back image.
+    // Only erases: the render thread allocates nothing here.
+    for (const DeltaState::Item<InputState>& item : delta.mInputs)
+    {
+        if ((item.modified.typeFlags & InputState::NoPushFlag) != 0)
+            continue;
+        mPossiblyHeld.erase(std::remove_if(mPossiblyHeld.begin(), mPossiblyHeld.end(),
+                                           [&](const auto& held) { return held.first == item.index; }),
+                            mPossiblyHeld.end());
+    }
+}
+
+void GraphState::takeBack(const DeltaState& delta, bool reachedEngine)
 {
     for (const DeltaState::Item<InputState>& item : delta.mInputs)
     {
         const std::size_t i = item.index;
         InputState& state = mInputs.at(i);
         const InputState& held = mEngine.mInputs.at(i);
+        if (reachedEngine && item.modified.type() == InputType_Image &&
+            item.modified.index() != InputState::invalidIndex)
+            mPossiblyHeld.emplace_back(i, delta.mImages.at(item.modified.index()));
         if (state.type() == InputType_Image)
             copyIndexed(state, held, mImages, mEngine.mImages);
         else if (state.type() == InputType_String)

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace Parvora
 {
@@ -56,10 +57,12 @@ public:
     // no longer stale.
     void apply(const DeltaState& delta);
     // The engine took the delta (its push reached the engine and was computed).
-    void applyToEngine(const DeltaState& delta) { mEngine.apply(delta); }
+    void applyToEngine(const DeltaState& delta);
     // A push whose link failed: every input and output it changed gets back what the engine holds
-    // and stays stale until the next push carries it.
-    void takeBack(const DeltaState& delta);
+    // and stays stale until the next push carries it. reachedEngine: some of its inputs may have
+    // been taken before the engine's queue was flushed, so the engine may hold its images; they
+    // stay alive until the engine takes another value of the same input.
+    void takeBack(const DeltaState& delta, bool reachedEngine);
     bool isLinked() const { return mBinary->mLinked; }
 
     std::uint32_t mUid;
@@ -77,6 +80,9 @@ public:
     // image the engine holds a record of. Written by the render loop under the renderer's mutex
     // and read under it.
     Values mEngine;
+    // Images of taken-back pushes that the engine may still hold (see takeBack), by input index.
+    // Written under the renderer's mutex, like mEngine.
+    vector<std::pair<std::size_t, shared_ptr<InputImage>>> mPossiblyHeld;
     std::unique_ptr<GraphBinary, deleter<GraphBinary>> mBinary;
     // Held while the render thread hands one of the instance's outputs to the integration, and
     // while the instance is being destroyed: no callback sees a destroyed instance. Recursive, so

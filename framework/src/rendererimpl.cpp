@@ -341,7 +341,10 @@ void RendererImpl::cleanup()
     vector<RenderJob*> failed;
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        failed.swap(mFailedJobs);
+        // A copy, not a swap: the list keeps the room run() made, so that the render thread never
+        // allocates when it files a failed re-created job.
+        failed.assign(mFailedJobs.begin(), mFailedJobs.end());
+        mFailedJobs.clear();
     }
     for (RenderJob* job : failed)
     {
@@ -383,9 +386,11 @@ void RendererImpl::reflagOutputs(const RenderJob& job)
 
 void RendererImpl::recoverFailedJob(RenderJob& job)
 {
-    // The engine got nothing of the abandoned batches: every input and output they changed gets
-    // back in the mirror what the engine holds, and the next push carries it again; their outputs
-    // are computed again. The engine's values are written by the render loop under mMutex.
+    // The engine took nothing of the abandoned batches, or (a failed pass flushed it) maybe some of
+    // their inputs: every input and output they changed gets back in the mirror what the engine is
+    // known to hold, and the next push carries it again; images the engine may hold stay alive
+    // until then. Their outputs are computed again. The engine's values are written by the render
+    // loop under mMutex.
     std::lock_guard<std::mutex> lock(mMutex);
     for (RenderPushIO* pushIO : job.mPushIOs)
     {
@@ -396,7 +401,7 @@ void RendererImpl::recoverFailedJob(RenderJob& job)
             GraphInstance* graph = mStates.getInstanceFromUid(instance->mInstanceUid);
             if (graph == nullptr || &mStates[*graph] != instance->mGraphState)
                 continue;
-            instance->mGraphState->takeBack(instance->mDeltaState);
+            instance->mGraphState->takeBack(instance->mDeltaState, pushIO->reachedEngine());
             const auto& inputs = graph->getInputs();
             for (const DeltaState::Item<InputState>& item : instance->mDeltaState.mInputs)
             {
@@ -583,7 +588,10 @@ RenderJob* RendererImpl::processJob(RenderJob* head, RenderJob*& lastDone)
         const bool canceled = mCancelPending.exchange(false);
         const bool enqueued = span.enqueue();
         if (span.mNeedLink && !mEngine.link(span.mFirst, span.mLast))
+        {
             abandonSpan(span.mFirst, span.mLast);
+            reportSpan(span, "the engine could not load the linked graphs", true);
+        }
         if (mEngine.hasHandle())
         {
             const bool flushFirst = canceled || enqueued;
@@ -706,9 +714,15 @@ void RendererImpl::failSpan(RenderJob::ProcessJobs& span, const char* reason)
         mEngine.flush();
     span.coverEngineWork();
     abandonSpan(span.mFirst, span.mLast, true);
+    reportSpan(span, reason, false);
+}
+
+void RendererImpl::reportSpan(const RenderJob::ProcessJobs& span, const char* reason, bool linkFailedOnly)
+{
     for (RenderJob* job = span.mFirst; job != nullptr; job = job->mNextJob)
     {
-        reportFailed(*job, reason);
+        if (!linkFailedOnly || job->mLinkFailed)
+            reportFailed(*job, reason);
         if (job == span.mLast)
             break;
     }

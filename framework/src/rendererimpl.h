@@ -127,6 +127,8 @@ private:
     RenderJob* finishComplete(const RenderJob::ProcessJobs& span, RenderJob*& lastDone);
     // Tells the job's callbacks that its run failed on the render thread.
     void reportFailed(const RenderJob& job, const char* reason);
+    // The same for every job of the span, or only those a failed link took work from.
+    void reportSpan(const RenderJob::ProcessJobs& span, const char* reason, bool linkFailedOnly);
 };
 
 } // namespace Details

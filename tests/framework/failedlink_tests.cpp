@@ -79,7 +79,7 @@ public:
     }
 
     // A run that needs a relink (it brings the second graph, or a format change) and whose new
-    // handle cannot be made.
+    // handle cannot be made: it is reported failed.
     void failingRun(bool withAdded = true)
     {
         ParvexHandle_* handle = engine().mHandle;
@@ -88,9 +88,10 @@ public:
         mRenderer->push(*mGraph);
         if (withAdded)
             mRenderer->push(*mAdded);
-        mRenderer->run(0, 0);
+        const unsigned int run = mRenderer->run(0, 0);
         EXPECT_EQ(engine().mHandle, handle) << "the old handle stays";
         EXPECT_TRUE(mRecorder.calls().empty()) << "nothing is reported computed";
+        EXPECT_EQ(mRecorder.failedRuns(), std::vector<unsigned int>{run}) << "the run is reported failed";
     }
 
     // A run of the graph (and the second one); answers how many times each output was reported
@@ -332,6 +333,7 @@ TEST_F(FailedLinkRecovery, AJobAlreadyInTheEngineKeepsItsState)
     for (const auto& entry : byA)
         EXPECT_EQ(entry.second, 1) << entry.first->mDesc.mIdentifier.c_str();
     EXPECT_FALSE(mRenderer->isPending(b));
+    EXPECT_EQ(mRecorder.failedRuns(), std::vector<unsigned int>{b}) << "only b's run is reported failed";
     EXPECT_EQ(mCache.evicted(), std::vector<std::uint64_t>{(std::uint64_t(engine().mInstanceUid) << 32) | 0x9000000Bu});
     EXPECT_TRUE(output(*mGraph, "mask").mDirty) << "the output b's text alters is left for the next run";
     for (const OutputInstancePtr& o : mAdded->getOutputs())
@@ -341,6 +343,51 @@ TEST_F(FailedLinkRecovery, AJobAlreadyInTheEngineKeepsItsState)
     EXPECT_EQ(computed[&output(*mGraph, "mask")], 1);
     expectEngineHoldsInstance(*mGraph);
     expectEngineHoldsInstance(*mAdded);
+}
+
+// A pass that fails after a job's inputs reached the engine (memory runs out while the next job
+// links) flushes the engine and takes the job back: the engine may still hold the job's image, so
+// the framework keeps it alive until the engine takes another value of that input.
+TEST_F(FailedLinkRecovery, AnImageTheEngineTookBeforeAFailedPassOutlivesTheRecovery)
+{
+    setUpLinked();
+    for (const OutputInstancePtr& o : mGraph->getOutputs())
+        o->flagAsDirty();
+    std::weak_ptr<InputImage> second;
+    {
+        shared_ptr<InputImage> image = makeImage(90);
+        second = image;
+        stencil().setImage(image);
+    }
+    // a: the new image's input job runs; the loop is held before a's outputs.
+    pvxtestLatchArm();
+    mRenderer->push(*mGraph);
+    mRenderer->run(0x1, 0);
+    ASSERT_EQ(pvxtestLatchWait(30000, nullptr, nullptr), 0u) << "the run never reached the engine";
+    mRenderer->hold();
+    pvxtestLatchRelease();
+    impl().waitRender();
+    // b needs a link; memory runs out on the render thread, and the pass fails.
+    mRenderer->push(*mAdded);
+    mRenderer->run(0x1, 0);
+    mCache.failAfter(0, std::this_thread::get_id());
+    mRenderer->resume();
+    impl().waitRender();
+    mCache.failAfter(-1);
+    // d computes the stencil output; the run that pushes it recovers a.
+    output(*mGraph, "stencil").flagAsDirty();
+    mRenderer->hold();
+    mRenderer->push(*mGraph);
+    mRenderer->run(0x1, 0);
+    stencil().setImage(makeImage(10));
+    EXPECT_FALSE(second.expired()) << "the engine may hold the image a pushed";
+    mRenderer->resume();
+    mRenderer->flush();
+
+    nextRun();
+    expectEngineHoldsInstance(*mGraph);
+    expectEngineHoldsInstance(*mAdded);
+    EXPECT_TRUE(second.expired()) << "once the engine took another image, the old one goes";
 }
 
 } // namespace

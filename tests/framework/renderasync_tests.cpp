@@ -415,6 +415,27 @@ TEST_F(AsyncRender, AResultMayOutliveItsRenderer)
     expectSettled();
 }
 
+TEST_F(AsyncRender, RoomForFailedRecreatedJobsSurvivesACleanup)
+{
+    // A re-created job may fail on the render thread, which must not allocate to file it (memory
+    // may be what failed): the room run() makes for it stays through the caller's next cleanup.
+    launchQueued(1);
+    dirtyAll(*mGraphs[0]);
+    changeRoughness(*mGraphs[0]);
+    mRenderer->push(*mGraphs[0]);
+    mRenderer->run(0x5, 0);
+    const std::size_t recreated = impl().mRecreatedJobs.size();
+    ASSERT_GT(recreated, 0u) << "the cancel re-created the job the engine holds";
+    mRenderer->run(0x1, 0);
+    EXPECT_GE(impl().mFailedJobs.capacity(), recreated);
+    pvxtestLatchRelease();
+    {
+        Watchdog watchdog("a flush after re-created jobs");
+        mRenderer->flush();
+    }
+    expectSettled();
+}
+
 TEST_F(AsyncRender, UidsOfEnginesAndGraphStatesAreUniqueAcrossThreads)
 {
     constexpr int threads = 4;

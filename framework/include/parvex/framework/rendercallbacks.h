@@ -29,9 +29,9 @@ public:
     // Called before each engine context is initialised with a zeroed device record.
     virtual void fillParvexDevice(ParvexEngineIDEnum engineId, ParvexDevice_* device);
 
-    // Called on the render thread when a run fails there (an allocation failure, for example):
-    // the run computes nothing more and its outputs stay dirty for the next run. The default
-    // does nothing.
+    // Called on the render thread when a run fails there (a linked binary the engine cannot load,
+    // an allocation failure): the run computes nothing more and its outputs stay dirty for the
+    // next run. The default does nothing.
     virtual void runFailed(unsigned int runUid, unsigned long runUserData, const char* reason);
 };
 
