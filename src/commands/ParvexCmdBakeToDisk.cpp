@@ -21,8 +21,10 @@ bool ParvexCmdBakeToDisk::parseArgs()
 void ParvexCmdBakeToDisk::cmd_Execute(unsigned flags)
 {
     (void)flags;
-    if (!parseArgs())
+    if (!parseArgs()) {
+        refuseArguments(basic_Message());
         return;
+    }
     CZtUser_Scene scene;
     if (!currentSceneOrFail(basic_Message(), scene))
         return;

@@ -115,8 +115,10 @@ void ParvexCmdLoadPreset::load()
 void ParvexCmdLoadPreset::save()
 {
     Parvora::GraphInstance* graph = ParvexRegistry::getInstance()->getParvexFromName(mParvexName);
-    if (!graph)
+    if (!graph) {
+        basic_Message().SetCode(ZTRC_FAILED);
         return;
+    }
     Parvora::vector<Parvora::Preset> presets(1);
     presets[0].fill(*graph);
     if (presets[0].mInputValues.empty())

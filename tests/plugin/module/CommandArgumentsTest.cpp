@@ -123,6 +123,8 @@ TEST_F(CommandArgumentsTest, CommandsRefuseWorkTheyCannotDo)
         {"parvex.clipselect " + id + " stencil " + clip.GetIdentity(), ZTRC_INVALIDARG},
         {"parvex.clipselect " + id + " stencil NoSuchClip", ZTRC_INVALIDARG},
         {"parvex.reset", ZTRC_INVALIDARG},
+        {"parvex.bake", ZTRC_INVALIDARG},
+        {"parvex.loadpreset " + emptyId + " 1", ZTRC_FAILED},
     };
     const std::string before = sceneText();
     for (const Row& row : rows) {
