@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace zolt {
@@ -43,29 +41,6 @@ inline void syncFolderOf(const std::string& path)
         return;
     syncDescriptor(fd);
     ::close(fd);
-}
-
-// Renames a file already written and closed (`temporary`, beside `path`) over `path`
-// after flushing its bytes to the disk, then flushes the folder. On failure the
-// temporary file is removed, `path` is left as it was, and reason holds the system's
-// reason.
-inline bool syncAndRename(const std::string& temporary, const std::string& path, std::string& reason)
-{
-    int error = 0;
-    const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || !syncDescriptor(fd))
-        error = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        std::remove(temporary.c_str());
-        reason = std::strerror(error);
-        return false;
-    }
-    syncFolderOf(path);
-    return true;
 }
 
 } // namespace Details

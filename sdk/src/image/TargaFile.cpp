@@ -140,7 +140,7 @@ bool TargaFile::Save(const Image& image, const std::string& path)
         return false;
     }
     bool ok = (!replacing || ::fchmod(fd, target.st_mode & 07777) == 0) && WriteBody(fd, image) &&
-              ::fsync(fd) == 0;
+              zolt::Details::syncDescriptor(fd);
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
