@@ -75,7 +75,8 @@ bool LoadPlugin(Host& host, const Options& options, Printer& printer, zt::Loaded
     std::string why;
     ZtResult rc = zt::LoadModule(host, absolute(path), &loaded, &why);
     if (!loaded.module) {
-        error = "cannot load module " + path + " (" + Printer::codeText(rc) + ")" + (why.empty() ? "" : ": " + why);
+        error = path + ": cannot be loaded as a module" + (why.empty() ? "" : ": " + why) + " (result " +
+                Printer::codeText(rc) + ")";
         return false;
     }
     std::string servers;

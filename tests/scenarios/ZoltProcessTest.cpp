@@ -75,6 +75,14 @@ TEST_F(ZoltProcess, BadScriptAndConfigPathsStopBeforeAnyLineRuns)
          "^zolt: --kit .*/absent: No such file or directory\n$"},
         {"kit is a file", {"--kit", "@empty.zolt", "--config", "@user.cfg", "@changes.zolt"}, 2, "^$",
          "^zolt: --kit .*/empty.zolt: Not a directory\n$"},
+        // A module that cannot be loaded is named once, with the loader's reason.
+        {"missing module", {"--module", "@absent.so", "--config", "@user.cfg", "@changes.zolt"}, 2,
+         "^kit [^\n]*\nconfig [^\n]*\n$",
+         "^zolt: /[^:\n]*/absent.so: cannot be loaded as a module: [^/\n]*No such file or directory \\(result "
+         "0x80000006 \\(not found\\)\\)\n$"},
+        {"module is no library", {"--module", "@empty.zolt", "--config", "@user.cfg", "@changes.zolt"}, 2,
+         "^kit [^\n]*\nconfig [^\n]*\n$",
+         "^zolt: /[^:\n]*/empty.zolt: cannot be loaded as a module: [^/\n]+ \\(result 0x80000006 \\(not found\\)\\)\n$"},
         {"good paths", {"--config", "@user.cfg", "@empty.zolt"}, 0, "\ndone 0 lines, 0 failed\n$", "^$"},
     };
     for (const Case& c : cases)

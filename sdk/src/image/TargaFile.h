@@ -9,9 +9,9 @@
 namespace zolt::host {
 
 // The Targa files of the "$Targa" saver: uncompressed true-colour (image type 2),
-// 32 bits a pixel stored B, G, R, A with 8 alpha bits, rows top first (the
-// descriptor's top-left origin bit is set, so readers that ignore it still show the
-// image upright), no image id, no colour map, no footer.
+// 32 bits a pixel stored B, G, R, A with 8 alpha bits, rows top first with the
+// descriptor's top-left origin bit set (readers that ignore the bit take the rows as
+// bottom first and show the picture upside down), no image id, no colour map, no footer.
 // Every pixel type is saved through its RGBA8 reading (PixelType.h rules).
 class TargaFile {
 public:

@@ -24,6 +24,13 @@ ModuleTable& table()
     return *t;
 }
 
+// The loader's reason without the "PATH: " it starts with, so callers can name the file once.
+std::string WithoutPathPrefix(const std::string& why, const std::string& path)
+{
+    const std::string prefix = path + ": ";
+    return why.compare(0, prefix.size(), prefix) == 0 ? why.substr(prefix.size()) : why;
+}
+
 } // namespace
 
 Module::Module(std::string name) : name_(std::move(name))
@@ -175,12 +182,12 @@ ZtResult LoadModule(const std::string& path, LoadedModule& out, std::string* err
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
-        return fail(ZTRC_NOTFOUND, why ? why : "cannot open " + path);
+        return fail(ZTRC_NOTFOUND, why ? WithoutPathPrefix(why, path) : "cannot be opened");
     }
     auto entry = reinterpret_cast<ZtModuleEntryFn>(dlsym(handle, ZT_MODULE_ENTRY));
     if (!entry) {
         dlclose(handle);
-        return fail(ZTRC_NOTFOUND, path + " exports no " + ZT_MODULE_ENTRY);
+        return fail(ZTRC_NOTFOUND, std::string("exports no ") + ZT_MODULE_ENTRY);
     }
     // From here on the library stays loaded: its code may have made objects.
     Module* raw = nullptr;
@@ -188,7 +195,7 @@ ZtResult LoadModule(const std::string& path, LoadedModule& out, std::string* err
     if (ZtFailed(rc) || !raw) {
         if (raw)
             raw->release();
-        return fail(ZtFailed(rc) ? rc : ZTRC_FAILED, path + ": the module entry failed");
+        return fail(ZtFailed(rc) ? rc : ZTRC_FAILED, "the module entry failed");
     }
     out.path = path;
     out.handle = handle;

@@ -94,7 +94,8 @@ struct LoadedModule {
 };
 
 // Opens a module file (dlopen, local symbols), finds `_IZtModule_Create` and calls it.
-// ZTRC_NOTFOUND when the file cannot be opened or has no entry (error says why); else
+// ZTRC_NOTFOUND when the file cannot be opened or has no entry (error says why, without
+// the path); else
 // the entry's answer. On success `out` holds the module.
 ZtResult LoadModule(const std::string& path, LoadedModule& out, std::string* error = nullptr);
 
