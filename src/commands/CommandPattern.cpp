@@ -44,7 +44,7 @@ bool currentSceneOrFail(CZtUser_Message& msg, CZtUser_Scene& scene)
 
 void refuseArguments(CZtUser_Message& msg)
 {
-    msg.SetCode(ZTRC_INVALIDARG);
+    msg.SetCode(ParvexArgumentsRefused);
 }
 
 void setParvexMessage(CZtUser_Message& msg, ZtResult code, unsigned id)

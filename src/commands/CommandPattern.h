@@ -45,11 +45,17 @@ bool parseItemArgument(const CZtDynamicAttributes& args, unsigned index, CZtUser
 // empty when the item has none.
 std::string readParvexName(const CZtUser_Item& item);
 
-// The current scene; false, with ZTRC_NOSCENE on the command's message, when no scene
-// is current.
+// The current scene; false, with ZTRC_NOSCENE (0x80000017) on the command's message,
+// when no scene is current.
 bool currentSceneOrFail(CZtUser_Message& msg, CZtUser_Scene& scene);
 
-// Fails a command whose arguments do not name what it needs: 0x80000003 on its message.
+// What a command answers when its arguments do not name what it needs (another item
+// than a material item, an item without the key it needs): its execution puts it on
+// its message, its query answers it.
+constexpr ZtResult ParvexArgumentsRefused = ZTRC_INVALIDARG;
+
+// Fails a command whose arguments do not name what it needs: ParvexArgumentsRefused
+// on its message.
 void refuseArguments(CZtUser_Message& msg);
 
 // Puts a failure code and a message of the table "parvex.item" on the command.

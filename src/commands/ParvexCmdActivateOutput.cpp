@@ -108,7 +108,7 @@ ZtResult ParvexCmdActivateOutput::cmd_Query(unsigned index, zolt::ValueArray* va
 {
     (void)index;
     if (!parseArgs())
-        return ZTRC_FAILED;
+        return ParvexArgumentsRefused;
     return answerQueryInt(vaQuery, readState() > 0 ? 1 : 0);
 }
 

@@ -116,7 +116,7 @@ ZtResult ParvexCmdClipSelect::cmd_Query(unsigned index, zolt::ValueArray* vaQuer
 {
     (void)index;
     if (!parseArgs())
-        return ZTRC_FAILED;
+        return ParvexArgumentsRefused;
     const std::string identifier = findImageInput();
     if (identifier.empty())
         return ZTRC_FAILED;

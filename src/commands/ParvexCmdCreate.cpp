@@ -39,10 +39,8 @@ void ParvexCmdCreate::cmd_Execute(unsigned flags)
 {
     (void)flags;
     CZtUser_Scene scene;
-    if (!CZtSceneSelection().Get(scene)) {
-        basic_Message().SetCode(ZTRC_FAILED);
+    if (!currentSceneOrFail(basic_Message(), scene))
         return;
-    }
 
     CZtUser_SceneService types;
     const int maskType = types.ItemType("mask");

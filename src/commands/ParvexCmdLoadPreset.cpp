@@ -203,7 +203,7 @@ ZtResult ParvexCmdLoadPreset::cmd_Query(unsigned index, zolt::ValueArray* vaQuer
 {
     (void)index;
     if (!parse())
-        return ZTRC_FAILED;
+        return ParvexArgumentsRefused;
     return answerQueryInt(vaQuery, static_cast<int>(mSelection->mSelected));
 }
 

@@ -113,7 +113,7 @@ ZtResult ParvexCmdSelectGraph::cmd_Query(unsigned index, zolt::ValueArray* vaQue
 {
     (void)index;
     if (!parse())
-        return ZTRC_FAILED;
+        return ParvexArgumentsRefused;
     return answerQueryInt(vaQuery, static_cast<int>(mGraphIndex));
 }
 

@@ -54,7 +54,7 @@ ZtResult ParvexCmdSwitchShadingMode::cmd_Query(unsigned index, zolt::ValueArray*
 {
     (void)index;
     if (!parseArgs())
-        return ZTRC_FAILED;
+        return ParvexArgumentsRefused;
 
     return answerQueryInt(vaQuery, GetShadingMode(mItem));
 }

@@ -72,7 +72,7 @@ ZtResult ParvexCmdTextureSize::cmd_Query(unsigned index, zolt::ValueArray* vaQue
 {
     (void)index;
     if (!parseArgs())
-        return ZTRC_FAILED;
+        return ParvexArgumentsRefused;
 
     int channel = mItem.ChannelIndex("outputsize.X");
     if (channel < 0)

@@ -90,7 +90,7 @@ ZtResult ParvexInput_ComboBox::cmd_Query(unsigned index, zolt::ValueArray* vaQue
 {
     (void)index;
     if (!parse())
-        return ZTRC_FAILED;
+        return ParvexArgumentsRefused;
     const auto& items = integerDesc(findTweak())->mGuiComboBoxItems;
     int position = -1;
     for (size_t i = 0; i < items.size() && position < 0; ++i) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -28,32 +29,43 @@ struct BytesValue : zolt::RefObject {
 };
 
 // Values stored as a length and the bytes; refuses to store "no-save" and to read a
-// block that ends early.
+// block that ends early. "unreadable" is stored with a length past its bytes (a type
+// whose block does not read back), and a value of another kind (a still image put in
+// the channel) as an empty block, as a plug-in value without a stream is.
 class BytesType : public zolt::ObjectValueType {
 public:
     zolt::Ref<zolt::RefObject> make() override { return zolt::makeRef<BytesValue>(); }
     bool copy(zolt::RefObject& to, zolt::RefObject& from) override
     {
-        static_cast<BytesValue&>(to).bytes = static_cast<BytesValue&>(from).bytes;
+        auto* into = dynamic_cast<BytesValue*>(&to);
+        auto* source = dynamic_cast<BytesValue*>(&from);
+        if (!into || !source)
+            return false;
+        into->bytes = source->bytes;
         return true;
     }
     bool write(zolt::RefObject& value, zolt::ByteBlock& block) override
     {
-        const Bytes& b = static_cast<BytesValue&>(value).bytes;
+        auto* bytes = dynamic_cast<BytesValue*>(&value);
+        if (!bytes)
+            return true;
+        const Bytes& b = bytes->bytes;
         if (b == Bytes{'n', 'o', '-', 's', 'a', 'v', 'e'})
             return false;
-        block.writeI4(static_cast<std::int32_t>(b.size()));
+        const bool unreadable = b == Bytes{'u', 'n', 'r', 'e', 'a', 'd', 'a', 'b', 'l', 'e'};
+        block.writeI4(static_cast<std::int32_t>(b.size() + (unreadable ? 1 : 0)));
         block.writeI1(b.data(), b.size());
         return true;
     }
     bool read(zolt::RefObject& value, zolt::ByteBlock& block) override
     {
+        auto* bytes = dynamic_cast<BytesValue*>(&value);
         std::int32_t n = 0;
-        if (!block.readI4(n) || n < 0 || static_cast<size_t>(n) > block.remaining())
+        if (!bytes || !block.readI4(n) || n < 0 || static_cast<size_t>(n) > block.remaining())
             return false;
         Bytes b(static_cast<size_t>(n));
         block.readI1(b.data(), b.size());
-        static_cast<BytesValue&>(value).bytes = std::move(b);
+        bytes->bytes = std::move(b);
         return true;
     }
 };
@@ -500,4 +512,83 @@ TEST_F(SceneFiles, ASaveThatWouldNotLoadBackFailsAndKeepsThePreviousFile)
     after << std::ifstream(path, std::ios::binary).rdbuf();
     EXPECT_EQ(after.str(), saved.str());
     EXPECT_NE(::access((path + ".saving").c_str(), F_OK), 0) << "no temporary file is left";
+}
+
+// A scene whose saved text the loader would refuse (a damaged value, a value its type
+// does not read back, a key at no finite time) fails the save with the loader's reason,
+// and the file saved before stays as it was.
+TEST_F(SceneFiles, ASaveTheLoaderWouldRefuseFailsAndKeepsThePreviousFile)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string path = folder.path + "/kept.zscene";
+    fillScene();
+    std::string reason;
+    ASSERT_TRUE(zolt::SceneFile::save(*scene, path, reason)) << reason;
+    std::stringstream saved;
+    saved << std::ifstream(path, std::ios::binary).rdbuf();
+
+    const std::string thingItem = "<zoltScene version=\"1\"><item identity=\"bytesThing001\" type=\"bytesThing\" name=\"T\">";
+    // A scene loaded from a damaged file: the still image its empty "file" gives takes
+    // the place of the channel's value.
+    auto damagedFile = [&](const std::string& channel) {
+        std::string why;
+        zolt::Ref<zolt::Scene> loaded = zolt::SceneFile::read(
+            *host, thingItem + "<channel name=\"" + channel + "\" type=\"object\" file=\"\"/></item></zoltScene>", why);
+        EXPECT_TRUE(loaded) << why;
+        return loaded;
+    };
+    auto thingWith = [&](const Bytes& bytes) {
+        zolt::Ref<zolt::Scene> made = host->newScene(false);
+        zolt::Item& item = *made->newItem(thingType);
+        bytesOf(item, "data")->bytes = bytes;
+        return made;
+    };
+    auto keyAt = [&](double time) {
+        zolt::Ref<zolt::Scene> made = host->newScene(false);
+        zolt::Item& item = *made->newItem(thingType);
+        EXPECT_EQ(made->setChannelKey(item, item.channelIndex("count"), time, zolt::Value::integer(1)), ZT_OK);
+        return made;
+    };
+    const struct {
+        const char* what;
+        std::function<zolt::Ref<zolt::Scene>()> make;
+        const char* reason;
+    } cases[] = {
+        {"an empty file on a channel of a value type", [&] { return damagedFile("data"); },
+            "channel data: the value type refused its stored value"},
+        {"a value whose block does not read back", [&] { return thingWith(Bytes{'u', 'n', 'r', 'e', 'a', 'd', 'a', 'b', 'l', 'e'}); },
+            "channel data: the value type refused its stored value"},
+        {"a key at an infinite time", [&] { return keyAt(std::numeric_limits<double>::infinity()); },
+            "a key needs a finite time"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zolt::Ref<zolt::Scene> damaged = c.make();
+        ASSERT_TRUE(damaged);
+        const size_t scenes = host->scenes().size();
+        std::string text;
+        EXPECT_FALSE(zolt::SceneFile::write(*damaged, text, reason));
+        EXPECT_FALSE(zolt::SceneFile::save(*damaged, path, reason));
+        EXPECT_NE(reason.find("would not load back"), std::string::npos) << reason;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        std::stringstream after;
+        after << std::ifstream(path, std::ios::binary).rdbuf();
+        EXPECT_EQ(after.str(), saved.str());
+        EXPECT_NE(::access((path + ".saving").c_str(), F_OK), 0) << "no temporary file is left";
+        EXPECT_EQ(host->scenes().size(), scenes) << "the check adds no scene";
+        EXPECT_EQ(host->currentScene(), damaged.get());
+    }
+
+    // An empty file on a channel without a value type, and a file on a channel of one,
+    // still save and load again.
+    for (const std::string& file : {std::string(""), std::string("gone.tga")}) {
+        SCOPED_TRACE("file \"" + file + "\"");
+        std::string channel = file.empty() ? "lost" : "data";
+        zolt::Ref<zolt::Scene> loaded = zolt::SceneFile::read(
+            *host, thingItem + "<channel name=\"" + channel + "\" type=\"object\" file=\"" + file + "\"/></item></zoltScene>", reason);
+        ASSERT_TRUE(loaded) << reason;
+        ASSERT_TRUE(zolt::SceneFile::save(*loaded, path, reason)) << reason;
+        EXPECT_TRUE(zolt::SceneFile::load(*host, path, reason)) << reason;
+    }
 }

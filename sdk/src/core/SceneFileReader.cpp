@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 
+#include "SceneBuild.h"
 #include "SceneXml.h"
 #include "WholeFile.h"
 #include "zolt/core/Host.h"
@@ -388,6 +389,25 @@ bool decodeBlock(const std::string& text, std::vector<std::uint8_t>& bytes)
     return true;
 }
 
+namespace Details {
+
+Ref<Scene> buildScene(Host& host, const TiXmlElement& root, std::string& reason, std::vector<std::string>* problems)
+{
+    Ref<Scene> scene = makeRef<Scene>(host);
+    scene->setLoading(true);
+    Loader loader(host, scene);
+    if (!loader.build(root)) {
+        reason = loader.reason();
+        scene->clear();
+        return {};
+    }
+    if (problems)
+        *problems = loader.problems();
+    return scene;
+}
+
+} // namespace Details
+
 Ref<Scene> read(Host& host, const std::string& text, std::string& reason, std::vector<std::string>* problems)
 {
     TiXmlDocument doc;
@@ -398,16 +418,9 @@ Ref<Scene> read(Host& host, const std::string& text, std::string& reason, std::v
         reason = "not a scene file (no root element)";
         return {};
     }
-    Ref<Scene> scene = makeRef<Scene>(host);
-    scene->setLoading(true);
-    Loader loader(host, scene);
-    if (!loader.build(*root)) {
-        reason = loader.reason();
-        scene->clear();
+    Ref<Scene> scene = Details::buildScene(host, *root, reason, problems);
+    if (!scene)
         return {};
-    }
-    if (problems)
-        *problems = loader.problems();
     host.addScene(scene);
     scene->setLoading(false);
     runPostLoad(host, *scene);

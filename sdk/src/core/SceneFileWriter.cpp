@@ -4,6 +4,7 @@
 
 #include <tinyxml.h>
 
+#include "SceneBuild.h"
 #include "SceneXml.h"
 #include "WholeFile.h"
 #include "zolt/core/Host.h"
@@ -244,6 +245,15 @@ bool write(Scene& scene, std::string& text, std::string& reason)
         reason = "the scene file would not load back (" + why + ")";
         return false;
     }
+    // The text must also pass everything the load checks beyond the XML (a stored value
+    // its type refuses to read, a key at no finite time): the loader itself builds it,
+    // apart from the host, and the scene it built goes again.
+    Ref<Scene> check = Details::buildScene(*host, *reread.RootElement(), why);
+    if (!check) {
+        reason = "the scene file would not load back (" + why + ")";
+        return false;
+    }
+    check->clear();
     text = printer.Str();
     return true;
 }

@@ -69,6 +69,14 @@ TEST_F(CommandArgumentsTest, CommandsOfTheMaterialItemRefuseOtherItemsAndUnknown
         "parvex.upgrade %s " + group.GetIdentity(),
         "parvex.shadingmode %s 1",
         "parvex.combobox %s octave_mode Octaves 0",
+        // Every query form: refused with the same code, and no value answered.
+        "parvex.loadpreset %s ?",
+        "parvex.selectgraph %s ?",
+        "parvex.activate %s noise ?",
+        "parvex.texturesize %s ?",
+        "parvex.clipselect %s stencil ?",
+        "parvex.shadingmode %s ?",
+        "parvex.combobox %s octave_mode Octaves ?",
     };
     const std::string targets[] = {
         clip.GetIdentity(),
@@ -86,6 +94,7 @@ TEST_F(CommandArgumentsTest, CommandsOfTheMaterialItemRefuseOtherItemsAndUnknown
             text.replace(text.find("%s"), 2, target);
             SCOPED_TRACE(text);
             EXPECT_EQ(run(text), ZTRC_INVALIDARG);
+            EXPECT_TRUE(host->commandService().history().back().values.empty());
             EXPECT_EQ(sceneText(), before);
         }
     }
@@ -163,9 +172,10 @@ TEST_F(CommandArgumentsTest, ComboBoxButtonIsThereWithoutALabel)
     }
 }
 
+// Without a current scene "parvex.create" answers what the other commands answer then.
 TEST_F(CommandArgumentsTest, CreateWithoutSceneFails)
 {
     ASSERT_EQ(host->closeScene(*scene), ZT_OK);
     ASSERT_EQ(host->currentScene(), nullptr);
-    EXPECT_EQ(run("parvex.create"), ZTRC_FAILED);
+    EXPECT_EQ(run("parvex.create"), ZTRC_NOSCENE);
 }

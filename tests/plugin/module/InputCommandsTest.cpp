@@ -56,7 +56,7 @@ TEST_F(MaterialCommandFixture, ComboBoxRefusesInputsItCannotServe)
         const std::string text = "parvex.combobox " + id + " " + row.input + " Label";
         ZtResult result = ZT_OK;
         zolt::Value answer = query(text + " comboBoxIndex:?", &result);
-        EXPECT_EQ(result, row.served ? ZT_OK : ZTRC_FAILED);
+        EXPECT_EQ(result, row.served ? ZT_OK : ZTRC_INVALIDARG) << "an unusable argument is refused as in execution";
         EXPECT_EQ(popup(text + " comboBoxIndex:?", 3), row.served ? Strings{} : Strings{"(no popup)"});
         if (row.served) {
             int position = 0;

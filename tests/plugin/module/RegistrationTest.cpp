@@ -233,7 +233,7 @@ TEST_F(ParvexModuleFixture, QueriesFailWhenTheArgumentsNameNoMaterialItem)
             ASSERT_TRUE(cmd) << text;
             zolt::Ref<zolt::ValueArray> values = zolt::makeRef<zolt::ValueArray>();
             EXPECT_EQ(host->commandService().query(*cmd, static_cast<unsigned>(cmd->queriedArgument()), *values),
-                ZTRC_FAILED)
+                ZTRC_INVALIDARG)
                 << text;
             EXPECT_EQ(values->count(), 0) << text;
         }
@@ -246,6 +246,6 @@ TEST_F(ParvexModuleFixture, QueriesFailWhenTheArgumentsNameNoMaterialItem)
     CZtUser_Item material = make("Parvex");
     zolt::Ref<zolt::Command> cmd = command("parvex.activate " + material.GetIdentity() + " basecolor Activated:?");
     zolt::Ref<zolt::ValueArray> values = zolt::makeRef<zolt::ValueArray>();
-    EXPECT_EQ(host->commandService().query(*cmd, 2, *values), ZTRC_FAILED);
+    EXPECT_EQ(host->commandService().query(*cmd, 2, *values), ZTRC_INVALIDARG);
     EXPECT_EQ(values->count(), 0);
 }

@@ -42,14 +42,15 @@ TEST_F(MaterialCommandFixture, TextureSizeWritesTheLogarithmAndRefusesPositionsO
 
 TEST_F(MaterialCommandFixture, TextureSizeOfItemsWithoutKeyOrWithTheOlderChannel)
 {
-    // No archive loaded: the command is refused, nothing is written and the query fails.
+    // No archive loaded: the command is refused, nothing is written and the query is
+    // refused with the same code.
     CZtUser_Item empty = make("Parvex");
     const int refresh = intChannel(empty, "Vdl.Refresh");
     EXPECT_EQ(run("parvex.texturesize " + empty.GetIdentity() + " 3"), ZTRC_INVALIDARG);
     EXPECT_EQ(intChannel(empty, "Vdl.Refresh"), refresh);
     ZtResult result = ZT_OK;
     query("parvex.texturesize " + empty.GetIdentity() + " Value:?", &result);
-    EXPECT_EQ(result, ZTRC_FAILED);
+    EXPECT_EQ(result, ZTRC_INVALIDARG);
 
     // An item of the older release answers from "OutputSize.X".
     CZtUser_Item old = make("Parvex");

@@ -6,7 +6,8 @@
 // holds a text that is no UTF-8 (a name read from an archive declared ISO-8859-1) is
 // written declared ISO-8859-1, where every byte stands for itself, so that every text
 // loads back byte for byte. A save checks that its text reads back with every text as
-// it was before it replaces the file:
+// it was, and that the loader accepts it (the load's own reader builds it apart from the
+// host), before it replaces the file:
 //
 //   <zoltScene version="1">
 //     <item identity="Parvex001" type="Parvex" name="Parvex">
@@ -70,7 +71,8 @@ namespace SceneFile {
 constexpr int Version = 1;
 
 // Writes the scene as scene file text; false with the reason when an object value
-// cannot be written or the text would not load back as the scene is.
+// cannot be written or the text would not load back as the scene is (the loader's
+// reason when the loader refuses it).
 bool write(Scene& scene, std::string& text, std::string& reason);
 // Writes the scene to a file through a temporary file renamed over it, so a failed
 // save leaves an existing file as it was; false with the reason.
