@@ -4,6 +4,7 @@
 #include "ParvexItemPackage.h"
 
 #include "ParvexRegistry.h"
+#include "zolt/ZoltOutputHelpers.h"
 #include "zolt/ZoltOutputSync.h"
 #include "zolt/ZoltSceneHelpers.h"
 
@@ -21,7 +22,8 @@ void handleQuietly(Work work)
 
 // A duplicated material item: the copy carries the old key; it gets its own key and an
 // entry from the same archive with the old entry's outputs and current graph, is set up
-// for that graph, and its channel values go into its engine inputs.
+// for that graph, and its channel values go into its engine inputs. It forgets the
+// original's output layers.
 void materialAdded(CZtUser_Item item)
 {
     const std::string path = readItemString(item, "pvxPath");
@@ -39,6 +41,9 @@ void materialAdded(CZtUser_Item item)
     // tweaked for the graph it shows.
     registry->copyChannels(oldKey, newKey);
     setupParvexItem(item, newKey, path);
+    // The copy carries the original's layer records of every graph; its outputs get
+    // layers of their own.
+    forgetOutputLayers(item, newKey);
     registry->applyTweaks(item, newKey);
 }
 

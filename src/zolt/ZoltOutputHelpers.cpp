@@ -71,6 +71,29 @@ bool findFormerLayer(const CZtUser_Scene& scene, const CZtUser_Item& material, c
     return false;
 }
 
+// The layers that the outputs of a graph recorded on the material ("outmap_" channel and
+// layer identity) and that are still image-map items of its scene.
+using RecordedLayers = std::vector<std::pair<std::string, std::string>>;
+
+RecordedLayers recordedLayers(const CZtUser_Item& material, const Parvora::GraphInstance& graph)
+{
+    RecordedLayers layers;
+    CZtUser_Scene scene;
+    CZtUser_ChannelRead read;
+    const int imageMap = CZtUser_SceneService().ItemType("imageMap");
+    if (!material.GetContext(scene) || !read.from(material) || imageMap < 0)
+        return layers;
+    for (const auto& output : graph.getOutputs()) {
+        const std::string channel = "outmap_" + outputIdentifier(*output);
+        std::string identity;
+        CZtUser_Item layer;
+        if (read.GetString(material, channel, identity) && scene.GetItem(identity, layer) && layer.IsA(imageMap)
+            && layer.GetIdentity() == identity)
+            layers.emplace_back(channel, identity);
+    }
+    return layers;
+}
+
 // A new image-map layer under the material's parent: at the position of the highest
 // default shader when the parent is the render item, else where the host appends.
 bool newLayer(CZtUser_Scene& scene, const CZtUser_Item& material, CZtUser_Item& layer)
@@ -222,4 +245,29 @@ bool findOutputClip(const CZtUser_Scene& scene, const CZtUser_Item& material, co
         }
     }
     return false;
+}
+
+int setupKeepingOutputLayers(CZtUser_Item item, const std::string& key, const std::string& path)
+{
+    Parvora::GraphInstance* graph = ParvexRegistry::getInstance()->getParvexFromName(key);
+    const RecordedLayers layers = graph ? recordedLayers(item, *graph) : RecordedLayers();
+    const int result = setupParvexItem(item, key, path);
+    CZtUser_ChannelWrite write;
+    if (!layers.empty() && write.from(item, 0.0))
+        for (const auto& [channel, identity] : layers)
+            write.Set(item, channel.c_str(), identity);
+    return result;
+}
+
+void forgetOutputLayers(const CZtUser_Item& material, const std::string& key)
+{
+    CZtUser_ChannelWrite write;
+    if (!write.from(material, 0.0))
+        return;
+    for (const auto& graph : ParvexRegistry::getInstance()->getAllInstancesFromName(key))
+        for (const auto& output : graph->getOutputs()) {
+            const int outmap = material.ChannelIndex("outmap_" + outputIdentifier(*output));
+            if (outmap >= 0)
+                write.String(material, static_cast<unsigned>(outmap), "--");
+        }
 }
