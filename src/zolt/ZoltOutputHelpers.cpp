@@ -71,8 +71,8 @@ bool findFormerLayer(const CZtUser_Scene& scene, const CZtUser_Item& material, c
     return false;
 }
 
-// The layers that the outputs of a graph recorded on the material ("outmap_" channel and
-// layer identity) and that are still image-map items of its scene.
+// The layers that the outputs of a graph recorded on the material ("outmap_") and that
+// are still image-map items of its scene, as output identifier and layer identity.
 using RecordedLayers = std::vector<std::pair<std::string, std::string>>;
 
 RecordedLayers recordedLayers(const CZtUser_Item& material, const Parvora::GraphInstance& graph)
@@ -84,12 +84,12 @@ RecordedLayers recordedLayers(const CZtUser_Item& material, const Parvora::Graph
     if (!material.GetContext(scene) || !read.from(material) || imageMap < 0)
         return layers;
     for (const auto& output : graph.getOutputs()) {
-        const std::string channel = "outmap_" + outputIdentifier(*output);
+        const std::string id = outputIdentifier(*output);
         std::string identity;
         CZtUser_Item layer;
-        if (read.GetString(material, channel, identity) && scene.GetItem(identity, layer) && layer.IsA(imageMap)
-            && layer.GetIdentity() == identity)
-            layers.emplace_back(channel, identity);
+        if (read.GetString(material, "outmap_" + id, identity) && scene.GetItem(identity, layer)
+            && layer.IsA(imageMap) && layer.GetIdentity() == identity)
+            layers.emplace_back(id, identity);
     }
     return layers;
 }
@@ -249,13 +249,26 @@ bool findOutputClip(const CZtUser_Scene& scene, const CZtUser_Item& material, co
 
 int setupKeepingOutputLayers(CZtUser_Item item, const std::string& key, const std::string& path)
 {
-    Parvora::GraphInstance* graph = ParvexRegistry::getInstance()->getParvexFromName(key);
+    ParvexRegistry* registry = ParvexRegistry::getInstance();
+    Parvora::GraphInstance* graph = registry->getParvexFromName(key);
     const RecordedLayers layers = graph ? recordedLayers(item, *graph) : RecordedLayers();
     const int result = setupParvexItem(item, key, path);
     CZtUser_ChannelWrite write;
-    if (!layers.empty() && write.from(item, 0.0))
-        for (const auto& [channel, identity] : layers)
-            write.Set(item, channel.c_str(), identity);
+    CZtUser_Scene scene;
+    if (layers.empty() || !write.from(item, 0.0) || !item.GetContext(scene))
+        return result;
+    const unsigned graphIndex = registry->getGraphIndexFromName(key);
+    for (const auto& [id, identity] : layers) {
+        write.Set(item, ("outmap_" + id).c_str(), identity);
+        // An output still shown across a reload: its entry, made anew, learns the layer,
+        // so that deleting the layer still switches the output off.
+        CZtUser_Item clip;
+        if (!findOutputClip(scene, item, id, clip))
+            continue;
+        if (!registry->getOutputFromName(key, graphIndex, id))
+            registry->activateOutput(key, id);
+        registry->SetMapName(key, getButtonIndex(key, graphIndex, id), identity);
+    }
     return result;
 }
 

@@ -42,7 +42,9 @@ bool findOutputClip(const CZtUser_Scene& scene, const CZtUser_Item& material, co
 // setupParvexItem (item, key, path) for the key's current graph, keeping the layers that
 // the graph's outputs recorded on the item ("outmap_") and that are still in its scene:
 // the set-up sets every record to "--", and an output shown again afterwards takes its
-// own layer instead of making another. Answers setupParvexItem's result.
+// own layer instead of making another. An output whose clip is still shown has its layer
+// recorded in the registry again (an entry made anew by a reload knows none), so deleting
+// that layer still switches the output off. Answers setupParvexItem's result.
 int setupKeepingOutputLayers(CZtUser_Item item, const std::string& key, const std::string& path);
 
 // Sets the layer records ("outmap_") of the outputs of every graph of the key to "--":
