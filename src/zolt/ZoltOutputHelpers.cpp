@@ -39,9 +39,21 @@ IZtTexture* textureOf(const CZtUser_Item& layer)
     return static_cast<IZtTexture*>(zt::UnkQuery(layer.raw(), zt::LookupGUID(IZtTexture::GUID)));
 }
 
+// Whether an output other than `id` of the material records the layer as its own: a stale
+// record, whose layer was deleted and whose identity a new layer took after a scene load.
+bool recordedByAnother(const CZtUser_Scene& scene, const CZtUser_Item& material, const std::string& id,
+    const std::string& layer)
+{
+    for (const OutputLayerRecord& record : outputLayerRecords(scene, layer))
+        if (record.material != material || record.output != id)
+            return true;
+    return false;
+}
+
 // A layer that output `id` of the material had before (named in its "outmap_" channel or
 // in the registry under any graph) and that shows no clip any more, because its clip was
-// switched off or removed: taken again so that an output never piles up layers.
+// switched off or removed: taken again so that an output never piles up layers. A layer
+// that another output records is left to that one.
 bool findFormerLayer(const CZtUser_Scene& scene, const CZtUser_Item& material, const std::string& id,
     const std::string& key, CZtUser_Item& layer)
 {
@@ -63,7 +75,8 @@ bool findFormerLayer(const CZtUser_Scene& scene, const CZtUser_Item& material, c
         CZtUser_Item candidate;
         if (name.empty() || !scene.GetItem(name, candidate) || !candidate.IsA(imageMap))
             continue;
-        if (candidate.GetIdentity() != name || source.Forward(candidate) != 0)
+        if (candidate.GetIdentity() != name || source.Forward(candidate) != 0
+            || recordedByAnother(scene, material, id, name))
             continue;
         layer = candidate;
         return true;
@@ -245,6 +258,32 @@ bool findOutputClip(const CZtUser_Scene& scene, const CZtUser_Item& material, co
         }
     }
     return false;
+}
+
+std::vector<OutputLayerRecord> outputLayerRecords(const CZtUser_Scene& scene, const std::string& layerIdentity)
+{
+    std::vector<OutputLayerRecord> records;
+    const int materialType = CZtUser_SceneService().ItemType("Parvex");
+    if (layerIdentity.empty() || materialType < 0)
+        return records;
+    ParvexRegistry* registry = ParvexRegistry::getInstance();
+    for (unsigned i = 0; i < scene.ItemCount(materialType); ++i) {
+        CZtUser_Item material;
+        CZtUser_ChannelRead read;
+        if (!scene.GetItem(materialType, i, material) || !read.from(material))
+            continue;
+        const std::string key = readItemString(material, "pvxName");
+        if (key.empty())
+            continue;
+        for (const auto& graph : registry->getAllInstancesFromName(key))
+            for (const auto& output : graph->getOutputs()) {
+                const std::string id = outputIdentifier(*output);
+                std::string recorded;
+                if (read.GetString(material, "outmap_" + id, recorded) && recorded == layerIdentity)
+                    records.push_back({material, id});
+            }
+    }
+    return records;
 }
 
 int setupKeepingOutputLayers(CZtUser_Item item, const std::string& key, const std::string& path)

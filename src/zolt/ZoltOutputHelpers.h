@@ -5,6 +5,7 @@
 // its output layers ("outmap_"), kept across a set-up so that each output keeps one layer.
 
 #include <string>
+#include <vector>
 
 #include "zolt/sdk.h"
 
@@ -24,8 +25,8 @@ std::string getSelectionUVMap();
 // Fills a freshly made output clip item for output `id` of the material registered
 // under `key`, links the clip's refresh channel to the material's, and gives the output
 // one image-map layer beside the material. A layer this output had before (recorded in
-// "outmap_" or in the registry) that is still in the scene and shows no clip is taken
-// again, wherever the user moved it and with what the user set on it (its effect, invert
+// "outmap_" or in the registry) that is still in the scene, shows no clip and is recorded
+// by no other output is taken again, wherever the user moved it and with what the user set on it (its effect, invert
 // flag and locator's projection and UV map are written as for a new one).
 // Records the layer on the material ("output_", "outmap_") and in the registry.
 // Throws 0x80000000, with nothing touched, when the registry holds no activated output
@@ -38,6 +39,15 @@ void setupOutputItem(CZtUser_Item clip, CZtUser_Item material, const std::string
 // name contains id. False, and nothing found, for an empty id or when none matches.
 bool findOutputClip(const CZtUser_Scene& scene, const CZtUser_Item& material, const std::string& id,
     CZtUser_Item& clip);
+
+// An output of a material item that records a layer as its own ("outmap_").
+struct OutputLayerRecord {
+    CZtUser_Item material;
+    std::string output;
+};
+// Every output, of any graph of any material item in the scene, that records the layer
+// of that identity as its own; none for an empty identity.
+std::vector<OutputLayerRecord> outputLayerRecords(const CZtUser_Scene& scene, const std::string& layerIdentity);
 
 // setupParvexItem (item, key, path) for the key's current graph, keeping the layers that
 // the graph's outputs recorded on the item ("outmap_") and that are still in its scene:

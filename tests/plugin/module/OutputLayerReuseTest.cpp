@@ -1,8 +1,9 @@
 // An output shown again takes its own image-map layer (and locator) still in the scene,
 // with what the user set on it, however often it is switched off, its archive reloaded,
 // its graph changed or its scene saved and opened again: one layer and one locator per
-// output. A deleted layer gives way to a new one; a moved layer is taken where it is; two
-// material items, a copy among them, never take each other's layers.
+// output. A deleted layer gives way to a new one, also one the user had moved or one the
+// registry did not know; a moved layer is taken where it is; two material items, a copy
+// among them, never take each other's layers, nor does an output with a stale record.
 
 #include <algorithm>
 #include <map>
@@ -21,6 +22,7 @@ enum class Op {
     Delete,   // the output's layer deleted by the user
     Move,     // the output's layer moved under a group of the user
     Copy,     // material 1 added as a copy of material 0
+    Stale,    // the output's record names the layer of output `other`, as a stale record can
 };
 
 struct Step {
@@ -28,6 +30,7 @@ struct Step {
     int material; // 0 or 1
     const char* output = "";
     int graph = 0;
+    const char* other = "";
 };
 
 // What the user sets on a new layer and expects to find on it whenever it shows again.
@@ -154,6 +157,13 @@ TEST_F(OutputLayerReuseTest, EachOutputKeepsOneLayerAndLocator)
         {"a shown layer deleted after a reload switches its output off", "bricks.pvxar",
          {{Op::On, 0, "basecolor"}, {Op::On, 0, "normal"}, {Op::Reload, 0}, {Op::Delete, 0, "basecolor"},
           {Op::On, 0, "basecolor"}, {Op::Off, 0, "normal"}, {Op::Reload, 0}, {Op::On, 0, "normal"}}},
+        {"a moved layer deleted gives way to a new one", "bricks.pvxar",
+         {{Op::On, 0, "basecolor"}, {Op::Move, 0, "basecolor"}, {Op::Delete, 0, "basecolor"},
+          {Op::On, 0, "basecolor"}, {Op::Off, 0, "basecolor"}, {Op::Reload, 0}, {Op::Delete, 0, "basecolor"},
+          {Op::SaveOpen, 0}, {Op::On, 0, "normal"}, {Op::Off, 0, "normal"}, {Op::On, 0, "basecolor"}}},
+        {"a stale record takes no other output's layer", "bricks.pvxar",
+         {{Op::On, 0, "normal"}, {Op::Off, 0, "normal"}, {Op::Stale, 0, "basecolor", 0, "normal"},
+          {Op::On, 0, "basecolor"}}},
         {"a moved layer is taken where it is", "bricks.pvxar",
          {{Op::On, 0, "basecolor"}, {Op::Off, 0, "basecolor"}, {Op::Move, 0, "basecolor"}, {Op::Reload, 0},
           {Op::On, 0, "basecolor"}, {Op::On, 0, "normal"}, {Op::Move, 0, "normal"}, {Op::Off, 0, "normal"},
@@ -212,10 +222,20 @@ TEST_F(OutputLayerReuseTest, EachOutputKeepsOneLayerAndLocator)
                 ASSERT_EQ(item(layers.at(output)).Delete(), ZT_OK);
                 layers.erase(output);
                 locators.erase(output);
+                moved.erase(output);
                 break;
             case Op::Move:
                 ASSERT_EQ(item(layers.at(output)).SetParent(userGroup()), ZT_OK);
                 moved[output] = true;
+                break;
+            case Op::Stale:
+            {
+                const CZtUser_Item material = item(m);
+                const std::string stale = layers.at(std::make_pair(s.material, std::string(s.other)));
+                ASSERT_EQ(scene->writeChannel(*material.raw(), material.ChannelIndex("outmap_" + std::string(s.output)),
+                              "edit", 0.0, zolt::Value::string(stale)),
+                    ZT_OK);
+            }
                 break;
             case Op::Copy: {
                 zolt::Ref<zolt::Item> copy = scene->duplicateItem(*item(materials[0]).raw());
