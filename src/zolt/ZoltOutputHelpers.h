@@ -26,9 +26,10 @@ std::string getSelectionUVMap();
 // under `key`, links the clip's refresh channel to the material's, and gives the output
 // one image-map layer beside the material. A layer this output had before (recorded in
 // "outmap_" or in the registry) that is still in the scene, shows no clip and is recorded
-// by no other output is taken again, wherever the user moved it and with what the user set on it (its effect, invert
-// flag and locator's projection and UV map are written as for a new one).
-// Records the layer on the material ("output_", "outmap_") and in the registry.
+// by no other output is taken again, wherever the user moved it and with what the user
+// set on it (its effect, invert flag and locator's projection and UV map are written as
+// for a new layer). Records the layer on the material ("output_", "outmap_") and in the
+// registry.
 // Throws 0x80000000, with nothing touched, when the registry holds no activated output
 // `id` under `key`; throws 0x80000017 when no scene is current (the clip is then filled
 // and named, but no layer is made).
