@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "MaterialCommandFixture.h"
@@ -190,7 +191,7 @@ TEST_F(OutputLayerReuseTest, EachOutputKeepsOneLayerAndLocator)
         // output, and the outputs whose layer the user moved into a group.
         std::map<std::pair<int, std::string>, std::string> layers;
         std::map<std::pair<int, std::string>, std::string> locators;
-        std::map<std::pair<int, std::string>, bool> moved;
+        std::set<std::pair<int, std::string>> moved;
         int scenes = 0;
 
         for (size_t i = 0; i < c.steps.size(); ++i) {
@@ -226,17 +227,15 @@ TEST_F(OutputLayerReuseTest, EachOutputKeepsOneLayerAndLocator)
                 break;
             case Op::Move:
                 ASSERT_EQ(item(layers.at(output)).SetParent(userGroup()), ZT_OK);
-                moved[output] = true;
+                moved.insert(output);
                 break;
-            case Op::Stale:
-            {
+            case Op::Stale: {
                 const CZtUser_Item material = item(m);
+                const int outmap = material.ChannelIndex("outmap_" + std::string(s.output));
                 const std::string stale = layers.at(std::make_pair(s.material, std::string(s.other)));
-                ASSERT_EQ(scene->writeChannel(*material.raw(), material.ChannelIndex("outmap_" + std::string(s.output)),
-                              "edit", 0.0, zolt::Value::string(stale)),
-                    ZT_OK);
-            }
+                ASSERT_EQ(scene->writeChannel(*material.raw(), outmap, "edit", 0.0, zolt::Value::string(stale)), ZT_OK);
                 break;
+            }
             case Op::Copy: {
                 zolt::Ref<zolt::Item> copy = scene->duplicateItem(*item(materials[0]).raw());
                 ASSERT_TRUE(copy);
