@@ -1,7 +1,9 @@
 // Peak memory of the headless host over a long session: a stress script (three materials,
-// input edits, time changes, graph choice, duplicate and delete, engine switch, bakes) run
-// N and 4 N times, each in a host process of its own, and the ratio of the two peaks.
-// A session that keeps what it no longer needs grows with the repetitions.
+// input edits, time changes, graph choice, outputs switched off and on around reloads of
+// their archive, reloads on another graph than the first, duplicate and delete, engine
+// switch, bakes) run N and 4 N times, each in a host process of its own, and the ratio of
+// the two peaks. A session that keeps what it no longer needs (image-map layers among
+// them) grows with the repetitions.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -46,6 +48,13 @@ void writeScript(const fs::path& path, const fs::path& bakeFolder, int repetitio
         script << "host.channel.set Parvex003 brick_color.R 0." << ((i + 4) % 9 + 1) << "\n";
         script << "host.time.set " << (i % 4) << "\n";
         script << "parvex.selectgraph Parvex002 " << (i % 2) << "\n";
+        // An output switched off, its archive reloaded, the output on again.
+        script << "parvex.activate Parvex001 height false\nparvex.load Parvex001 bricks.pvxar\n";
+        script << "parvex.activate Parvex001 height true\n";
+        // An output of the second graph on, a reload (which shows the first graph again)
+        // and an output of the first graph on.
+        script << "parvex.selectgraph Parvex002 1\nparvex.activate Parvex002 ramp true\n";
+        script << "parvex.load Parvex002 showcase.pvxar\nparvex.activate Parvex002 noise true\n";
         script << "host.item.duplicate Parvex003\n";
         script << "host.item.delete " << identity("Parvex", ++items) << "\n";
         script << "parvex.switch " << (i % 2) << "\n";

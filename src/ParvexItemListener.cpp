@@ -4,6 +4,7 @@
 #include "ParvexItemPackage.h"
 
 #include "ParvexRegistry.h"
+#include "zolt/ZoltOutputHelpers.h"
 #include "zolt/ZoltOutputSync.h"
 #include "zolt/ZoltSceneHelpers.h"
 
@@ -21,7 +22,8 @@ void handleQuietly(Work work)
 
 // A duplicated material item: the copy carries the old key; it gets its own key and an
 // entry from the same archive with the old entry's outputs and current graph, is set up
-// for that graph, and its channel values go into its engine inputs.
+// for that graph, and its channel values go into its engine inputs. It forgets the
+// original's output layers.
 void materialAdded(CZtUser_Item item)
 {
     const std::string path = readItemString(item, "pvxPath");
@@ -39,11 +41,16 @@ void materialAdded(CZtUser_Item item)
     // tweaked for the graph it shows.
     registry->copyChannels(oldKey, newKey);
     setupParvexItem(item, newKey, path);
+    // The copy carries the original's layer records of every graph; its outputs get
+    // layers of their own.
+    forgetOutputLayers(item, newKey);
     registry->applyTweaks(item, newKey);
 }
 
 // A deleted image-map layer: when it was an active output's layer, the output's clip goes
 // and the registry forgets the output; the material's "outmap_" is cleared in any case.
+// The material is the one of the layer's parent that records it, else (a layer moved by
+// the user, or one the registry does not know) any material item of the scene recording it.
 void layerRemoved(CZtUser_Item layer)
 {
     ParvexRegistry* registry = ParvexRegistry::getInstance();
@@ -53,11 +60,22 @@ void layerRemoved(CZtUser_Item layer)
     CZtUser_Scene scene;
     if (!layer.GetContext(scene))
         return;
-    const std::string identifier = registry->locateOutput(mapIdentity, false, scene);
+    std::string identifier = registry->locateOutput(mapIdentity, false, scene);
     CZtUser_Item parent;
     CZtUser_Item material;
-    if (!layer.GetParent(parent) || GetParvexItem(parent, identifier, mapIdentity, material) != 0)
-        return;
+    if (!layer.GetParent(parent) || GetParvexItem(parent, identifier, mapIdentity, material) != 0) {
+        // A layer the user moved away from its material, or that the registry does not
+        // know (an entry made anew by a reload): the output that records it as its own.
+        bool found = false;
+        for (const OutputLayerRecord& record : outputLayerRecords(scene, mapIdentity))
+            if (!found && (identifier.empty() || record.output == identifier)) {
+                material = record.material;
+                identifier = record.output;
+                found = true;
+            }
+        if (!found)
+            return;
+    }
     CZtUser_ChannelRead read;
     const int state = read.from(material) ? read.IValue(material, "output_" + identifier) : 0;
     if (state == 1) {

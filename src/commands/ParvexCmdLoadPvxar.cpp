@@ -12,6 +12,7 @@
 #include "ParvexLog.h"
 #include "ParvexRegistry.h"
 #include "zolt/ZoltDialog.h"
+#include "zolt/ZoltOutputHelpers.h"
 #include "zolt/ZoltOutputSync.h"
 #include "zolt/ZoltSceneHelpers.h"
 
@@ -128,7 +129,9 @@ void ParvexCmdLoadPvxar::cmd_Execute(unsigned flags)
     if (reportFailure(result))
         return;
 
-    setupParvexItem(mItem, key, mPath);
+    // The layers of the outputs stay theirs across the reload: an output shown again
+    // takes its own layer.
+    setupKeepingOutputLayers(mItem, key, mPath);
     refreshParvexItem(mItem);
     reselectCurrentItem();
 }

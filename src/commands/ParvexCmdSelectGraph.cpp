@@ -2,44 +2,9 @@
 
 #include "CommandPattern.h"
 #include "ParvexRegistry.h"
+#include "zolt/ZoltOutputHelpers.h"
 #include "zolt/ZoltOutputSync.h"
 #include "zolt/ZoltSceneHelpers.h"
-
-namespace {
-
-using OutputLayers = std::vector<std::pair<std::string, std::string>>;
-
-// The image-map layers that the graph's outputs recorded on the item ("outmap_") and that
-// are still in the scene.
-OutputLayers recordedLayers(const CZtUser_Item& item, const Parvora::GraphInstance& graph)
-{
-    OutputLayers layers;
-    CZtUser_Scene scene;
-    CZtUser_ChannelRead read;
-    const int imageMap = CZtUser_SceneService().ItemType("imageMap");
-    if (!item.GetContext(scene) || !read.from(item) || imageMap < 0)
-        return layers;
-    for (const auto& output : graph.getOutputs()) {
-        const std::string channel = "outmap_" + std::string(output->mDesc.mIdentifier.c_str());
-        std::string identity;
-        CZtUser_Item layer;
-        if (read.GetString(item, channel, identity) && scene.GetItem(identity, layer) && layer.IsA(imageMap)
-            && layer.GetIdentity() == identity)
-            layers.emplace_back(channel, identity);
-    }
-    return layers;
-}
-
-void writeRecordedLayers(const CZtUser_Item& item, const OutputLayers& layers)
-{
-    CZtUser_ChannelWrite write;
-    if (!write.from(item, 0.0))
-        return;
-    for (const auto& [channel, identity] : layers)
-        write.Set(item, channel.c_str(), identity);
-}
-
-} // namespace
 
 ParvexCmdSelectGraph::ParvexCmdSelectGraph()
 {
@@ -97,13 +62,10 @@ void ParvexCmdSelectGraph::cmd_Execute(unsigned flags)
 
     removeAllSceneOutputs(mItem);
     registry->setGraphIndexFromName(key, index);
-    // Set up first: the set-up clears "outmap_", and the activations that follow record
-    // their layers there. The layers recorded before are written back in between, so
-    // that an output takes its own layer again, also when the registry has not seen it
-    // yet (an item whose scene was just loaded).
-    const OutputLayers layers = recordedLayers(mItem, *registry->getAllInstancesFromName(key)[index]);
-    setupParvexItem(mItem, key, path);
-    writeRecordedLayers(mItem, layers);
+    // Set up first, keeping the layers the outputs recorded, so that the activations that
+    // follow take their own layers again, also when the registry has not seen them yet
+    // (an item whose scene was just loaded, or whose archive was reloaded).
+    setupKeepingOutputLayers(mItem, key, path);
     setOutputs(mItem.GetIdentity(), key, index, "true", true);
     refreshParvexItem(mItem);
     reselectCurrentItem();

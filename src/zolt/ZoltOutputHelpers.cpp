@@ -39,9 +39,21 @@ IZtTexture* textureOf(const CZtUser_Item& layer)
     return static_cast<IZtTexture*>(zt::UnkQuery(layer.raw(), zt::LookupGUID(IZtTexture::GUID)));
 }
 
+// Whether an output other than `id` of the material records the layer as its own: a stale
+// record, whose layer was deleted and whose identity a new layer took after a scene load.
+bool recordedByAnother(const CZtUser_Scene& scene, const CZtUser_Item& material, const std::string& id,
+    const std::string& layer)
+{
+    for (const OutputLayerRecord& record : outputLayerRecords(scene, layer))
+        if (record.material != material || record.output != id)
+            return true;
+    return false;
+}
+
 // A layer that output `id` of the material had before (named in its "outmap_" channel or
 // in the registry under any graph) and that shows no clip any more, because its clip was
-// switched off or removed: taken again so that an output never piles up layers.
+// switched off or removed: taken again so that an output never piles up layers. A layer
+// that another output records is left to that one.
 bool findFormerLayer(const CZtUser_Scene& scene, const CZtUser_Item& material, const std::string& id,
     const std::string& key, CZtUser_Item& layer)
 {
@@ -63,12 +75,36 @@ bool findFormerLayer(const CZtUser_Scene& scene, const CZtUser_Item& material, c
         CZtUser_Item candidate;
         if (name.empty() || !scene.GetItem(name, candidate) || !candidate.IsA(imageMap))
             continue;
-        if (candidate.GetIdentity() != name || source.Forward(candidate) != 0)
+        if (candidate.GetIdentity() != name || source.Forward(candidate) != 0
+            || recordedByAnother(scene, material, id, name))
             continue;
         layer = candidate;
         return true;
     }
     return false;
+}
+
+// The layers that the outputs of a graph recorded on the material ("outmap_") and that
+// are still image-map items of its scene, as output identifier and layer identity.
+using RecordedLayers = std::vector<std::pair<std::string, std::string>>;
+
+RecordedLayers recordedLayers(const CZtUser_Item& material, const Parvora::GraphInstance& graph)
+{
+    RecordedLayers layers;
+    CZtUser_Scene scene;
+    CZtUser_ChannelRead read;
+    const int imageMap = CZtUser_SceneService().ItemType("imageMap");
+    if (!material.GetContext(scene) || !read.from(material) || imageMap < 0)
+        return layers;
+    for (const auto& output : graph.getOutputs()) {
+        const std::string id = outputIdentifier(*output);
+        std::string identity;
+        CZtUser_Item layer;
+        if (read.GetString(material, "outmap_" + id, identity) && scene.GetItem(identity, layer)
+            && layer.IsA(imageMap) && layer.GetIdentity() == identity)
+            layers.emplace_back(id, identity);
+    }
+    return layers;
 }
 
 // A new image-map layer under the material's parent: at the position of the highest
@@ -222,4 +258,68 @@ bool findOutputClip(const CZtUser_Scene& scene, const CZtUser_Item& material, co
         }
     }
     return false;
+}
+
+std::vector<OutputLayerRecord> outputLayerRecords(const CZtUser_Scene& scene, const std::string& layerIdentity)
+{
+    std::vector<OutputLayerRecord> records;
+    const int materialType = CZtUser_SceneService().ItemType("Parvex");
+    if (layerIdentity.empty() || materialType < 0)
+        return records;
+    ParvexRegistry* registry = ParvexRegistry::getInstance();
+    for (unsigned i = 0; i < scene.ItemCount(materialType); ++i) {
+        CZtUser_Item material;
+        CZtUser_ChannelRead read;
+        if (!scene.GetItem(materialType, i, material) || !read.from(material))
+            continue;
+        const std::string key = readItemString(material, "pvxName");
+        if (key.empty())
+            continue;
+        for (const auto& graph : registry->getAllInstancesFromName(key))
+            for (const auto& output : graph->getOutputs()) {
+                const std::string id = outputIdentifier(*output);
+                std::string recorded;
+                if (read.GetString(material, "outmap_" + id, recorded) && recorded == layerIdentity)
+                    records.push_back({material, id});
+            }
+    }
+    return records;
+}
+
+int setupKeepingOutputLayers(CZtUser_Item item, const std::string& key, const std::string& path)
+{
+    ParvexRegistry* registry = ParvexRegistry::getInstance();
+    Parvora::GraphInstance* graph = registry->getParvexFromName(key);
+    const RecordedLayers layers = graph ? recordedLayers(item, *graph) : RecordedLayers();
+    const int result = setupParvexItem(item, key, path);
+    CZtUser_ChannelWrite write;
+    CZtUser_Scene scene;
+    if (layers.empty() || !write.from(item, 0.0) || !item.GetContext(scene))
+        return result;
+    const unsigned graphIndex = registry->getGraphIndexFromName(key);
+    for (const auto& [id, identity] : layers) {
+        write.Set(item, ("outmap_" + id).c_str(), identity);
+        // An output still shown across a reload: its entry, made anew, learns the layer,
+        // so that deleting the layer still switches the output off.
+        CZtUser_Item clip;
+        if (!findOutputClip(scene, item, id, clip))
+            continue;
+        if (!registry->getOutputFromName(key, graphIndex, id))
+            registry->activateOutput(key, id);
+        registry->SetMapName(key, getButtonIndex(key, graphIndex, id), identity);
+    }
+    return result;
+}
+
+void forgetOutputLayers(const CZtUser_Item& material, const std::string& key)
+{
+    CZtUser_ChannelWrite write;
+    if (!write.from(material, 0.0))
+        return;
+    for (const auto& graph : ParvexRegistry::getInstance()->getAllInstancesFromName(key))
+        for (const auto& output : graph->getOutputs()) {
+            const int outmap = material.ChannelIndex("outmap_" + outputIdentifier(*output));
+            if (outmap >= 0)
+                write.String(material, static_cast<unsigned>(outmap), "--");
+        }
 }
