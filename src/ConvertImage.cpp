@@ -13,6 +13,7 @@
 
 #include <parvex/framework/renderresult.h>
 
+#include "ColourSpace.h"
 #include "ParallelRows.h"
 
 #include "zolt/sdk/CZtUser_ImageService.h"
@@ -48,6 +49,26 @@ void reduceTo8Bits(std::uint8_t* pixels, std::size_t components)
         pixels[i] = pixels[2 * i + 1];
 }
 
+// Encodes little-endian 16-bit linear components as 8-bit sRGB, in place in the same way
+// as reduceTo8Bits; every fourth component is alpha when `withAlpha`, and keeps its high byte.
+void reduceTo8BitsSRGB(std::uint8_t* pixels, std::size_t components, bool withAlpha)
+{
+    for (std::size_t i = 0; i < components; ++i) {
+        const auto word = static_cast<std::uint16_t>(pixels[2 * i] | pixels[2 * i + 1] << 8);
+        pixels[i] = withAlpha && i % 4 == 3 ? pixels[2 * i + 1] : linear16ToSRGB8(word);
+    }
+}
+
+// Encodes 8-bit linear colour components as sRGB in place; alpha (the fourth of four
+// channels) stays as it is.
+void encodeSRGB(std::uint8_t* pixels, std::size_t count, std::size_t bytesPerPixel)
+{
+    const std::size_t colours = bytesPerPixel == 4 ? 3 : bytesPerPixel;
+    for (std::size_t j = 0; j < count; ++j, pixels += bytesPerPixel)
+        for (std::size_t c = 0; c < colours; ++c)
+            pixels[c] = linear8ToSRGB8(pixels[c]);
+}
+
 void swapFirstAndThird(std::uint8_t* pixels, std::size_t count, std::size_t bytesPerPixel)
 {
     for (std::size_t j = 0; j < count; ++j) {
@@ -69,12 +90,12 @@ CZtUser_Image magentaPixel()
 
 } // namespace
 
-CZtUser_Image convertImage(Parvora::RenderResult* result)
+CZtUser_Image convertImage(Parvora::RenderResult* result, bool toSRGB)
 {
-    return convertImage(result, CZtUser_Image());
+    return convertImage(result, CZtUser_Image(), toSRGB);
 }
 
-CZtUser_Image convertImage(Parvora::RenderResult* result, CZtUser_Image reusable)
+CZtUser_Image convertImage(Parvora::RenderResult* result, CZtUser_Image reusable, bool toSRGB)
 {
     if (!result || !Parvora::isPlatformMatch(result->mTexture, nullptr))
         return magentaPixel();
@@ -102,13 +123,17 @@ CZtUser_Image convertImage(Parvora::RenderResult* result, CZtUser_Image reusable
     case ParvexPixelFormat_RGBA16:
         hostType = kHostRGBA8;
         bytesPerPixel = 4;
-        if (pixels)
+        if (pixels && toSRGB)
+            reduceTo8BitsSRGB(pixels, count * 4, true);
+        else if (pixels)
             reduceTo8Bits(pixels, count * 4);
         break;
     case ParvexPixelFormat_L16:
         hostType = kHostL8;
         bytesPerPixel = 1;
-        if (pixels)
+        if (pixels && toSRGB)
+            reduceTo8BitsSRGB(pixels, count, false);
+        else if (pixels)
             reduceTo8Bits(pixels, count);
         break;
     default:
@@ -116,6 +141,9 @@ CZtUser_Image convertImage(Parvora::RenderResult* result, CZtUser_Image reusable
     }
 
     const bool swap = pixels && bytesPerPixel >= 3 && texture.channelOrder == PARVEX_CHANNEL_ORDER_BGRA;
+    // 16-bit formats were encoded while they were reduced, from all their bits.
+    const bool encode8 = pixels && toSRGB && texture.format != ParvexPixelFormat_RGBA16 &&
+        texture.format != ParvexPixelFormat_L16;
 
     // Every byte of the image is written below, so an image of the same size and type
     // serves as well as a new one and spares its allocation, zero-fill and release.
@@ -136,11 +164,16 @@ CZtUser_Image convertImage(Parvora::RenderResult* result, CZtUser_Image reusable
                 std::uint8_t* line = pixels + row * rowBytes;
                 if (swap)
                     swapFirstAndThird(line, width, bytesPerPixel);
+                if (encode8)
+                    encodeSRGB(line, width, bytesPerPixel);
                 write.SetLine(row, hostType, line);
             }
         });
-    } else if (swap) {
-        swapFirstAndThird(pixels, count, bytesPerPixel);
+    } else {
+        if (swap)
+            swapFirstAndThird(pixels, count, bytesPerPixel);
+        if (encode8)
+            encodeSRGB(pixels, count, bytesPerPixel);
     }
     return image;
 }

@@ -11,6 +11,7 @@
 #include "ParvexHelpers.h"
 #include "ParvexLog.h"
 #include "zolt/ZoltEngineSelection.h"
+#include "zolt/ZoltOutputHelpers.h"
 #include "zolt/ZoltBake.h"
 #include "zolt/ZoltTempFiles.h"
 #include "zolt/sdk/CZtUser_ChannelRead.h"
@@ -356,7 +357,8 @@ void ParvexRegistry::doAutomaticExport(ParvexEntry& entry, Parvora::OutputInstan
     // our own file holds now is never written through.
     if (!data || !ReclaimTempFile(data->mTempPath))
         return;
+    // The image is already in its clip's colour space: it is written as it is.
     CZtUser_Image image;
-    if (entry.mTextureStore.getResolvedTexture(output, image))
+    if (entry.mTextureStore.getResolvedTexture(output, image, isSRGBChannelUse(output->mDesc.mChannelUse)))
         BakeImageToTarga(image, data->mTempPath, false);
 }

@@ -3,6 +3,7 @@
 
 #include "ParvexLog.h"
 #include "ParvexRegistry.h"
+#include "zolt/ZoltOutputHelpers.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ void ParvexRegistry::grabImageFromFramework(CZtUser_Image& image, std::string ke
     }
     ParvexOutputUserData* data = ParvexOutputUserData::get(output);
     if (data && data->mEntry)
-        data->mEntry->mTextureStore.getResolvedTexture(output, image);
+        data->mEntry->mTextureStore.getResolvedTexture(output, image, isSRGBChannelUse(output->mDesc.mChannelUse));
 }
 
 void ParvexRegistry::ShowAllOutputs(std::string title)

@@ -37,7 +37,7 @@ void ParvexTextureStore::addUnresolvedTexture(Parvora::OutputInstance* output, P
     // The older result goes back to its engine outside the lock.
 }
 
-bool ParvexTextureStore::getResolvedTexture(Parvora::OutputInstance* output, CZtUser_Image& image)
+bool ParvexTextureStore::getResolvedTexture(Parvora::OutputInstance* output, CZtUser_Image& image, bool toSRGB)
 {
     requireMainThread("getResolvedTexture");
     {
@@ -52,7 +52,7 @@ bool ParvexTextureStore::getResolvedTexture(Parvora::OutputInstance* output, CZt
                 reusable = cached;
                 cached.clear();
             }
-            cached = convertImage(waiting->second.get(), reusable);
+            cached = convertImage(waiting->second.get(), reusable, toSRGB);
             image = cached;
             mUnresolvedTextures.erase(waiting);
             return true;

@@ -67,7 +67,8 @@ private:
 };
 
 // An image input bound to a string channel that names a clip linked to the material item
-// in the "reference" graph; the clip's image becomes the input's image.
+// in the "reference" graph; the clip's image becomes the input's image, in linear values
+// (the colours of a clip that is not linear are made linear on the way in).
 class TweakImage : public TweakBase {
 public:
     TweakImage(CZtUser_Item& item, Parvora::InputInstanceBase* input, const std::string& identifier);

@@ -6,6 +6,7 @@
 
 #include <parvex/framework/inputimage.h>
 
+#include "ColourSpace.h"
 #include "ParvexHelpers.h"
 #include "ParvexTweak.h"
 #include "zolt/CommandText.h"
@@ -20,11 +21,71 @@ namespace {
 const char* const kNoClip = "(none)";
 // The size at which a clip's image is generated for an image input.
 const unsigned kClipImageSize = 512;
-// Host pixel type of four 8-bit channels.
+// Host pixel types of four 8-bit channels and of four float channels.
 const int kPixelRGBA8 = 4;
+const int kPixelRGBA32F = 12;
 
-// Generates the clip's image at 512 x 512 and makes an engine input image of it; an empty
-// pointer when the clip has no image filter or the host generates no image.
+// The still's pixels as the engine reads them, at kClipImageSize x kClipImageSize; pixels
+// outside the host's image stay zero.
+struct StillPixels {
+    std::vector<unsigned char> bytes;
+    int format = ParvexPixelFormat_RGBA8;
+};
+
+// An 8-bit still of a linear clip: its bytes as they are.
+bool copyLinear8(const CZtUser_Image& image, StillPixels& out)
+{
+    out.format = ParvexPixelFormat_RGBA8;
+    out.bytes.assign(static_cast<std::size_t>(kClipImageSize) * kClipImageSize * 4, 0);
+    const unsigned width = std::min(image.Width(), kClipImageSize);
+    const unsigned height = std::min(image.Height(), kClipImageSize);
+    std::vector<unsigned char> line(static_cast<std::size_t>(image.Width()) * 4);
+    for (unsigned y = 0; y < height; ++y) {
+        if (ZtFailed(image.GetLine(y, kPixelRGBA8, line.data())))
+            return false;
+        std::memcpy(&out.bytes[static_cast<std::size_t>(y) * kClipImageSize * 4], line.data(),
+                    static_cast<std::size_t>(width) * 4);
+    }
+    return true;
+}
+
+// Any other still as 16-bit linear values: an sRGB clip's colours made linear (8-bit ones by
+// table, so that encoding them again gives the still's bytes back), a float still of a linear
+// clip clamped to [0, 1]; alpha is linear in every still and keeps its value.
+bool convertToLinear16(const CZtUser_Image& image, bool linear, StillPixels& out)
+{
+    out.format = ParvexPixelFormat_RGBA16;
+    out.bytes.assign(static_cast<std::size_t>(kClipImageSize) * kClipImageSize * 8, 0);
+    const bool floats = image.Format() == kPixelRGBA32F;
+    const unsigned width = std::min(image.Width(), kClipImageSize);
+    const unsigned height = std::min(image.Height(), kClipImageSize);
+    std::vector<float> floatLine(floats ? static_cast<std::size_t>(image.Width()) * 4 : 0);
+    std::vector<unsigned char> byteLine(floats ? 0 : static_cast<std::size_t>(image.Width()) * 4);
+    for (unsigned y = 0; y < height; ++y) {
+        if (ZtFailed(floats ? image.GetLine(y, kPixelRGBA32F, floatLine.data())
+                            : image.GetLine(y, kPixelRGBA8, byteLine.data())))
+            return false;
+        unsigned char* row = &out.bytes[static_cast<std::size_t>(y) * kClipImageSize * 8];
+        for (std::size_t i = 0; i < static_cast<std::size_t>(width) * 4; ++i) {
+            const bool alpha = i % 4 == 3;
+            std::uint16_t value = 0;
+            if (!floats)
+                value = alpha ? static_cast<std::uint16_t>(byteLine[i] * 257u) : sRGB8ToLinear16(byteLine[i]);
+            else
+                value = to16(alpha || linear ? floatLine[i] : sRGBToLinear(std::min(std::max(floatLine[i], 0.0f), 1.0f)));
+            row[2 * i] = static_cast<unsigned char>(value);
+            row[2 * i + 1] = static_cast<unsigned char>(value >> 8);
+        }
+    }
+    return true;
+}
+
+// Generates the clip's image at 512 x 512 and makes an engine input image of it, in linear
+// values: the engine computes in linear values, so a still passed straight through an
+// output comes back with its own values once the output is encoded for its clip. An
+// 8-bit still of a linear clip goes as it is (RGBA8); any other still as 16-bit linear
+// values (RGBA16). An empty pointer when the clip has no image filter or the host
+// generates no image.
 Parvora::shared_ptr<Parvora::InputImage> makeClipImage(const CZtUser_Item& clip, const CZtUser_ChannelRead& reader)
 {
     const int stack = clip.ChannelIndex("imageStack");
@@ -41,23 +102,22 @@ Parvora::shared_ptr<Parvora::InputImage> makeClipImage(const CZtUser_Item& clip,
         !image.test())
         return {};
 
-    // The filter may hand out another size; pixels outside its image stay zero.
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(kClipImageSize) * kClipImageSize * 4, 0);
-    const unsigned width = std::min(image.Width(), kClipImageSize);
-    const unsigned height = std::min(image.Height(), kClipImageSize);
-    std::vector<unsigned char> line(static_cast<std::size_t>(image.Width()) * 4);
-    for (unsigned y = 0; y < height; ++y) {
-        if (ZtFailed(image.GetLine(y, kPixelRGBA8, line.data())))
-            return {};
-        std::memcpy(&pixels[static_cast<std::size_t>(y) * kClipImageSize * 4], line.data(),
-                    static_cast<std::size_t>(width) * 4);
-    }
+    std::string space;
+    const int spaceIndex = clip.ChannelIndex("colorspace");
+    if (spaceIndex < 0 || !reader.GetString(clip, spaceIndex, space))
+        space.clear();
+    const bool linear = isLinearColourSpace(space);
+    StillPixels pixels;
+    const bool made = linear && image.Format() != kPixelRGBA32F ? copyLinear8(image, pixels)
+                                                                : convertToLinear16(image, linear, pixels);
+    if (!made)
+        return {};
 
     ParvexTexture_ texture{};
-    texture.pixels = pixels.data();
+    texture.pixels = pixels.bytes.data();
     texture.width = static_cast<uint16_t>(kClipImageSize);
     texture.height = static_cast<uint16_t>(kClipImageSize);
-    texture.format = 0;
+    texture.format = static_cast<uint8_t>(pixels.format);
     texture.channelOrder = 0xE4;
     texture.mipmaps = 1;
     return Parvora::InputImage::create(texture, 0);

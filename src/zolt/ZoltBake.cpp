@@ -10,7 +10,6 @@
 #include "ParvexHelpers.h"
 #include "ParvexLog.h"
 #include "zolt/ZoltDialog.h"
-#include "zolt/ZoltSceneHelpers.h"
 #include "zolt/sdk/CZtLoc_ColorMappingService.h"
 #include "zolt/sdk/CZtUser_ChannelRead.h"
 #include "zolt/sdk/CZtUser_ImageFilter.h"
@@ -79,14 +78,6 @@ std::string unusedName(const std::string& name, std::set<std::string>& taken)
     return candidate;
 }
 
-// True when the output's clip holds linear values (normal, height, roughness, ...): its
-// colour space is a linear one. Clips without a colour space are taken as sRGB.
-bool linearClip(const CZtUser_Item& output)
-{
-    const std::string space = readItemString(output, "colorspace");
-    return space.substr(space.rfind(':') + 1) == "linear"; // the whole text when it has no ':'
-}
-
 // Why the baked file cannot go to path (something other than a regular file is there),
 // or "" when it can.
 std::string refusedTarget(const std::string& path)
@@ -97,7 +88,9 @@ std::string refusedTarget(const std::string& path)
     return S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "it exists and is not a regular file";
 }
 
-// Bakes one output item to path; "" when written, else why not.
+// Bakes one output item to path; "" when written, else why not. The clip's image already
+// holds the values of the clip's colour space (sRGB clips get encoded images), so it is
+// written as it is: a still passed straight through bakes its own values.
 std::string bakeOutput(const CZtUser_Item& output, const std::string& path)
 {
     std::string reason = refusedTarget(path);
@@ -106,7 +99,7 @@ std::string bakeOutput(const CZtUser_Item& output, const std::string& path)
     CZtUser_Image image = generateOutputImage(output);
     if (!image.test())
         return "the output gives no image";
-    if (!BakeImageToTarga(image, path, !linearClip(output), &reason))
+    if (!BakeImageToTarga(image, path, false, &reason))
         return reason.empty() ? "the file could not be written" : reason;
     return "";
 }

@@ -128,16 +128,21 @@ bool newLayer(CZtUser_Scene& scene, const CZtUser_Item& material, CZtUser_Item& 
 
 } // namespace
 
-const char* outputColorSpace(int channelUse)
+bool isSRGBChannelUse(int channelUse)
 {
     switch (channelUse) {
     case 0:  // diffuse
     case 1:  // baseColor
     case 11: // specular
-        return "vusk-default:sRGB";
+        return true;
     default:
-        return "vusk-default:linear";
+        return false;
     }
+}
+
+const char* outputColorSpace(int channelUse)
+{
+    return isSRGBChannelUse(channelUse) ? "vusk-default:sRGB" : "vusk-default:linear";
 }
 
 std::string getSelectionUVMap()

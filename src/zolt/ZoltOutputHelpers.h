@@ -18,6 +18,9 @@ extern const char* const gChannelEffectMap[ParvexShadingModes][ParvexChannelUses
 // The clip colour space of an output's channel use: "vusk-default:sRGB" for diffuse,
 // base colour and specular, "vusk-default:linear" for every other use.
 const char* outputColorSpace(int channelUse);
+// True when outputs of the channel use have an sRGB clip: their images hold the engine's
+// linear values encoded with the sRGB curve.
+bool isSRGBChannelUse(int channelUse);
 
 // The name of the most recently selected vertex map; "Texture" when none is selected.
 std::string getSelectionUVMap();

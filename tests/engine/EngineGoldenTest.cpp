@@ -223,7 +223,8 @@ std::vector<std::pair<std::string, uint64_t>> computeChecksums()
     return checksums;
 }
 
-// Taken from the engine before its per-row rewrite.
+// Taken from the engine before its per-row rewrite; those of the normal output (1002) since
+// format 0 has green toward the top of the picture.
 const std::vector<std::pair<const char*, uint64_t>> kGolden = {
     {"bricks 0(1001) default 32x16", 0x17e304b446231f25ull},
     {"bricks 1(1002) default 32x16", 0x69beff8445b1b525ull},
@@ -233,25 +234,25 @@ const std::vector<std::pair<const char*, uint64_t>> kGolden = {
     {"bricks 5(1002) default 32x16", 0xb1a02f10d190eb25ull},
     {"bricks 6(1001) default 32x16", 0x788f96a7690ada48ull},
     {"bricks 0(1001) tuned 32x16", 0xa56be03d2c252011ull},
-    {"bricks 1(1002) tuned 32x16", 0x40f4ec2f58e5c1a9ull},
+    {"bricks 1(1002) tuned 32x16", 0xe1b4db83023c7e39ull},
     {"bricks 2(1003) tuned 32x16", 0xa6103b7749275a2full},
     {"bricks 3(1004) tuned 32x16", 0x32b1a3599576d7a9ull},
     {"bricks 4(1005) tuned 32x16", 0xbe78bcdbd952dd25ull},
-    {"bricks 5(1002) tuned 32x16", 0x6aca64a2de0e0051ull},
+    {"bricks 5(1002) tuned 32x16", 0x1e96d83885670511ull},
     {"bricks 6(1001) tuned 32x16", 0xde3a665a65368a35ull},
     {"bricks 0(1001) default 256x512", 0x616c6588fe6fb725ull},
-    {"bricks 1(1002) default 256x512", 0x83e67e0c72cb86a5ull},
+    {"bricks 1(1002) default 256x512", 0x4a340b37110efba5ull},
     {"bricks 2(1003) default 256x512", 0xcab621558c9da3abull},
     {"bricks 3(1004) default 256x512", 0xccacf57f89192f25ull},
     {"bricks 4(1005) default 256x512", 0xc74b47c8c74a2325ull},
-    {"bricks 5(1002) default 256x512", 0xe600bae39fc44ca5ull},
+    {"bricks 5(1002) default 256x512", 0xf56fbc00bccd42a5ull},
     {"bricks 6(1001) default 256x512", 0x4296b1aad1271a45ull},
     {"bricks 0(1001) tuned 256x512", 0x9ac5aff48b4fa3c9ull},
-    {"bricks 1(1002) tuned 256x512", 0xb57c90a1e28681afull},
+    {"bricks 1(1002) tuned 256x512", 0xbad8fede6f1f133full},
     {"bricks 2(1003) tuned 256x512", 0x03a70d14ff8acab4ull},
     {"bricks 3(1004) tuned 256x512", 0x7a53ba3251c66769ull},
     {"bricks 4(1005) tuned 256x512", 0x0dd9b5a4ccdc2325ull},
-    {"bricks 5(1002) tuned 256x512", 0xede3731e62d0f819ull},
+    {"bricks 5(1002) tuned 256x512", 0x34d2da5b71a3ed49ull},
     {"bricks 6(1001) tuned 256x512", 0x3ee4ac0194f6fa19ull},
     {"showcase 0(2001) default 32x16", 0xef1061a9a2b9deadull},
     {"showcase 1(2002) default 32x16", 0x7bf7a73b1ff54861ull},

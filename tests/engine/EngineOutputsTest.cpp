@@ -154,18 +154,18 @@ TEST(EngineOutputs, InputValuesGiveTheExpectedPixels)
          {{10, InputType_Integer2, {3, 3}}, {22, InputType_Integer2, {1, 1}}, {23, InputType_Float, {0.25f}},
           {27, InputType_Float, {0.1f}}},
          2, 4, {80, 128, 246}},
-        {"normal at a horizontal joint, OpenGL",
+        {"normal at a brick's upper edge (turned to the top), OpenGL",
          "bricks.pvxar",
          1002,
          {{10, InputType_Integer2, {3, 3}}, {22, InputType_Integer2, {1, 1}}, {23, InputType_Float, {0.25f}},
           {27, InputType_Float, {0.1f}}, {9, InputType_Integer, {0}}},
-         4, 2, {128, 80, 246}},
-        {"normal at a horizontal joint, DirectX",
+         4, 2, {128, 175, 246}},
+        {"normal at a brick's upper edge (turned to the top), DirectX",
          "bricks.pvxar",
          1002,
          {{10, InputType_Integer2, {3, 3}}, {22, InputType_Integer2, {1, 1}}, {23, InputType_Float, {0.25f}},
           {27, InputType_Float, {0.1f}}, {9, InputType_Integer, {1}}},
-         4, 2, {128, 175, 246}},
+         4, 2, {128, 80, 246}},
         {"roughness noise between equal levels", "bricks.pvxar", 1003,
          {{25, InputType_Float, {0.2f}}, {11, InputType_Integer, {1234}}}, 5, 9, {51}},
         {"checker first square", "showcase.pvxar", 3002,
@@ -199,6 +199,49 @@ TEST(EngineOutputs, InputValuesGiveTheExpectedPixels)
             apply(engine, setting);
         ParvexTexture_ texture = engine.render(engine.outputIndex(c.output));
         EXPECT_EQ(pixelAt(texture, c.x, c.y), c.pixel);
+    }
+}
+
+// Texture row 0 is the top of the picture. A height ramp rising toward one side turns the
+// surface away from it: rising toward the bottom turns it to the top, where format 0 has green
+// above one half and format 1 below; red grows toward the right in both formats.
+TEST(EngineOutputs, NormalFormatsPointGreenUpOrDownAndRedRight)
+{
+    struct Case
+    {
+        const char* rising; // the side of the picture the height rises toward
+        float angle;        // gradient angle in turns: 0 rises toward the right, 0.25 toward row 255
+        int32_t format;
+        int redSign, greenSign; // sign of (component - 128)
+    };
+    const Case cases[] = {
+        {"top", 0.75f, 0, 0, -1},   {"top", 0.75f, 1, 0, +1},   {"bottom", 0.25f, 0, 0, +1},
+        {"bottom", 0.25f, 1, 0, -1}, {"left", 0.5f, 0, +1, 0},   {"left", 0.5f, 1, +1, 0},
+        {"right", 0.0f, 0, -1, 0},   {"right", 0.0f, 1, -1, 0},
+    };
+    auto sign = [](int component) { return component > 132 ? 1 : component < 124 ? -1 : 0; };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string("rising toward the ") + c.rising + ", format " + std::to_string(c.format));
+        pvx::format::Recipe height = pvx::format::Recipe::withDefaults(pvx::format::Pattern::Gradient);
+        height.params[2].value = {c.angle, 0, 0, 1};
+        pvx::format::AssemblyOutput output;
+        output.uid = 5;
+        output.format = ParvexPixelFormat_RGB8;
+        output.recipe = pvx::format::Recipe::withDefaults(pvx::format::Pattern::Normal);
+        output.recipe.params[0].value = {2, 2, 2, 1}; // strength
+        output.recipe.params[1].value = {float(c.format), 0, 0, 1};
+        output.recipe.height = std::make_unique<pvx::format::Recipe>(height);
+        pvx::format::Assembly assembly;
+        assembly.outputs.push_back(std::move(output));
+        EngineHarness engine(linkAll(pvx::format::writeAssembly(assembly), {kState}).binary);
+        ParvexTexture_ texture = engine.render(engine.outputIndex(5));
+        ASSERT_EQ(texture.height, 256);
+        // The middle of the picture, away from where the ramp wraps.
+        std::vector<uint8_t> pixel = pixelAt(texture, 128, 128);
+        EXPECT_EQ(sign(pixel[0]), c.redSign) << int(pixel[0]);
+        EXPECT_EQ(sign(pixel[1]), c.greenSign) << int(pixel[1]);
+        EXPECT_GT(pixel[2], 128);
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstring>
 #include <future>
 #include <set>
@@ -50,15 +49,6 @@ public:
     }
     CZtUser_Image held;
 };
-
-// One channel of an 8-bit linear value as the host's sRGB mapping and the saver's
-// rounding give it.
-unsigned char srgb8(unsigned char linear)
-{
-    float v = linear / 255.0f;
-    float s = v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
-    return static_cast<unsigned char>(std::lround(std::min(std::max(s, 0.0f), 1.0f) * 255.0f));
-}
 
 class Bake : public HostFixture {
 protected:
@@ -133,7 +123,9 @@ std::ostream& operator<<(std::ostream& out, const Pixel& p)
     return out << '(' << int(p.r) << ',' << int(p.g) << ',' << int(p.b) << ',' << int(p.a) << ')';
 }
 
-TEST_F(Bake, WritesOneFilePerSourceLinkWithSRGBPixels)
+// Every file holds its clip's image as it is: output images are already in their clip's
+// colour space (an sRGB clip's image is encoded when the render result becomes the image).
+TEST_F(Bake, WritesOneFilePerSourceLinkWithTheClipsPixels)
 {
     const std::vector<Pixel> linear = {
         {0, 8, 64, 255}, {128, 255, 1, 10}, {200, 100, 50, 0},
@@ -165,15 +157,9 @@ TEST_F(Bake, WritesOneFilePerSourceLinkWithSRGBPixels)
     EXPECT_EQ(filesIn(folder.path()).count(unnamedFile), 1u);
     EXPECT_EQ(filesIn(folder.path()).count(dotsFile), 1u);
 
-    std::vector<Pixel> baked = readTarga(folder.file("BaseColor.tga"));
-    ASSERT_EQ(baked.size(), linear.size());
-    for (size_t i = 0; i < linear.size(); ++i) {
-        Pixel want{srgb8(linear[i].r), srgb8(linear[i].g), srgb8(linear[i].b), linear[i].a};
-        EXPECT_EQ(baked[i], want) << "pixel " << i;
-    }
-    // A few values worked out by hand: 8 -> 50, 64 -> 137, 128 -> 188; alpha unchanged.
-    EXPECT_EQ(baked[0], (Pixel{0, 50, 137, 255}));
-    EXPECT_EQ(baked[1], (Pixel{188, 255, 13, 10}));
+    EXPECT_EQ(readTarga(folder.file("BaseColor.tga")), linear);
+    EXPECT_EQ(readTarga(folder.file("Rough_ness_map.tga")), (std::vector<Pixel>{{10, 20, 30, 40}}));
+    EXPECT_EQ(readTarga(folder.file(dotsFile)), (std::vector<Pixel>{{5, 6, 7, 8}}));
 }
 
 // Names that come out equal once sanitised each get a file of their own: the first the
@@ -204,22 +190,22 @@ TEST_F(Bake, NamesEqualOnceSanitisedEachGetAFileOfTheirOwn)
     EXPECT_EQ(bake(), 0);
     EXPECT_EQ(filesIn(folder.path()), expected);
     for (const auto& o : outputs)
-        EXPECT_EQ(readTarga(folder.file(o.file)), (std::vector<Pixel>{{srgb8(o.red), 0, 0, 255}})) << o.file;
+        EXPECT_EQ(readTarga(folder.file(o.file)), (std::vector<Pixel>{{o.red, 0, 0, 255}})) << o.file;
 }
 
-// The clip's colour space decides the conversion: linear clips (normal, height,
-// roughness, metallic) keep their values, sRGB clips and clips without a colour space
-// are converted. A flat normal stays (128, 128, 255).
-TEST_F(Bake, LinearClipsBakeLinearValues)
+// Whatever the clip's colour space, its image goes to the file as it is: a linear clip
+// (normal, height, roughness, metallic) keeps its linear values, and an sRGB clip's image
+// is already encoded, so it is not encoded a second time (a grey 128 would become 188).
+// A flat normal stays (128, 128, 255).
+TEST_F(Bake, EveryClipBakesItsImageAsItIs)
 {
     const struct {
         const char* name;
         const char* space; // nullptr: none set
-        bool converted;
     } cases[] = {
-        {"normal", "vusk-default:linear", false},
-        {"colour", "vusk-default:sRGB", true},
-        {"unset", nullptr, true},
+        {"normal", "vusk-default:linear"},
+        {"colour", "vusk-default:sRGB"},
+        {"unset", nullptr},
     };
     const Pixel flatNormal{128, 128, 255, 255};
     for (const auto& c : cases) {
@@ -232,10 +218,8 @@ TEST_F(Bake, LinearClipsBakeLinearValues)
     }
     host->dialogs().queueAnswer(DialogAnswer::folder(folder.path().string()));
     EXPECT_EQ(bake(), 0);
-    for (const auto& c : cases) {
-        const Pixel want = c.converted ? Pixel{188, 188, 255, 255} : flatNormal;
-        EXPECT_EQ(readTarga(folder.file(std::string(c.name) + ".tga")), std::vector<Pixel>{want}) << c.name;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(readTarga(folder.file(std::string(c.name) + ".tga")), std::vector<Pixel>{flatNormal}) << c.name;
 }
 
 // A target that exists and is not a regular file is refused without being opened, so a
@@ -287,7 +271,7 @@ TEST_F(Bake, AFailedRebakeKeepsTheEarlierFiles)
     host->dialogs().queueAnswer(DialogAnswer::folder(folder.path().string()));
     ASSERT_EQ(bake(), 0);
     const std::vector<Pixel> before = readTarga(folder.file("First.tga"));
-    ASSERT_EQ(before, (std::vector<Pixel>{{srgb8(1), srgb8(2), srgb8(3), 4}}));
+    ASSERT_EQ(before, small);
 
     for (const CZtUser_Item& item : {first, second}) {
         auto filter = zolt::makeRef<HeldImageFilter>();
@@ -345,8 +329,10 @@ TEST_F(Bake, ImageWithoutSRGBReachesTheSaverUnchanged)
     CZtUser_Image source = image(2, 1, pixels);
     EXPECT_TRUE(BakeImageToTarga(source, folder.file("plain.tga"), false));
     EXPECT_EQ(readTarga(folder.file("plain.tga")), pixels);
-    // The caller's image is never converted in place.
+    // With toSRGB the host's mapping encodes the colours (worked out by hand: 8 -> 50,
+    // 64 -> 137, 128 -> 188); alpha stays. The caller's image is never converted in place.
     EXPECT_TRUE(BakeImageToTarga(source, folder.file("srgb.tga"), true));
+    EXPECT_EQ(readTarga(folder.file("srgb.tga")), (std::vector<Pixel>{{0, 50, 137, 255}, {188, 229, 13, 10}}));
     Pixel first{};
     ASSERT_EQ(source.GetPixel(1, 0, RGBA8, &first), ZT_OK);
     EXPECT_EQ(first, pixels[1]);

@@ -31,6 +31,14 @@ unsigned byteOf(float value)
     return static_cast<unsigned>(std::lround(std::min(std::max(value, 0.0f), 1.0f) * 255.0f));
 }
 
+// A colour value as the image of an sRGB clip (a base colour output) holds it: the engine's
+// 8-bit linear value, encoded with the sRGB curve.
+unsigned srgbByteOf(float value)
+{
+    const double v = byteOf(value) / 255.0;
+    return static_cast<unsigned>(std::lround((v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055) * 255));
+}
+
 TEST(RegistryKeys, ButtonIndexJoinsKeyGraphAndIdentifier)
 {
     const struct {
@@ -206,12 +214,13 @@ TEST_F(RegistryTest, ChannelValuesAtATimeReachTheHostImage)
     value(material, "tint.G").toFloat(g);
     EXPECT_FLOAT_EQ(g, 0.4f);
 
-    // The rendered defaults, as the engine computed them.
+    // The rendered defaults, as the engine computed them, encoded for the base colour's
+    // sRGB clip (alpha as it is).
     CZtUser_Image color = grab("flat", "color");
     ASSERT_TRUE(color.test());
     EXPECT_EQ(color.Width(), 4u);
     EXPECT_EQ(color.Height(), 4u);
-    EXPECT_EQ(rgba(color, 3, 3), byteOf(0.2f) | byteOf(0.4f) << 8 | byteOf(0.6f) << 16 | 0xFFu << 24);
+    EXPECT_EQ(rgba(color, 3, 3), srgbByteOf(0.2f) | srgbByteOf(0.4f) << 8 | srgbByteOf(0.6f) << 16 | 0xFFu << 24);
 
     // Animated channels: the values at time 2 are applied.
     const struct {
@@ -235,7 +244,7 @@ TEST_F(RegistryTest, ChannelValuesAtATimeReachTheHostImage)
     ASSERT_TRUE(color.test());
     EXPECT_EQ(color.Width(), 8u);
     EXPECT_EQ(color.Height(), 2u);
-    const unsigned expected = 255u | 0u << 8 | byteOf(0.6f) << 16 | byteOf(0.2f) << 24;
+    const unsigned expected = 255u | 0u << 8 | srgbByteOf(0.6f) << 16 | byteOf(0.2f) << 24;
     for (unsigned y = 0; y < 2; ++y)
         for (unsigned x = 0; x < 8; ++x)
             EXPECT_EQ(rgba(color, x, y), expected) << x << "," << y;

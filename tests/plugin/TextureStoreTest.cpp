@@ -88,6 +88,44 @@ TEST_F(ConvertImage, EveryFormatAndChannelOrder)
     }
 }
 
+// For an sRGB clip the engine's linear colours are encoded with the sRGB curve (worked out
+// by hand: 8 -> 50, 64 -> 137, 128 -> 188, 200 -> 229, 1 -> 13); alpha stays as it is.
+// 16-bit formats are encoded from all their bits (0x00FF -> 13 and 0x0040 -> 3, where
+// their high bytes alone give 0); their alpha keeps its high byte.
+TEST_F(ConvertImage, SRGBEncodesLinearColoursAndKeepsAlpha)
+{
+    const struct {
+        const char* name;
+        std::uint8_t format;
+        std::uint8_t order;
+        unsigned width, height;
+        Bytes source;
+        Bytes expected;
+    } cases[] = {
+        {"RGBA8", 0, RGBA, 2, 1, {0, 8, 64, 77, 128, 200, 1, 10}, {0, 50, 137, 77, 188, 229, 13, 10}},
+        {"BGRA8", 0, BGRA, 1, 1, {64, 8, 0, 77}, {0, 50, 137, 77}},
+        {"RGB8", 8, RGBA, 1, 2, {0, 8, 64, 128, 200, 1}, {0, 50, 137, 188, 229, 13}},
+        {"L8", 12, RGBA, 3, 1, {0, 128, 255}, {0, 188, 255}},
+        {"RGBA16", 16, RGBA, 1, 1, {0xFF, 0x00, 0x40, 0x00, 0x00, 0x80, 0xFF, 0x80}, {13, 3, 188, 0x80}},
+        {"BGRA16", 16, BGRA, 1, 1, {0x00, 0x80, 0x40, 0x00, 0xFF, 0x00, 0x00, 0x7F}, {13, 3, 188, 0x7F}},
+        {"L16", 28, RGBA, 3, 1, {0xFF, 0x00, 0x42, 0x37, 0xFF, 0xFF}, {13, 128, 255}},
+    };
+    for (const auto& c : cases) {
+        // A new image, and a reused one of the same size and type.
+        CZtUser_Image reusable;
+        CZtUser_ImageService().New(reusable, c.width, c.height, c.format == 8 ? 3 : c.format == 0 || c.format == 16 ? 4 : 1, 0);
+        for (const CZtUser_Image& into : {CZtUser_Image(), reusable}) {
+            Bytes buffer = c.source;
+            Parvora::RenderResultPtr result(TestRenderResult::make(buffer, c.width, c.height, c.format, c.order));
+            CZtUser_Image image = convertImage(result.get(), into, true);
+            EXPECT_EQ(pixelsOf(image), c.expected) << c.name << (into.test() ? " reused" : " new");
+        }
+        Bytes buffer = c.source;
+        Parvora::RenderResultPtr result(TestRenderResult::make(buffer, c.width, c.height, c.format, c.order));
+        EXPECT_NE(pixelsOf(convertImage(result.get())), c.expected) << c.name << ": not encoded unless asked";
+    }
+}
+
 TEST_F(ConvertImage, SixteenBitReductionOverWholeImagesKeepsEveryHighByte)
 {
     // Sizes around the 16-component steps of the reduction, rows of odd length.
@@ -269,6 +307,22 @@ TEST_F(TextureStore, NewestResultIsConvertedOnceAndCached)
     EXPECT_EQ(greyOf(newer), 30);
     EXPECT_EQ(greyOf(image), 20) << "an image handed out earlier keeps its pixels";
     EXPECT_EQ(third, 1);
+}
+
+TEST_F(TextureStore, AnSRGBOutputsImageIsEncodedOnce)
+{
+    ParvexTextureStore store;
+    store.addUnresolvedTexture(outA, result(128, nullptr));
+    store.addUnresolvedTexture(outB, result(128, nullptr));
+    CZtUser_Image encoded, plain;
+    ASSERT_TRUE(store.getResolvedTexture(outA, encoded, true));
+    ASSERT_TRUE(store.getResolvedTexture(outB, plain, false));
+    EXPECT_EQ(pixelsOf(encoded), (Bytes{188, 188, 188, 255}));
+    EXPECT_EQ(pixelsOf(plain), (Bytes{128, 128, 128, 255}));
+    CZtUser_Image again;
+    ASSERT_TRUE(store.getResolvedTexture(outA, again, true));
+    EXPECT_EQ(again, encoded) << "the cached image, not encoded a second time";
+    EXPECT_EQ(pixelsOf(again), (Bytes{188, 188, 188, 255}));
 }
 
 TEST_F(TextureStore, CachedImageNobodyElseHoldsIsOverwrittenInPlace)

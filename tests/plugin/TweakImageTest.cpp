@@ -1,6 +1,7 @@
 // Image and string tweaks: clips named in a channel become image inputs; string
 // channels carry string inputs.
 
+#include <cmath>
 #include <memory>
 
 #include <parvex/framework/inputimage.h>
@@ -57,7 +58,8 @@ protected:
         runOk(stencil->channelCommand(material.GetIdentity()));
     }
 
-    // A clip linked to the material item in "reference", with its own filter.
+    // A clip linked to the material item in "reference", with its own filter. Its colour
+    // space is linear, so that the input holds the filter's bytes as they are.
     CZtUser_Item addClip(const std::string& name, unsigned char tag, bool linked = true)
     {
         CZtUser_Item clip = make("videoStill");
@@ -66,12 +68,35 @@ protected:
         filters.push_back(filter);
         const int stack = clip.ChannelIndex("imageStack");
         EXPECT_EQ(scene->writeChannel(*clip.raw(), stack, "edit", 0.0, zolt::Value::object(filter)), ZT_OK);
+        setSpace(clip, "vusk-default:linear");
         if (linked) {
             CZtUser_ItemGraph graph;
             EXPECT_TRUE(graph.from(material, "reference"));
             EXPECT_EQ(graph.AddLink(clip, material), ZT_OK);
         }
         return clip;
+    }
+
+    // A still clip (the host's still filter) of an image, linked, in a colour space
+    // (nullptr: none set).
+    CZtUser_Item addStill(const CZtUser_Image& image, const char* space)
+    {
+        CZtUser_Item clip = make("videoStill");
+        auto still = zolt::makeRef<zolt::StillImageFilter>(zolt::Ref<IZtImage>(image.raw()));
+        EXPECT_EQ(scene->writeChannel(*clip.raw(), clip.ChannelIndex("imageStack"), "edit", 0.0,
+                      zolt::Value::object(still)), ZT_OK);
+        if (space)
+            setSpace(clip, space);
+        CZtUser_ItemGraph graph;
+        EXPECT_TRUE(graph.from(material, "reference"));
+        EXPECT_EQ(graph.AddLink(clip, material), ZT_OK);
+        return clip;
+    }
+
+    void setSpace(const CZtUser_Item& clip, const char* space)
+    {
+        EXPECT_EQ(scene->writeChannel(*clip.raw(), clip.ChannelIndex("colorspace"), "edit", 0.0,
+                      zolt::Value::string(space)), ZT_OK);
     }
 
     void setText(const std::string& channel, const std::string& text)
@@ -155,14 +180,7 @@ TEST_F(TweakImageTest, A64By64StillClipFillsTheWholeInput)
                                             255};
             write.SetPixel(x, y, 4, pixel);
         }
-    CZtUser_Item clip = make("videoStill");
-    clip.SetName("Small");
-    auto still = zolt::makeRef<zolt::StillImageFilter>(zolt::Ref<IZtImage>(small.raw()));
-    ASSERT_EQ(scene->writeChannel(*clip.raw(), clip.ChannelIndex("imageStack"), "edit", 0.0,
-                  zolt::Value::object(still)), ZT_OK);
-    CZtUser_ItemGraph graph;
-    ASSERT_TRUE(graph.from(material, "reference"));
-    ASSERT_EQ(graph.AddLink(clip, material), ZT_OK);
+    CZtUser_Item clip = addStill(small, "vusk-default:linear"); // the bytes as they are
     setText("stencil", clip.GetIdentity());
     apply(*stencil);
     ASSERT_TRUE(apply(*stencil));
@@ -179,6 +197,69 @@ TEST_F(TweakImageTest, A64By64StillClipFillsTheWholeInput)
         for (unsigned x = 0; x < 512; ++x)
             black += (pixel(x, y) & 0xFFFFFFu) == 0;
     EXPECT_EQ(black, 0u);
+}
+
+// The engine computes in linear values: a still's colours are made linear on the way in
+// unless its clip is linear, as 16-bit values (RGBA16) precise enough to give the 8-bit
+// values back once encoded again. Alpha is linear in every still and keeps its value. An
+// 8-bit still of a linear clip goes as it is (RGBA8).
+TEST_F(TweakImageTest, StillsReachTheEngineInLinearValues)
+{
+    auto linear16 = [](double encoded) {
+        const double v = std::min(std::max(encoded, 0.0), 1.0);
+        return std::lround((v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4)) * 65535.0);
+    };
+    auto plain16 = [](double v) { return std::lround(std::min(std::max(v, 0.0), 1.0) * 65535.0); };
+    const struct {
+        const char* name;
+        const char* space; // nullptr: none set
+        int pixelType;     // of the still: 4 RGBA8, 3 RGB8, 12 RGBA float
+        float pixel[4];    // 0..255 for 8-bit stills
+        int format;        // of the input image
+        long expected[4];  // 16-bit values, or bytes for format 0
+    } cases[] = {
+        {"sRGB grey", "vusk-default:sRGB", 4, {128, 128, 128, 255}, 16,
+            {linear16(128 / 255.0), linear16(128 / 255.0), linear16(128 / 255.0), 65535}},
+        {"no colour space", nullptr, 4, {0, 1, 254, 77}, 16,
+            {0, linear16(1 / 255.0), linear16(254 / 255.0), 77 * 257}},
+        {"sRGB without alpha", "vusk-default:sRGB", 3, {64, 255, 10, 0}, 16,
+            {linear16(64 / 255.0), 65535, linear16(10 / 255.0), 65535}},
+        {"linear bytes", "vusk-default:linear", 4, {128, 64, 1, 77}, 0, {128, 64, 1, 77}},
+        {"sRGB floats", "vusk-default:sRGB", 12, {0.5f, 0.25f, 1.5f, 0.3f}, 16,
+            {linear16(0.5), linear16(0.25), 65535, plain16(0.3f)}},
+        {"linear floats", "vusk-default:linear", 12, {0.5f, -0.25f, 1.5f, 0.3f}, 16,
+            {plain16(0.5), 0, 65535, plain16(0.3f)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CZtUser_Image still;
+        ASSERT_EQ(CZtUser_ImageService().New(still, 2, 2, c.pixelType, 0), ZT_OK);
+        CZtUser_ImageWrite write(still);
+        const unsigned char bytes[4] = {static_cast<unsigned char>(c.pixel[0]), static_cast<unsigned char>(c.pixel[1]),
+            static_cast<unsigned char>(c.pixel[2]), static_cast<unsigned char>(c.pixel[3])};
+        for (unsigned y = 0; y < 2; ++y)
+            for (unsigned x = 0; x < 2; ++x)
+                ASSERT_EQ(c.pixelType == 12 ? write.SetPixel(x, y, 12, c.pixel)
+                                            : write.SetPixel(x, y, c.pixelType, bytes), ZT_OK);
+        CZtUser_Item clip = addStill(still, c.space);
+        setText("stencil", clip.GetIdentity());
+        apply(*stencil);
+        ASSERT_TRUE(apply(*stencil));
+        ASSERT_TRUE(image().getImage());
+
+        Parvora::InputImage::ScopedAccess access(*image().getImage());
+        const ParvexTexture_& t = access.getTextureInput().texture;
+        EXPECT_EQ(t.format, c.format);
+        EXPECT_EQ(t.width, 512);
+        EXPECT_EQ(t.height, 512);
+        const auto* p = static_cast<const unsigned char*>(t.pixels);
+        for (size_t at : {size_t(0), size_t(511) * 512 + 511}) {
+            for (size_t k = 0; k < 4; ++k) {
+                const long value = c.format == 0 ? p[at * 4 + k] : p[at * 8 + 2 * k] | p[at * 8 + 2 * k + 1] << 8;
+                EXPECT_NEAR(value, c.expected[k], c.format == 0 ? 0 : 1) << "pixel " << at << " channel " << k;
+            }
+        }
+    }
 }
 
 TEST_F(TweakImageTest, NoneClearsTheInputOnEveryApplication)

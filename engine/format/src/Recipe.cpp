@@ -35,6 +35,7 @@ const std::vector<PatternInfo>& patternTable()
           {"octaves", ParamKind::Value, {4, 4, 4, 1}},
           {"offset", ParamKind::Value, {0, 0, 0, 1}}},
          false},
+        // Format 0 has green toward the top of the picture (row 0), format 1 toward the bottom.
         {Pattern::Normal,
          "normal",
          {{"strength", ParamKind::Value, {0.1f, 0.1f, 0.1f, 1}}, {"format", ParamKind::Value, {0, 0, 0, 1}}},

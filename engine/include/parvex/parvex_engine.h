@@ -132,7 +132,7 @@ typedef struct ParvexCacheMapping_ ParvexCacheMapping_;
 /* ---- Records ---------------------------------------------------------------------- */
 
 /* A computed texture or the texture part of an input image. Pixels are tightly
-   packed rows of the base level, row 0 first. */
+   packed rows of the base level, row 0 (the top of the picture) first. */
 typedef struct ParvexTexture_
 {
     void* pixels;         /* 0 */

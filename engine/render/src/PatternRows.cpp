@@ -241,7 +241,10 @@ private:
     std::vector<Column> mColumns; // per octave, per column
 };
 
-// Tangent-space normal from the slope of the height recipe; format 1 flips green.
+// Tangent-space normal from the slope of the height recipe. Row 0 is the top of the picture
+// (v grows downward), so the slope toward the top is -dh/dv. Format 0 ("OpenGL") has green up:
+// a face turned to the top of the picture has green above one half; format 1 ("DirectX") has
+// green down. Red is right in both.
 class NormalRow : public RowPattern
 {
 public:
@@ -274,7 +277,8 @@ public:
         {
             float dhdu = (height(right[x]) - height(left[x])) / (2 * mDu);
             float dhdv = (height(below[x]) - height(above[x])) / (2 * mDv);
-            float nx = -mStrength * dhdu, ny = -mStrength * dhdv, nz = 1.0f;
+            // Green up: ny = -strength * dh/d(up) = strength * dh/dv.
+            float nx = -mStrength * dhdu, ny = mStrength * dhdv, nz = 1.0f;
             if (mFlip)
                 ny = -ny;
             float length = std::sqrt(nx * nx + ny * ny + nz * nz);

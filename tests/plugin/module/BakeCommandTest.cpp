@@ -1,7 +1,8 @@
 // "parvex.bake" of a loaded material: one Targa file per active output, whose pixels are
-// the clip's image, after the host's sRGB mapping for sRGB clips and as they are for
-// linear ones; names from hostile archives and items stay inside the folder; an
-// unwritable folder is reported with message 1009, naming the file and the reason.
+// the clip's image as it is (an sRGB clip's image is already encoded, a linear clip's
+// holds linear values); normal maps with green up in format 0 and down in format 1 (top-left
+// origin); names from hostile archives and items stay inside the folder; an unwritable
+// folder is reported with message 1009, naming the file and the reason.
 
 #include <cerrno>
 #include <cmath>
@@ -51,21 +52,14 @@ protected:
         return names;
     }
 
-    // The clip's image as the bake should write it: each RGB value mapped from linear
-    // to sRGB by the host's mapping, then quantised as the saver does.
-    static std::vector<std::uint8_t> expectedSRGB(const CZtUser_Image& image)
+    // An 8-bit linear value as the host's sRGB mapping and the saver's rounding give it.
+    static int srgb8(int linear)
     {
         CZtLoc_ColorMapping mapping;
         EXPECT_EQ(CZtLoc_ColorMappingService().MakeColorMapping("vusk-default:sRGB", 0, mapping), ZT_OK);
-        std::vector<std::uint8_t> out;
-        std::vector<float> line(static_cast<size_t>(image.Width()) * 4);
-        for (unsigned y = 0; y < image.Height(); ++y) {
-            EXPECT_EQ(image.GetLine(y, 12, line.data()), ZT_OK);
-            EXPECT_EQ(mapping.FromLinearFast(line.data(), image.Width()), ZT_OK);
-            for (float v : line)
-                out.push_back(static_cast<std::uint8_t>(std::floor(std::min(std::max(v, 0.0f), 1.0f) * 255.0f + 0.5f)));
-        }
-        return out;
+        float pixel[4] = {linear / 255.0f, 0, 0, 1};
+        EXPECT_EQ(mapping.FromLinearFast(pixel, 1), ZT_OK);
+        return static_cast<int>(std::floor(std::min(std::max(pixel[0], 0.0f), 1.0f) * 255.0f + 0.5f));
     }
 
     static std::vector<std::uint8_t> readTarga(const std::string& path)
@@ -107,9 +101,51 @@ TEST_F(BakeCommandTest, OneFilePerActiveOutputWithTheClipPixelsInTheClipsColourS
         EXPECT_EQ(baked.size(), static_cast<size_t>(image.Width()) * image.Height() * 4);
         const bool srgb = id == "basecolor";
         EXPECT_EQ(text(clipOf(material, id), "colorspace"), srgb ? "vusk-default:sRGB" : "vusk-default:linear");
-        EXPECT_TRUE(baked == (srgb ? expectedSRGB(image) : pixels(image)));
-        if (id == "basecolor" || id == "normal") {
-            EXPECT_FALSE(baked == (srgb ? pixels(image) : expectedSRGB(image))) << "the two bakes differ";
+        EXPECT_TRUE(baked == pixels(image));
+    }
+    // The images are in their clip's colour space: on a brick's face the base colour is the
+    // default brick colour (0.55, 0.22, 0.15), 8-bit (140, 56, 38) in linear values, encoded;
+    // the normal is flat, in linear values.
+    const std::vector<std::uint8_t> base = pixels(imageOf(clipOf(material, "basecolor")));
+    const std::vector<std::uint8_t> normal = pixels(imageOf(clipOf(material, "normal")));
+    const size_t face = (16 * 256 + 16) * 4;
+    EXPECT_EQ(std::vector<int>(base.begin() + face, base.begin() + face + 4),
+        (std::vector<int>{srgb8(140), srgb8(56), srgb8(38), 255}));
+    EXPECT_EQ(std::vector<int>(normal.begin() + face, normal.begin() + face + 4),
+        (std::vector<int>{128, 128, 255, 255}));
+}
+
+// In the baked Targa (top-left origin, rows top first) of the sample's 256 x 256 normal map,
+// rows of bricks are 32 pixels high with the mortar in their first two rows. A brick's
+// lower edge (row 31) turns to the bottom of the picture and its upper edge (row 34, below
+// the mortar of rows 32 and 33) to the top: format 0 has green up, format 1 green down.
+// Red stays flat away from the vertical joints (column 16).
+TEST_F(BakeCommandTest, NormalMapsHaveGreenUpInFormat0AndDownInFormat1)
+{
+    const struct {
+        int format;
+        unsigned row;
+        int greenSign;
+    } cases[] = {
+        {0, 31, -1}, {0, 34, +1}, {1, 31, +1}, {1, 34, -1},
+    };
+    CZtUser_Item material = loaded(sample("bricks.pvxar"));
+    ASSERT_EQ(run("parvex.activate " + material.GetIdentity() + " normal"), ZT_OK);
+    for (int format : {0, 1}) {
+        write(material, "normalformat", zolt::Value::integer(format));
+        ASSERT_EQ(CZtUser_Scene(scene.get()).EvalModInvalidate("ParvexItemModifier"), ZT_OK);
+        host->evaluator().settle();
+        ASSERT_EQ(bake(material, folder), ZT_OK);
+        const std::vector<std::uint8_t> baked = readTarga((folder / "Bricks_normal.tga").string());
+        ASSERT_EQ(baked.size(), 256u * 256u * 4u);
+        for (const auto& c : cases) {
+            if (c.format != format)
+                continue;
+            const std::uint8_t* pixel = &baked[(c.row * 256 + 16) * 4];
+            SCOPED_TRACE("format " + std::to_string(format) + ", row " + std::to_string(c.row) + ": " +
+                std::to_string(pixel[0]) + "," + std::to_string(pixel[1]) + "," + std::to_string(pixel[2]));
+            EXPECT_EQ(pixel[1] > 128 ? 1 : pixel[1] < 128 ? -1 : 0, c.greenSign);
+            EXPECT_EQ(pixel[0], 128);
         }
     }
 }
