@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "zolt/server/Module.h"
@@ -12,14 +13,16 @@ namespace zolt::headless {
 namespace {
 
 // The pipe from the handler to the thread: -1 while no SignalStop exists. The handler
-// writes the signal's number, the destructor a 0 to end the thread.
-volatile sig_atomic_t gWakeFd = -1;
+// writes the signal's number, the destructor a 0 to end the thread. A lock-free atomic,
+// so the handler may read it while the destructor clears it.
+std::atomic<int> gWakeFd{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads gWakeFd");
 
 void onSignal(int signal)
 {
     const int savedErrno = errno;
     const unsigned char number = static_cast<unsigned char>(signal);
-    const int fd = gWakeFd;
+    const int fd = gWakeFd.load();
     if (fd >= 0)
         (void)!::write(fd, &number, 1);
     errno = savedErrno;
@@ -33,7 +36,7 @@ SignalStop::SignalStop()
 {
     if (::pipe2(gPipe, O_CLOEXEC) != 0)
         return; // without the pipe the signals keep their default action
-    gWakeFd = gPipe[1];
+    gWakeFd.store(gPipe[1]);
     thread_ = std::thread([this] { waitForSignal(); });
     for (int i = 0; i < 3; ++i) {
         struct sigaction current {};
@@ -52,13 +55,13 @@ SignalStop::~SignalStop()
     for (int i = 0; i < 3; ++i)
         if (handled_[i])
             ::sigaction(Signals[i], &previous_[i], nullptr);
+    gWakeFd.store(-1);
     if (!thread_.joinable())
         return;
     const unsigned char quit = 0;
     while (::write(gPipe[1], &quit, 1) < 0 && errno == EINTR) {
     }
     thread_.join();
-    gWakeFd = -1;
     ::close(gPipe[0]);
     ::close(gPipe[1]);
 }
