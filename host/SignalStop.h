@@ -1,34 +1,18 @@
 #pragma once
-// Stopping the headless host with SIGINT, SIGTERM or SIGHUP: the signal handler only
-// wakes a thread of its own (through a pipe), which removes what must not outlive the
-// process (zt::RunInterruptCleanup: half-written image files, the plug-in's temporary
-// files) and then ends the process by the same signal with its default action, so that
-// a shell sees the status 128 + the signal's number (130, 143, 129).
-
-#include <csignal>
-#include <thread>
+// Stopping the headless host with SIGINT, SIGTERM or SIGHUP. The signals are blocked in
+// every thread and taken by a thread of their own with sigwaitinfo, so no code runs
+// inside a signal handler. That thread removes what must not outlive the process
+// (zt::RunInterruptCleanup: half-written image files, the plug-in's temporary files) and
+// then ends the process by the same signal with its default action, so that a shell sees
+// the status 128 + the signal's number (130, 143, 129).
 
 namespace zolt::headless {
 
-class SignalStop {
-public:
-    // Handles the three signals from here on; a signal ignored when zolt started (for
-    // example SIGHUP under nohup) stays ignored.
-    SignalStop();
-    // Gives the signals back their earlier handling and ends the thread; a signal being
-    // handled at that moment still ends the process.
-    ~SignalStop();
-    SignalStop(const SignalStop&) = delete;
-    SignalStop& operator=(const SignalStop&) = delete;
-
-private:
-    static constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
-
-    void waitForSignal();
-
-    struct sigaction previous_[3] = {};
-    bool handled_[3] = {};
-    std::thread thread_;
-};
+// Takes the three signals from here on, for the rest of the process (the thread is
+// never joined: a signal that comes while zolt ends still stops it that way); a signal
+// ignored when zolt started (SIGHUP under nohup) stays ignored. Call it once, before any
+// other thread starts, so that every thread inherits the blocked signals. False when
+// the signals keep their default action (they cannot be blocked, or all are ignored).
+bool StopOnSignals();
 
 } // namespace zolt::headless
