@@ -124,19 +124,21 @@ TEST_F(TempFolderFallback, AFolderThatCannotBeUsedFallsBackToTmpAndSaysWhy)
     std::ofstream(file) << "a file";
     fs::create_directory(root + "/relative");
     // Permissions do not stop root: there the kernel's own folder /sys, which nobody can
-    // create files in, stands for a folder that cannot be written.
-    std::string readOnly = "/sys";
+    // create files in, stands for a folder that cannot be written (the row is left out
+    // where /sys is not mounted).
+    std::string readOnly = fs::is_directory("/sys") ? "/sys" : "";
     if (::geteuid() != 0) {
         readOnly = root + "/read-only";
         fs::create_directory(readOnly);
         fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
     }
-    const struct {
+    struct Case {
         const char* label;
         const char* setting; // nullptr: unset
         std::string folder;  // where the file goes
         std::string logged;  // "": nothing
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"unset", nullptr, "/tmp", ""},
         {"empty", "", "/tmp", ""},
         {"usable", root.c_str(), root, ""},
@@ -144,8 +146,9 @@ TEST_F(TempFolderFallback, AFolderThatCannotBeUsedFallsBackToTmpAndSaysWhy)
         {"missing folder", "missing", "/tmp", root + "/missing (No such file or directory)"},
         {"a file", file.c_str(), "/tmp", file + " (Not a directory)"},
         {"under a file", "file/below", "/tmp", root + "/file/below (Not a directory)"},
-        {"not writable", readOnly.c_str(), "/tmp", readOnly + " (Permission denied)"},
     };
+    if (!readOnly.empty())
+        cases.push_back({"not writable", readOnly.c_str(), "/tmp", readOnly + " (Permission denied)"});
     CurrentFolder inScratch(scratch.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
