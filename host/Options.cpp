@@ -17,7 +17,8 @@ const char* Usage()
            "Runs every line of each script as a host command.\n"
            "Exit codes: 0 every line ran as expected, 1 a line failed, 2 wrong usage, a kit folder that\n"
            "does not exist, a script or configuration file that cannot be read, or a module that\n"
-           "cannot be loaded.\n";
+           "cannot be loaded. Stopped by SIGINT, SIGTERM or SIGHUP it removes its temporary files and\n"
+           "ends by that signal (a shell sees 130, 143 or 129).\n";
 }
 
 const char* Version()

@@ -8,6 +8,7 @@
 #include "Printer.h"
 #include "ReadableFile.h"
 #include "ScriptRunner.h"
+#include "SignalStop.h"
 #include "zolt/core/Host.h"
 #include "zolt/server/Module.h"
 
@@ -82,6 +83,9 @@ int main(int argc, char** argv)
         }
     }
 
+    // From here on SIGINT, SIGTERM and SIGHUP remove the temporary and half-written files
+    // before they end zolt. Before the plug-in starts any thread.
+    StopOnSignals();
     zt::LoadedModule plugin;
     const int result = runHost(options, plugin);
     // The plug-in goes after the host whose items used it: its render thread is joined

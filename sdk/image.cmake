@@ -2,6 +2,7 @@
 # mappings and image filters. Built as a static library the host links in.
 set(ZOLTSDK_IMAGE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/src/image/ColorMapping.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/image/FilesBeingWritten.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/image/Image.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/image/ImageFilter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/image/ImageSaver.cpp

@@ -68,6 +68,8 @@ void initialize()
     ParvexCmdSwitchShadingMode::init_Type();
     ParvexInput_ComboBox::init_Type();
     zt::AddUnloadHook(unload);
+    // A host stopped by a signal ends the process without unloading the module.
+    zt::AddInterruptHook(StopTempFiles);
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 }

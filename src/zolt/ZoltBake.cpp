@@ -68,14 +68,24 @@ CZtUser_Image generateOutputImage(const CZtUser_Item& output)
     return image;
 }
 
-// The name not yet taken in this bake: the name itself, else the name with "_2", "_3", ...
-std::string unusedName(const std::string& name, std::set<std::string>& taken)
+// One file name for each output's cleaned name, all different: the first output of a
+// name keeps it, each later one gets the first of "_2", "_3", ... that is no output's
+// cleaned name and not given yet, so a suffix never takes the name another output asks for.
+std::vector<std::string> distinctNames(const std::vector<std::string>& cleaned)
 {
-    std::string candidate = name;
-    for (unsigned n = 2; taken.count(candidate) != 0; ++n)
-        candidate = name + "_" + std::to_string(n);
-    taken.insert(candidate);
-    return candidate;
+    std::set<std::string> taken(cleaned.begin(), cleaned.end());
+    std::set<std::string> given;
+    std::vector<std::string> names;
+    for (const std::string& name : cleaned) {
+        std::string candidate = name;
+        if (!given.insert(name).second) {
+            for (unsigned n = 2; taken.count(candidate) != 0; ++n)
+                candidate = name + "_" + std::to_string(n);
+            taken.insert(candidate);
+        }
+        names.push_back(candidate);
+    }
+    return names;
 }
 
 // Why the baked file cannot go to path (something other than a regular file is there),
@@ -164,15 +174,20 @@ int bakeToDisk(CZtUser_Item item, CZtUser_Scene scene, std::string* failures)
     CZtUser_ItemGraph graph;
     if (!graph.from(scene, "source"))
         return 0;
-    std::set<std::string> taken;
-    std::string report;
+    std::vector<CZtUser_Item> outputs;
+    std::vector<std::string> cleaned;
     for (unsigned i = 0; i < graph.Reverse(item); ++i) {
         CZtUser_Item output;
         if (!graph.Reverse(item, i, output))
             continue;
-        const std::string name = unusedName(bakeFileName(output.Name(), output.Ident()), taken);
-        const std::string path = formatter("%s/%s.tga", folder.c_str(), name.c_str());
-        const std::string reason = bakeOutput(output, path);
+        outputs.push_back(output);
+        cleaned.push_back(bakeFileName(output.Name(), output.Ident()));
+    }
+    const std::vector<std::string> names = distinctNames(cleaned);
+    std::string report;
+    for (size_t i = 0; i < outputs.size(); ++i) {
+        const std::string path = formatter("%s/%s.tga", folder.c_str(), names[i].c_str());
+        const std::string reason = bakeOutput(outputs[i], path);
         if (reason.empty())
             continue;
         const std::string failure = path + ": " + reason;

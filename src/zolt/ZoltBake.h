@@ -19,10 +19,13 @@ bool BakeImageToTarga(const CZtUser_Image& image, const std::string& path, bool 
 // Asks for a folder ("Parvex Bake To Disk") and writes the image of every output item
 // linked to the material item in the scene's "source" graph as "<folder>/<name>.tga",
 // the name being the item's name without ':' and with '/', '\' and control characters
-// as '_' (its identity for an empty, "." or ".." name). Names that come out equal get
-// "_2", "_3", ... in output order, so every output has a file of its own. Each file
+// as '_' (its identity for an empty, "." or ".." name). An output whose cleaned name no
+// other output has keeps it; of outputs whose names come out equal the first keeps the
+// name and the later ones get "_2", "_3", ... in output order, skipping every name that
+// another output has once cleaned, so every output has a file of its own. Each file
 // holds the clip's image as it is: output images are already in their clip's colour
-// space (linear values for linear clips, sRGB-encoded ones for sRGB clips). A path that holds anything but a regular file (a folder, fifo, device, link) is
+// space (linear values for linear clips, sRGB-encoded ones for sRGB clips). A path that
+// holds anything but a regular file (a folder, fifo, device, link) is
 // refused, never opened. 0 when every output was written or the user cancelled;
 // non-zero when an output gave no image or could not be saved (the others are still
 // written), each such output logged and listed in failures ("<path>: <reason>", joined

@@ -1,6 +1,7 @@
 #include "zolt/ZoltTempFiles.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -11,13 +12,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ParvexLog.h"
+
 namespace {
+
+constexpr const char* kFallbackFolder = "/tmp";
 
 // The temporary names GetTempName made that are not removed yet. Never destroyed: the
 // registry may remove files until the very end of the process.
 struct TempFileLedger {
     std::mutex mutex;
     std::set<std::string> paths;
+    bool stopped = false;          // StopTempFiles has run: no new file
+    std::set<std::string> logged;  // each problem with the folders is logged once
 };
 
 TempFileLedger& ledger()
@@ -32,25 +39,60 @@ struct RemoveLeftTempFilesAtExit {
     ~RemoveLeftTempFilesAtExit() { RemoveLeftTempFiles(); }
 } gRemoveLeftTempFilesAtExit;
 
+std::string currentFolder()
+{
+    char folder[PATH_MAX];
+    return ::getcwd(folder, sizeof folder) ? std::string(folder) : std::string();
+}
+
 } // namespace
 
 std::string TempFolder()
 {
     const char* configured = std::getenv("TMPDIR");
     std::string folder = configured ? configured : "";
+    if (folder.empty())
+        return kFallbackFolder;
+    if (folder[0] != '/')
+        folder = currentFolder() + "/" + folder;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    return folder.empty() ? std::string("/tmp") : folder;
+    return folder;
 }
 
 std::string GetTempName(const char* extension)
 {
-    std::string name = GetTempNameIn(TempFolder(), extension);
-    if (!name.empty()) {
+    const std::string folder = TempFolder();
+    std::string name;
+    std::string problem;
+    bool exportOff = false;
+    {
         TempFileLedger& files = ledger();
         std::lock_guard<std::mutex> lock(files.mutex);
-        files.paths.insert(name);
+        if (files.stopped)
+            return {};
+        name = GetTempNameIn(folder, extension);
+        if (name.empty()) {
+            problem = folder + " (" + std::strerror(errno) + ")";
+            if (folder != kFallbackFolder) {
+                name = GetTempNameIn(kFallbackFolder, extension);
+                if (name.empty())
+                    problem += std::string(" nor in ") + kFallbackFolder + " (" + std::strerror(errno) + ")";
+            }
+            exportOff = name.empty();
+            problem = exportOff
+                ? "no temporary file can be made in " + problem + "; outputs have no automatic export"
+                : "the temporary folder " + problem + " cannot be used; temporary files go to " + kFallbackFolder;
+        }
+        if (!name.empty())
+            files.paths.insert(name);
+        if (!problem.empty() && !files.logged.insert(problem).second)
+            problem.clear();
     }
+    if (exportOff && !problem.empty())
+        ParvexLog().Error(problem, "GetTempName");
+    else if (!problem.empty())
+        ParvexLog().Info(problem, "GetTempName");
     return name;
 }
 
@@ -70,6 +112,11 @@ std::string GetTempNameIn(const std::string& folder, const char* extension)
 bool ReclaimTempFile(const std::string& path)
 {
     if (path.empty())
+        return false;
+    TempFileLedger& files = ledger();
+    // Under the ledger's lock, so that a stop never misses a name made again.
+    std::lock_guard<std::mutex> lock(files.mutex);
+    if (files.stopped)
         return false;
     struct stat info;
     if (::lstat(path.c_str(), &info) == 0)
@@ -100,6 +147,16 @@ void RemoveLeftTempFiles()
 {
     TempFileLedger& files = ledger();
     std::lock_guard<std::mutex> lock(files.mutex);
+    for (const std::string& path : files.paths)
+        ::unlink(path.c_str());
+    files.paths.clear();
+}
+
+void StopTempFiles()
+{
+    TempFileLedger& files = ledger();
+    std::lock_guard<std::mutex> lock(files.mutex);
+    files.stopped = true;
     for (const std::string& path : files.paths)
         ::unlink(path.c_str());
     files.paths.clear();

@@ -1,29 +1,40 @@
 #pragma once
 // Temporary files of the automatic export: the temporary folder + "/zoltpvx" + six
 // characters + "." + the extension, created exclusively so that no existing file is ever
-// taken over. The temporary folder is $TMPDIR when it is set, else "/tmp".
+// taken over. The temporary folder is $TMPDIR when it is set, else "/tmp"; when no file
+// can be made in $TMPDIR, "/tmp" serves instead.
 
 #include <string>
 
-// The folder temporary files go to: $TMPDIR without trailing '/' when it is set and not
-// empty, else "/tmp".
+// The folder temporary files go to first: $TMPDIR made absolute (against the current
+// folder) and without trailing '/' when it is set and not empty, else "/tmp".
 std::string TempFolder();
 
 // Creates a new empty file in the temporary folder and returns its path; the file keeps
-// the name reserved until it is overwritten or removed. Empty when no file can be created.
-// A name not removed with DeleteTempFile is removed when the process exits.
+// the name reserved until it is overwritten or removed. When no file can be made in
+// $TMPDIR (a folder that is missing, no folder, or cannot be written) the file goes to
+// "/tmp", with a log entry that says why. Empty when no file can be made there either
+// (logged as an error: that output has no automatic export), or once StopTempFiles has
+// run. A name not removed with DeleteTempFile is removed when the process exits.
 std::string GetTempName(const char* extension);
-// The same in another folder.
+// The same in another folder, without a fallback or a record of the name; empty with
+// errno set when no file can be created.
 std::string GetTempNameIn(const std::string& folder, const char* extension);
 
 // Makes sure a temporary path still names a regular file of this user before it is
 // written: a name that has gone (a failed save removes its file) is created again
 // exclusively. False when anything else holds the name (a link, a folder, another user's
-// file); it is then left alone and must not be written.
+// file), or once StopTempFiles has run; it is then left alone and must not be written.
 bool ReclaimTempFile(const std::string& path);
 
 // Removes a file: 0 when removed, -1 otherwise.
 int DeleteTempFile(const char* path);
 
-// Removes every file GetTempName made that is still there (run at exit).
+// Removes every file GetTempName made that is still there (run at exit and when the
+// module is unloaded).
 void RemoveLeftTempFiles();
+
+// Removes every file GetTempName made that is still there and makes no new one from then
+// on: the host is stopped by a signal and the process ends. Safe while other threads of
+// the plug-in still make, write or remove temporary files.
+void StopTempFiles();

@@ -163,8 +163,9 @@ TEST_F(Bake, WritesOneFilePerSourceLinkWithTheClipsPixels)
 }
 
 // Names that come out equal once sanitised each get a file of their own: the first the
-// plain name, the later ones "_2", "_3", ... in output order, skipping names taken by
-// other outputs. Control characters map like '/'.
+// plain name, the later ones "_2", "_3", ... in output order, skipping every name another
+// output has once sanitised, so an output whose name no other takes keeps it wherever it
+// stands. Names differ by case as they are. Control characters map like '/'.
 TEST_F(Bake, NamesEqualOnceSanitisedEachGetAFileOfTheirOwn)
 {
     const struct {
@@ -174,12 +175,23 @@ TEST_F(Bake, NamesEqualOnceSanitisedEachGetAFileOfTheirOwn)
     } outputs[] = {
         {"A:B", 1, "AB.tga"},
         {"AB", 2, "AB_2.tga"},
-        {"a/b", 3, "a_b.tga"},
-        {"a_b", 4, "a_b_2.tga"},
-        {"a\nb", 5, "a_b_3.tga"},
-        {"a_b_2", 6, "a_b_2_2.tga"},
-        {"a\x7f" "b", 7, "a_b_4.tga"},
-        {"tab\there\x01", 8, "tab_here_.tga"},
+        {"ab", 3, "ab.tga"},
+        {"a/b", 4, "a_b.tga"},
+        {"a_b", 5, "a_b_3.tga"}, // "a_b_2" is the name of an output below
+        {"a\nb", 6, "a_b_4.tga"},
+        {"a_b_2", 7, "a_b_2.tga"},
+        {"a\x7f" "b", 8, "a_b_5.tga"},
+        // Both "_2" and "_3" are names of outputs that come later.
+        {"x", 9, "x.tga"},
+        {"x:", 10, "x_4.tga"},
+        {"x_3", 11, "x_3.tga"},
+        {"x_2", 12, "x_2.tga"},
+        // Two colliding names where one is the other's first suffix.
+        {"y", 13, "y.tga"},
+        {"y", 14, "y_3.tga"},
+        {"y_2", 15, "y_2.tga"},
+        {"y/2", 16, "y_2_2.tga"},
+        {"tab\there\x01", 17, "tab_here_.tga"},
     };
     std::set<std::string> expected;
     for (const auto& o : outputs) {

@@ -1,6 +1,7 @@
-// Lifetimes of the temporary Targa files: the folder they go to, re-creating a name before
-// an export without writing through anything planted there, and removing every one of
-// them when the registry goes or the process exits.
+// Lifetimes of the temporary Targa files: the folder they go to (and /tmp when that one
+// cannot be used), re-creating a name before an export without writing through anything
+// planted there, and removing every one of them when the registry goes, the process exits
+// or the host is stopped by a signal.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,15 +68,17 @@ private:
 
 TEST(TempFolder, FollowsTheTemporaryFolderSetting)
 {
+    const std::string current = fs::current_path().string();
     const struct {
         const char* setting;
-        const char* expected;
+        std::string expected;
     } cases[] = {
         {nullptr, "/tmp"},
         {"", "/tmp"},
         {"/var/scratch", "/var/scratch"},
         {"/var/scratch//", "/var/scratch"},
         {"/", "/"},
+        {"relative/scratch/", current + "/relative/scratch"},
     };
     for (const auto& c : cases) {
         TemporaryFolderSetting setting(c.setting);
@@ -89,6 +92,90 @@ TEST(TempFolder, FollowsTheTemporaryFolderSetting)
     EXPECT_EQ(fs::path(name).parent_path(), scratch.path());
     EXPECT_EQ(DeleteTempFile(name.c_str()), 0);
     EXPECT_TRUE(temporaryNames(scratch.path()).empty());
+}
+
+// Makes a folder the current one for one scope and goes back after.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const fs::path& folder) : mOld(fs::current_path()) { fs::current_path(folder); }
+    ~CurrentFolder() { fs::current_path(mOld); }
+
+private:
+    fs::path mOld;
+};
+
+class TempFolderFallback : public HostFixture {
+protected:
+    void SetUp() override
+    {
+        HostFixture::SetUp();
+        host->log().addSubsystem("vdl-pvx");
+    }
+};
+
+// A temporary folder that cannot be used sends the files to /tmp, with an entry in the
+// plug-in's log that names the folder and the reason; a relative one is taken from the
+// current folder. Each problem is logged once, not once per file.
+TEST_F(TempFolderFallback, AFolderThatCannotBeUsedFallsBackToTmpAndSaysWhy)
+{
+    ScratchFolder scratch;
+    const std::string root = fs::canonical(scratch.path()).string(); // as the current folder reads
+    const std::string file = root + "/file";
+    std::ofstream(file) << "a file";
+    fs::create_directory(root + "/relative");
+    // Permissions do not stop root: there the kernel's own folder /sys, which nobody can
+    // create files in, stands for a folder that cannot be written (the row is left out
+    // where /sys is not mounted).
+    std::string readOnly = fs::is_directory("/sys") ? "/sys" : "";
+    if (::geteuid() != 0) {
+        readOnly = root + "/read-only";
+        fs::create_directory(readOnly);
+        fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    struct Case {
+        const char* label;
+        const char* setting; // nullptr: unset
+        std::string folder;  // where the file goes
+        std::string logged;  // "": nothing
+    };
+    std::vector<Case> cases = {
+        {"unset", nullptr, "/tmp", ""},
+        {"empty", "", "/tmp", ""},
+        {"usable", root.c_str(), root, ""},
+        {"relative", "relative", root + "/relative", ""},
+        {"missing folder", "missing", "/tmp", root + "/missing (No such file or directory)"},
+        {"a file", file.c_str(), "/tmp", file + " (Not a directory)"},
+        {"under a file", "file/below", "/tmp", root + "/file/below (Not a directory)"},
+    };
+    if (!readOnly.empty())
+        cases.push_back({"not writable", readOnly.c_str(), "/tmp", readOnly + " (Permission denied)"});
+    CurrentFolder inScratch(scratch.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TemporaryFolderSetting setting(c.setting);
+        host->log().clear("vdl-pvx");
+        const std::string name = GetTempName("tga");
+        ASSERT_FALSE(name.empty());
+        EXPECT_EQ(fs::path(name).parent_path(), c.folder);
+        EXPECT_TRUE(fs::is_regular_file(name));
+        EXPECT_EQ(DeleteTempFile(name.c_str()), 0);
+        const std::vector<zolt::LogEntry> entries = host->log().entries("vdl-pvx");
+        if (c.logged.empty()) {
+            EXPECT_TRUE(entries.empty());
+            continue;
+        }
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].type, 1u);
+        EXPECT_EQ(entries[0].text, "parvex: GetTempName");
+        ASSERT_EQ(entries[0].subEntries.size(), 1u);
+        EXPECT_EQ(entries[0].subEntries[0].text,
+            "the temporary folder " + c.logged + " cannot be used; temporary files go to /tmp");
+
+        const std::string again = GetTempName("tga");
+        EXPECT_EQ(fs::path(again).parent_path(), "/tmp");
+        EXPECT_EQ(DeleteTempFile(again.c_str()), 0);
+        EXPECT_EQ(host->log().entries("vdl-pvx").size(), 1u) << "logged once";
+    }
 }
 
 TEST(TempFiles, ReclaimingANameNeverWritesThroughAnotherFile)
@@ -146,6 +233,28 @@ TEST(TempFiles, WhatIsLeftGoesWhenTheProcessExits)
             const bool made = !kept1.empty() && fs::exists(kept1) && fs::exists(kept2);
             DeleteTempFile(removed.c_str());
             std::exit(made && temporaryNames(scratch.path()).size() == 2 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(temporaryNames(scratch.path()).empty());
+}
+
+// A stop removes the files that are left and makes no new file from then on, neither a new
+// name nor a name made again before an export. In a child process, since nothing makes
+// temporary files after a stop.
+TEST(TempFiles, AStopRemovesTheFilesAndMakesNoNewOnes)
+{
+    ScratchFolder scratch;
+    EXPECT_EXIT(
+        {
+            TemporaryFolderSetting setting(scratch.path().c_str());
+            const std::string kept = GetTempName("tga");
+            const std::string gone = GetTempName("tga");
+            ::unlink(gone.c_str()); // as a failed save leaves it
+            const bool made = !kept.empty() && !gone.empty();
+            StopTempFiles();
+            const bool removed = temporaryNames(scratch.path()).empty();
+            const bool noNew = GetTempName("tga").empty() && !ReclaimTempFile(gone) && !ReclaimTempFile(kept);
+            std::_Exit(made && removed && noNew && temporaryNames(scratch.path()).empty() ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_TRUE(temporaryNames(scratch.path()).empty());

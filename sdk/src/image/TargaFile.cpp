@@ -1,5 +1,6 @@
 #include "TargaFile.h"
 
+#include "FilesBeingWritten.h"
 #include "core/SyncedRename.h"
 
 #include <algorithm>
@@ -90,9 +91,10 @@ bool WriteBody(int fd, const Image& image)
     return true;
 }
 
-// Creates a new file beside `path` ("<path>.XXXXXX", never an existing one) for writing;
-// the descriptor, or -1 with errno set. A long file name is shortened for it, so the
-// temporary name fits wherever the name itself fits.
+// Creates a new file beside `path` ("<path>.XXXXXX", never an existing one) for writing,
+// recorded as being written (FilesBeingWritten.h); the descriptor, or -1 with errno set.
+// A long file name is shortened for it, so the temporary name fits wherever the name
+// itself fits.
 int CreateBeside(const std::string& path, std::string& temporary)
 {
     constexpr std::size_t LongestStem = 200;
@@ -110,7 +112,7 @@ int CreateBeside(const std::string& path, std::string& temporary)
             bits /= sizeof Letters - 1;
         }
         temporary = stem + "." + suffix;
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd = CreateFileBeingWritten(temporary, 0666);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -152,6 +154,9 @@ bool TargaFile::Save(const Image& image, const std::string& path)
     }
     if (!ok) {
         ::unlink(temporary.c_str());
+    }
+    FileWritten(temporary);
+    if (!ok) {
         errno = error;
         return false;
     }

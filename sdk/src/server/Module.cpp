@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "image/FilesBeingWritten.h"
 #include "zolt/server/ServerFactory.h"
 
 namespace zt {
@@ -119,6 +120,31 @@ void Module::runUnloadHooks() const
     }
 }
 
+ZtResult Module::addInterruptHook(void (*hook)())
+{
+    if (!hook)
+        return ZTRC_INVALIDARG;
+    std::lock_guard<std::mutex> lock(interruptMutex_);
+    interruptHooks_.push_back(hook);
+    return ZT_OK;
+}
+
+void Module::runInterruptHooks() const
+{
+    std::vector<void (*)()> hooks;
+    {
+        std::lock_guard<std::mutex> lock(interruptMutex_);
+        hooks = interruptHooks_;
+    }
+    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) {
+        try {
+            (*it)();
+        } catch (...) {
+            // The process ends all the same; the other hooks still remove their part.
+        }
+    }
+}
+
 Module& RegisteringModule()
 {
     ModuleTable& t = table();
@@ -211,6 +237,15 @@ void UnloadModule(LoadedModule& module)
     if (module.module)
         module.module->runUnloadHooks();
     module.module.reset();
+}
+
+void RunInterruptCleanup()
+{
+    // The half-written files go first: a saver that renames one afterwards then fails
+    // instead of bringing back a file that a hook has just removed.
+    zolt::host::RemoveFilesBeingWritten();
+    for (const zolt::Ref<Module>& module : Details::PublishedModules())
+        module->runInterruptHooks();
 }
 
 ZtResult LoadModule(zolt::Host& host, const std::string& path, LoadedModule* out, std::string* error)

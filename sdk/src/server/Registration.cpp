@@ -27,6 +27,13 @@ void AddUnloadHook(void (*hook)())
         throw rc;
 }
 
+void AddInterruptHook(void (*hook)())
+{
+    ZtResult rc = RegisteringModule().addInterruptHook(hook);
+    if (ZtFailed(rc))
+        throw rc;
+}
+
 ServerFactory* FindServer(const std::string& name)
 {
     for (const zolt::Ref<Module>& m : Details::PublishedModules()) {

@@ -1,3 +1,4 @@
+#include "image/FilesBeingWritten.h"
 #include "image/ImageSaver.h"
 #include "image/TargaFile.h"
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using zolt::host::Image;
@@ -294,4 +296,27 @@ TEST(TargaDecode, MalformedFilesAreRefused)
 TEST_F(TargaFileTest, MissingFileLoadsNothing)
 {
     EXPECT_EQ(TargaFile::Load(PathOf("never-written.tga")), nullptr);
+}
+
+// A host stopped by a signal removes the file a save is half-way through and keeps the
+// files saved whole; a save after the stop fails and leaves nothing. In a child process,
+// since the stop holds for the rest of the process.
+TEST_F(TargaFileTest, AStopRemovesHalfWrittenFilesAndRefusesNewOnes)
+{
+    const auto image = MakePatterned(3, 2, PixelType::RGBA8);
+    EXPECT_EXIT(
+        {
+            const bool saved = TargaFile::Save(*image, PathOf("whole.tga"));
+            const int fd = zolt::host::CreateFileBeingWritten(PathOf("half.tga.abcdef"), 0600);
+            const bool half = fd >= 0 && ::write(fd, "TGA", 3) == 3 && fs::exists(PathOf("half.tga.abcdef"));
+            zolt::host::RemoveFilesBeingWritten();
+            const bool removed = !fs::exists(PathOf("half.tga.abcdef")) && fs::exists(PathOf("whole.tga"));
+            errno = 0;
+            const bool refused = !TargaFile::Save(*image, PathOf("late.tga")) && errno == ECANCELED &&
+                                 zolt::host::CreateFileBeingWritten(PathOf("other"), 0600) < 0;
+            const bool nothingNew = std::distance(fs::directory_iterator(mDir), fs::directory_iterator()) == 1;
+            std::_Exit(saved && half && removed && refused && nothingNew ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadBytes(PathOf("whole.tga")).size(), TargaFile::HeaderSize + 3 * 2 * 4);
 }

@@ -59,6 +59,17 @@ TEST_F(ModuleFixture, UnloadRunsTheModulesHooksNewestFirst)
     EXPECT_THROW(zt::AddUnloadHook(nullptr), unsigned);
 }
 
+// What a host stopped by a signal runs: the interrupt hooks, newest first, and no unload
+// hook. (It also makes the image savers of this test process refuse new files.)
+TEST_F(ModuleFixture, InterruptCleanupRunsTheModulesInterruptHooksNewestFirst)
+{
+    clearEvents();
+    zt::RunInterruptCleanup();
+    EXPECT_EQ(events(), (Strings{"interrupt last", "interrupt throws", "interrupt first"}))
+        << "a throwing hook stops none";
+    EXPECT_THROW(zt::AddInterruptHook(nullptr), unsigned);
+}
+
 TEST_F(ModuleFixture, LoaderFailuresSayWhy)
 {
     struct Case {

@@ -2,7 +2,8 @@
 // ("test.echo", "test.fail", "test.create"), the item package "TestThing" with its
 // instance "test.ThingInstance" (server and spawner), the spawner-only
 // "test.Widget", the value server "test.ProbeValue" and the clip package "ValueClip";
-// three unload hooks record that they ran (the middle one then throws).
+// three unload hooks and three interrupt hooks record that they ran (the middle ones
+// then throw).
 
 #include "CreateCommand.h"
 #include "EchoCommand.h"
@@ -35,6 +36,22 @@ void unloadLast()
     Record("unload last");
 }
 
+void interruptFirst()
+{
+    Record("interrupt first");
+}
+
+void interruptThrows()
+{
+    Record("interrupt throws");
+    throw 0x80000001u;
+}
+
+void interruptLast()
+{
+    Record("interrupt last");
+}
+
 } // namespace testmodule
 
 void initialize()
@@ -54,5 +71,8 @@ void initialize()
     zt::AddUnloadHook(unloadFirst);
     zt::AddUnloadHook(unloadThrows);
     zt::AddUnloadHook(unloadLast);
+    zt::AddInterruptHook(interruptFirst);
+    zt::AddInterruptHook(interruptThrows);
+    zt::AddInterruptHook(interruptLast);
     Record("initialize end");
 }

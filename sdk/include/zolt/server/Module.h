@@ -6,8 +6,10 @@
 // The host side loads a module file with zt::LoadModule and hooks its servers into a
 // host with zt::InstallModule (commands, item packages, scene listeners); when it is
 // done with the module it unloads it with zt::UnloadModule, which runs the functions the
-// module registered with zt::AddUnloadHook.
+// module registered with zt::AddUnloadHook. A host stopped by a signal runs
+// zt::RunInterruptCleanup instead, just before the process ends.
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,11 @@ public:
     ZtResult addUnloadHook(void (*hook)());
     void runUnloadHooks() const;
 
+    // Registers a function to run when the host is stopped by a signal; ZTRC_INVALIDARG
+    // for none. Runs the registered functions, newest first; one that throws stops none.
+    ZtResult addInterruptHook(void (*hook)());
+    void runInterruptHooks() const;
+
 protected:
     ~Module() override;
 
@@ -83,6 +90,10 @@ private:
     std::vector<Entry> servers_;
     std::vector<Entry> spawners_;
     std::vector<void (*)()> unloadHooks_;
+    // The interrupt hooks are read from the host's signal thread while a module may still
+    // be registering its own.
+    mutable std::mutex interruptMutex_;
+    std::vector<void (*)()> interruptHooks_;
 };
 
 // A module file opened by the host. The library stays loaded for the rest of the
@@ -114,6 +125,14 @@ ZtResult InstallModule(zolt::Host& host, Module& module);
 // servers work with. The library itself stays mapped, as objects it made may still be
 // referred to; a module loaded again starts afresh and is unloaded the same way.
 void UnloadModule(LoadedModule& module);
+
+// For a host stopped by a signal, just before the process ends: removes the files the
+// host's image savers are half-way through writing (and makes them refuse new ones), then
+// runs the interrupt hooks of every module whose entry succeeded, newest module first,
+// which remove what must not outlive the process (temporary files). The modules' other
+// threads may still be running. It takes locks: call it from an ordinary thread, never
+// from a signal handler.
+void RunInterruptCleanup();
 
 // LoadModule, then InstallModule into host.
 ZtResult LoadModule(zolt::Host& host, const std::string& path, LoadedModule* out = nullptr,

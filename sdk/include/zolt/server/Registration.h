@@ -24,6 +24,13 @@ void AddSpawner(const char* name, ServerFactory* factory);
 // Throws ZTRC_INVALIDARG for no function.
 void AddUnloadHook(void (*hook)());
 
+// Registers a function the host runs when it is stopped by a signal, just before the
+// process ends (zt::RunInterruptCleanup): the module removes there what must not outlive
+// the process, such as its temporary files. It runs on a thread of the host's while the
+// module's own threads may still run, so it must be safe against them and must not wait
+// for them. Throws ZTRC_INVALIDARG for no function.
+void AddInterruptHook(void (*hook)());
+
 // The factory registered under a name, in the module being initialised first, then in
 // every module whose entry has succeeded (newest first); null when none.
 ServerFactory* FindServer(const std::string& name);
