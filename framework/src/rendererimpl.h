@@ -1,7 +1,8 @@
 #pragma once
 
 // The renderer's implementation: state table, engine binding, job queue, active chain and the
-// render loop.
+// render loop. The caller's side is in rendererimpl.cpp, the render thread's loop in renderloop.cpp,
+// and the recovery of jobs the loop could not finish in renderrecovery.cpp.
 
 #include <parvex/framework/graphinstance.h>
 #include <parvex/framework/memory.h>
