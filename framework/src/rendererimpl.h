@@ -93,12 +93,14 @@ private:
     void cleanup();
     // Drops a job that was never launched; its outputs are computed by a later job.
     void forgetJob(RenderJob* job);
-    // A job whose link failed: what its abandoned batches changed is set to be pushed again.
+    // A job whose link failed: what its abandoned batches changed is carried by the job being built,
+    // or else set to be pushed again.
     void recoverFailedJob(RenderJob& job);
     // A job that lost results: its outputs (on live instances) are computed again by the next run.
     void reflagOutputs(const RenderJob& job);
     // With mMutex held, as the loop passes a job: its batches that were not abandoned reached the
-    // engine, and their graph states record the values.
+    // engine, and their graph states record the values; of an abandoned batch, only the inputs whose
+    // input job the engine ran.
     static void recordEngineValues(const RenderJob& job);
     // With mMutex held: true while the render loop has work or works.
     bool busy() const;

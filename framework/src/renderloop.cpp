@@ -16,12 +16,15 @@ namespace Details
 void RendererImpl::recordEngineValues(const RenderJob& job)
 {
     for (const RenderPushIO* pushIO : job.mPushIOs)
-    {
-        if (pushIO->isAbandoned())
-            continue;
         for (const RenderPushIO::Instance* instance : pushIO->mInstances)
-            instance->mGraphState->applyToEngine(instance->mDeltaState);
-    }
+        {
+            // An abandoned batch computed nothing, but the engine may have run some of its input jobs
+            // before its queue was flushed.
+            if (pushIO->isAbandoned())
+                instance->mGraphState->applyTakenToEngine(instance->mDeltaState, instance->mTaken);
+            else
+                instance->mGraphState->applyToEngine(instance->mDeltaState);
+        }
 }
 
 void RendererImpl::renderProcess(void* renderer)

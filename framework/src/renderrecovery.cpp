@@ -3,6 +3,7 @@
 
 #include "rendererimpl.h"
 
+#include "graphstate.h"
 #include "renderjob.h"
 
 namespace Parvora
@@ -10,8 +11,36 @@ namespace Parvora
 namespace Details
 {
 
+namespace
+{
+
+// The job's pushes of the instance whose graph state that is, in order.
+vector<RenderPushIO::Instance*> pushesOf(const RenderJob& job, const GraphState* state)
+{
+    vector<RenderPushIO::Instance*> pushes;
+    for (RenderPushIO* pushIO : job.mPushIOs)
+        for (RenderPushIO::Instance* instance : pushIO->mInstances)
+            if (instance->mGraphState == state)
+                pushes.push_back(instance);
+    return pushes;
+}
+
+bool asksFor(const vector<RenderPushIO::Instance*>& pushes, std::uint32_t output)
+{
+    for (const RenderPushIO::Instance* instance : pushes)
+        for (const RenderPushIO::Output& asked : instance->mOutputs)
+            if (asked.mIndex == output)
+                return true;
+    return false;
+}
+
+} // namespace
+
 void RendererImpl::reflagOutputs(const RenderJob& job)
 {
+    // Under mMutex: an instance destroyed on another thread (a callback) is gone from the table
+    // before it is torn down.
+    std::lock_guard<std::mutex> lock(mMutex);
     for (const RenderPushIO* pushIO : job.mPushIOs)
         for (const RenderPushIO::Instance* instance : pushIO->mInstances)
         {
@@ -24,12 +53,14 @@ void RendererImpl::reflagOutputs(const RenderJob& job)
 
 void RendererImpl::recoverFailedJob(RenderJob& job)
 {
-    // The engine took nothing of the abandoned batches, or (a failed pass flushed it) maybe some of
-    // their inputs: every input and output they changed gets back in the mirror what the engine is
-    // known to hold, and the next push carries it again; images the engine may hold stay alive
-    // until then. Their outputs are computed again. The engine's values are written by the render
-    // loop under mMutex.
+    // The engine holds nothing of the abandoned batches but the inputs whose input jobs it ran
+    // before a failed pass flushed it (the render loop recorded those). When the caller is building
+    // a job that pushes the same instance, that job carries what the abandoned batch changed, so that
+    // it computes from the instance's values. Otherwise every input and output the batch changed
+    // gets back in the mirror what the engine holds, and the next push carries it again. The
+    // outputs that no built push computes are computed again by the next run.
     std::lock_guard<std::mutex> lock(mMutex);
+    const RenderJob* building = !mJobs.empty() && mJobs.back()->mState == RenderJob::Building ? mJobs.back() : nullptr;
     for (RenderPushIO* pushIO : job.mPushIOs)
     {
         if (!pushIO->isAbandoned())
@@ -39,18 +70,31 @@ void RendererImpl::recoverFailedJob(RenderJob& job)
             GraphInstance* graph = mStates.getInstanceFromUid(instance->mInstanceUid);
             if (graph == nullptr || &mStates[*graph] != instance->mGraphState)
                 continue;
-            instance->mGraphState->takeBack(instance->mDeltaState, pushIO->reachedEngine());
-            const auto& inputs = graph->getInputs();
-            for (const DeltaState::Item<InputState>& item : instance->mDeltaState.mInputs)
+            const vector<RenderPushIO::Instance*> pushes =
+                building != nullptr ? pushesOf(*building, instance->mGraphState) : vector<RenderPushIO::Instance*>();
+            if (!pushes.empty())
             {
-                InputInstanceBase* input = inputs.at(item.index).get();
-                if (auto* image = dynamic_cast<InputInstanceImage*>(input))
-                    image->mModified = true;
-                else if (auto* text = dynamic_cast<InputInstanceString*>(input))
-                    text->mModified = true;
+                vector<DeltaState*> deltas;
+                for (RenderPushIO::Instance* push : pushes)
+                    deltas.push_back(&push->mDeltaState);
+                instance->mGraphState->handOver(instance->mDeltaState, deltas);
+            }
+            else
+            {
+                instance->mGraphState->takeBack(instance->mDeltaState);
+                const auto& inputs = graph->getInputs();
+                for (const DeltaState::Item<InputState>& item : instance->mDeltaState.mInputs)
+                {
+                    InputInstanceBase* input = inputs.at(item.index).get();
+                    if (auto* image = dynamic_cast<InputInstanceImage*>(input))
+                        image->mModified = true;
+                    else if (auto* text = dynamic_cast<InputInstanceString*>(input))
+                        text->mModified = true;
+                }
             }
             for (const RenderPushIO::Output& output : instance->mOutputs)
-                output.mOutputInstance->flagAsDirty();
+                if (!asksFor(pushes, output.mIndex))
+                    output.mOutputInstance->flagAsDirty();
         }
     }
 }
