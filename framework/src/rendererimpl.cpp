@@ -15,7 +15,7 @@ namespace Details
 {
 
 RendererImpl::RendererImpl(const RenderOptions& options, void* engineLibrary)
-    : mEngine(options, engineLibrary), mCurrentJob(nullptr), mRenderState(NotRunning), mHold(false),
+    : mStates(mMutex), mEngine(options, engineLibrary), mCurrentJob(nullptr), mRenderState(NotRunning), mHold(false),
       mCancelPending(false), mForceRun(false), mExitRequested(false), mWaitingDone(false), mLaunched(false),
       mCallbacks(nullptr), mJobCounter(0), mLoopActive(false), mReleaseRequested(false)
 {
@@ -33,13 +33,21 @@ RendererImpl::~RendererImpl()
     }
     // Ending the loop below hands the queued textures back.
     finishWork();
-    mStates.releaseRenderResults(mEngine.mInstanceUid);
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStates.releaseRenderResults(mEngine.mInstanceUid);
+    }
     exitRender();
     // A job never launched gives its outputs back to their instances.
     if (!mJobs.empty() && mJobs.back()->mState == RenderJob::Building)
     {
         forgetJob(mJobs.back());
         mJobs.pop_back();
+    }
+    // The table goes before the mutex that guards it.
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStates.clear();
     }
     for (RenderJob* job : mJobs)
         deleteObject(job);
@@ -65,7 +73,12 @@ bool RendererImpl::push(GraphInstance& instance)
         mJobs.push_back(made.get());
         job = made.release();
     }
-    return job->push(mStates[instance], instance);
+    GraphState* state = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        state = &mStates[instance];
+    }
+    return job->push(*state, instance);
 }
 
 unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
@@ -89,7 +102,10 @@ unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
             return 0;
         job = mJobs.back();
     }
-    job->dropDeleted(mStates);
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        job->dropDeleted(mStates);
+    }
     job->snapshotStates(mStates);
     job->mUserData = userData;
     const unsigned int uid = job->mUid;
@@ -310,8 +326,11 @@ bool RendererImpl::switchEngineLibrary(void* engineLibrary)
         forgetJob(mJobs.back());
         mJobs.pop_back();
     }
-    mStates.releaseRenderResults(mEngine.mInstanceUid);
-    mStates.clear();
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStates.releaseRenderResults(mEngine.mInstanceUid);
+        mStates.clear();
+    }
     exitRender();
     return mEngine.switchLibrary(engineLibrary);
 }
@@ -323,6 +342,7 @@ EngineVersionInfo RendererImpl::getCurrentVersion() const
 
 void RendererImpl::forgetJob(RenderJob* job)
 {
+    std::unique_lock<std::mutex> lock(mMutex);
     for (RenderPushIO* pushIO : job->mPushIOs)
         for (const RenderPushIO::Instance* instance : pushIO->mInstances)
         {
@@ -334,6 +354,7 @@ void RendererImpl::forgetJob(RenderJob* job)
                 output.mRenderToken->canceled();
             }
         }
+    lock.unlock();
     deleteObject(job);
 }
 
@@ -342,6 +363,8 @@ void RendererImpl::cleanup()
     vector<RenderJob*> failed;
     {
         std::lock_guard<std::mutex> lock(mMutex);
+        // Instances destroyed since (maybe by a callback on the render thread) leave the table here.
+        mStates.purge();
         // A copy, not a swap: the list keeps the room run() made, so that the render thread never
         // allocates when it files a failed re-created job.
         failed.assign(mFailedJobs.begin(), mFailedJobs.end());

@@ -59,6 +59,8 @@ public:
     static void renderProcess(void* renderer);
     static void renderThread(RendererImpl* renderer);
 
+    // Changed on the caller's side only, under mMutex; an instance destroyed on another thread
+    // marks its entry under mMutex (see States).
     States mStates;
     Engine mEngine;
     deque<RenderJob*> mJobs;
