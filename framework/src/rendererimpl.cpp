@@ -44,11 +44,6 @@ RendererImpl::~RendererImpl()
         forgetJob(mJobs.back());
         mJobs.pop_back();
     }
-    // The table goes before the mutex that guards it.
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mStates.clear();
-    }
     for (RenderJob* job : mJobs)
         deleteObject(job);
     mJobs.clear();

@@ -59,6 +59,8 @@ public:
     static void renderProcess(void* renderer);
     static void renderThread(RendererImpl* renderer);
 
+    // Made first and destroyed last: the state table refers to it.
+    mutable std::mutex mMutex;
     // Changed on the caller's side only, under mMutex; an instance destroyed on another thread
     // marks its entry under mMutex (see States).
     States mStates;
@@ -75,7 +77,6 @@ public:
     bool mLaunched;
     std::condition_variable mWakeCond;
     std::condition_variable mDoneCond;
-    mutable std::mutex mMutex;
     std::thread mThread;
     RenderCallbacks* mCallbacks;
     std::uint32_t mJobCounter;

@@ -89,7 +89,7 @@ public:
         mRenderer->push(*mGraph);
         if (withAdded)
             mRenderer->push(*mAdded);
-        const unsigned int run = mRenderer->run(asynchronous ? Renderer::Run_Asynchronous : 0, 0);
+        const unsigned int run = mRenderer->run(asynchronous ? unsigned(Renderer::Run_Asynchronous) : 0u, 0);
         if (asynchronous)
             impl().waitRender();
         EXPECT_EQ(engine().mHandle, handle) << "the old handle stays";

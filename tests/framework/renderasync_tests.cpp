@@ -418,9 +418,8 @@ TEST(CallbackDestroysItsInstance, WhileTheCallerPushesAndRuns)
     const std::vector<char> bytes = ParvoraTest::sample("bricks");
     PackageDesc package(bytes.data(), bytes.size());
     ASSERT_TRUE(package.isValid());
-    // Every instance is made up front: making one counts it in its package. The kept instances'
-    // larger outputs follow the doomed one's in each pass, so the render thread computes them after
-    // the callback destroyed the doomed instance, while this thread goes on.
+    // The kept instances' larger outputs follow the doomed one's in each pass, so the render thread
+    // computes them after the callback destroyed the doomed instance, while this thread goes on.
     constexpr int rounds = 30;
     Parvora::vector<shared_ptr<GraphInstance>> kept;
     Parvora::vector<shared_ptr<GraphInstance>> doomed;
