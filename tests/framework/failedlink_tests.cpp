@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -267,6 +269,47 @@ TEST_F(FailedLinkRecovery, TheNextRunBringsTheEngineToTheInstances)
         mInstances.clear();
         mPackages.clear();
     }
+}
+
+// The caller pushes the instance twice before the run that recovers the failed one, changing
+// cells in between: the first push computes from 12 (the instance's value when it was pushed, which
+// the failed run never brought), the second from 13.
+TEST_F(FailedLinkRecovery, EachPushOfTheNextJobComputesFromItsOwnValues)
+{
+    setUpLinked();
+    const std::size_t cells = inputIndex(*mGraph, "cells");
+    numeric<int>(*mGraph, "cells").setValue(12);
+    failingRun(true, true);
+    auto pushEveryOutput = [this] {
+        for (const OutputInstancePtr& o : mGraph->getOutputs())
+            o->flagAsDirty();
+        mRenderer->push(*mGraph);
+    };
+    pushEveryOutput();
+    numeric<int>(*mGraph, "cells").setValue(13);
+    pushEveryOutput();
+    mRenderer->hold();
+    mRenderer->run(Renderer::Run_Asynchronous, 0);
+    const Details::RenderJob& job = *impl().mJobs.back();
+    ASSERT_EQ(job.mPushIOs.size(), 2u);
+    const int expected[2][2] = {{5, 12}, {12, 13}};
+    for (std::size_t batch = 0; batch < 2; ++batch)
+    {
+        SCOPED_TRACE(batch);
+        const Details::DeltaState& delta = job.mPushIOs[batch]->mInstances.at(0)->mDeltaState;
+        auto item = std::find_if(delta.mInputs.begin(), delta.mInputs.end(),
+                                 [&](const auto& i) { return i.index == cells; });
+        ASSERT_NE(item, delta.mInputs.end()) << "the push carries cells";
+        int previous = 0;
+        int modified = 0;
+        std::memcpy(&previous, item->previous.value, sizeof(int));
+        std::memcpy(&modified, item->modified.value, sizeof(int));
+        EXPECT_EQ(previous, expected[batch][0]);
+        EXPECT_EQ(modified, expected[batch][1]);
+    }
+    mRenderer->flush();
+    EXPECT_EQ(mRecorder.failedRuns().size(), 1u) << "only the failed run is reported failed";
+    expectEngineHoldsInstance(*mGraph);
 }
 
 // Two links fail in a row, the second one on a value the first one left stale; the engine still
