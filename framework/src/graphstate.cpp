@@ -233,8 +233,8 @@ void GraphState::handOver(const DeltaState& failed, const vector<DeltaState*>& p
         const DeltaState::Item<OutputState>* later = nullptr;
         for (std::size_t k = 1; k < pushes.size() && later == nullptr; ++k)
             later = itemOf(pushes[k]->mOutputs, j);
-        first.mOutputs.insert(found, DeltaState::Item<OutputState>{j, mEngine.mOutputs.at(j),
-                                                                    later != nullptr ? later->previous : mOutputs.at(j)});
+        const OutputState& before = later != nullptr ? later->previous : mOutputs.at(j);
+        first.mOutputs.insert(found, DeltaState::Item<OutputState>{j, mEngine.mOutputs.at(j), before});
     }
 }
 

@@ -1,5 +1,7 @@
-// The caller's side of recovering jobs that the render loop could not finish: a job whose link
-// failed gives back what the engine holds, and a job that lost results has its outputs computed again.
+// The caller's side of recovering jobs that the render loop could not finish: what a job whose link
+// failed changed is handed to the job being built or taken back to what the engine holds, and a job
+// that lost results has its outputs computed again. The render loop's side (abandoning a span,
+// recording what the engine took) is in renderloop.cpp.
 
 #include "rendererimpl.h"
 
@@ -25,6 +27,7 @@ vector<RenderPushIO::Instance*> pushesOf(const RenderJob& job, const GraphState*
     return pushes;
 }
 
+// Some of the pushes computes that output.
 bool asksFor(const vector<RenderPushIO::Instance*>& pushes, std::uint32_t output)
 {
     for (const RenderPushIO::Instance* instance : pushes)

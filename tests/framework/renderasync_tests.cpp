@@ -465,7 +465,8 @@ TEST(CallbackDestroysItsInstance, WhileTheCallerPushesAndRuns)
     EXPECT_EQ(destroying.mDestroyed.load(), rounds);
     for (const std::weak_ptr<GraphInstance>& instance : watched)
         EXPECT_TRUE(instance.expired());
-    EXPECT_EQ(renderer.mRendererImpl->mStates.mInstances.size(), kept.size()) << "the destroyed instances left the table";
+    EXPECT_EQ(renderer.mRendererImpl->mStates.mInstances.size(), kept.size())
+        << "the destroyed instances left the table";
 
     // Every kept output is computed once more by a synchronous run, for the instances' values.
     destroying.clear();
