@@ -27,7 +27,7 @@ vector<RenderPushIO::Instance*> pushesOf(const RenderJob& job, const GraphState*
     return pushes;
 }
 
-// Some of the pushes computes that output.
+// One of the pushes computes that output.
 bool asksFor(const vector<RenderPushIO::Instance*>& pushes, std::uint32_t output)
 {
     for (const RenderPushIO::Instance* instance : pushes)
