@@ -35,6 +35,17 @@ GraphState::GraphState(GraphInstance& instance)
     // Before any push the engine holds the descriptions' values, as the mirror does.
     mEngine.mInputs = mInputs;
     mEngine.mOutputs = mOutputs;
+    // An input holds one slot of its table at most, and a value replaces the slot of the one
+    // before: with room for every input, recording a value never allocates.
+    std::size_t images = 0;
+    std::size_t strings = 0;
+    for (const InputState& state : mInputs)
+    {
+        images += state.type() == InputType_Image ? 1 : 0;
+        strings += state.type() == InputType_String ? 1 : 0;
+    }
+    mEngine.mImages.mItems.reserve(images);
+    mEngine.mStrings.mItems.reserve(strings);
 }
 
 namespace
@@ -53,13 +64,18 @@ void applyIndexed(InputState& state, const InputState& modified, Utils::SparseVe
 }
 
 // The input states, tables and output states of a mirror or of the engine's values, made equal
-// to the delta's modified states.
+// to the delta's modified states. With taken, only the inputs it flags (one flag per input item)
+// and no output.
 void applyDelta(const DeltaState& delta, vector<InputState>& inputs, Utils::SparseVectorPtr<InputImage>& images,
-                Utils::SparseVectorPtr<StringValue>& strings, vector<OutputState>& outputs)
+                Utils::SparseVectorPtr<StringValue>& strings, vector<OutputState>& outputs,
+                const vector<std::uint8_t>* taken = nullptr)
 {
-    for (const DeltaState::Item<InputState>& item : delta.mInputs)
+    for (std::size_t k = 0; k < delta.mInputs.size(); ++k)
     {
+        const DeltaState::Item<InputState>& item = delta.mInputs[k];
         if ((item.modified.typeFlags & InputState::NoPushFlag) != 0)
+            continue;
+        if (taken != nullptr && (k >= taken->size() || (*taken)[k] == 0))
             continue;
         InputState& state = inputs.at(item.index);
         if (state.type() == InputType_Image)
@@ -69,6 +85,8 @@ void applyDelta(const DeltaState& delta, vector<InputState>& inputs, Utils::Spar
         else
             std::memcpy(state.value, item.modified.value, sizeof(state.value));
     }
+    if (taken != nullptr)
+        return;
     for (const DeltaState::Item<OutputState>& item : delta.mOutputs)
         outputs.at(item.index) = item.modified;
 }
@@ -84,6 +102,43 @@ void copyIndexed(InputState& state, const InputState& source, Utils::SparseVecto
     if (state.index() != InputState::invalidIndex)
         table.free(state.index());
     state.setIndex(value ? table.push(value) : InputState::invalidIndex);
+}
+
+// An input state of a mirror, of the engine's values or of another delta, re-pointed at its image
+// or text appended to the delta's tables.
+template <class Images, class Strings>
+InputState adopt(const InputState& state, const Images& images, const Strings& strings, DeltaState& delta)
+{
+    InputState adopted = state;
+    if (!state.isIndexed() || state.index() == InputState::invalidIndex)
+        return adopted;
+    if (state.type() == InputType_Image)
+    {
+        adopted.setIndex(delta.mImages.size());
+        delta.mImages.push_back(images.at(state.index()));
+    }
+    else
+    {
+        adopted.setIndex(delta.mStrings.size());
+        delta.mStrings.push_back(strings.at(state.index()));
+    }
+    return adopted;
+}
+
+// The delta's item of that index, or the place where it belongs (items ascend by index).
+template <class State>
+typename vector<DeltaState::Item<State>>::iterator findItem(vector<DeltaState::Item<State>>& items, std::size_t index)
+{
+    return std::lower_bound(items.begin(), items.end(), index,
+                            [](const DeltaState::Item<State>& item, std::size_t i) { return item.index < i; });
+}
+
+template <class State>
+const DeltaState::Item<State>* itemOf(const vector<DeltaState::Item<State>>& items, std::size_t index)
+{
+    auto found = std::lower_bound(items.begin(), items.end(), index,
+                                  [](const DeltaState::Item<State>& item, std::size_t i) { return item.index < i; });
+    return found != items.end() && found->index == index ? &*found : nullptr;
 }
 
 } // namespace
@@ -106,28 +161,20 @@ void GraphState::apply(const DeltaState& delta)
 void GraphState::applyToEngine(const DeltaState& delta)
 {
     mEngine.apply(delta);
-    // The engine took another value of these inputs: it no longer holds a taken-back image.
-    // Only erases: the render thread allocates nothing here.
-    for (const DeltaState::Item<InputState>& item : delta.mInputs)
-    {
-        if ((item.modified.typeFlags & InputState::NoPushFlag) != 0)
-            continue;
-        mPossiblyHeld.erase(std::remove_if(mPossiblyHeld.begin(), mPossiblyHeld.end(),
-                                           [&](const auto& held) { return held.first == item.index; }),
-                            mPossiblyHeld.end());
-    }
 }
 
-void GraphState::takeBack(const DeltaState& delta, bool reachedEngine)
+void GraphState::applyTakenToEngine(const DeltaState& delta, const vector<std::uint8_t>& taken)
+{
+    applyDelta(delta, mEngine.mInputs, mEngine.mImages, mEngine.mStrings, mEngine.mOutputs, &taken);
+}
+
+void GraphState::takeBack(const DeltaState& delta)
 {
     for (const DeltaState::Item<InputState>& item : delta.mInputs)
     {
         const std::size_t i = item.index;
         InputState& state = mInputs.at(i);
         const InputState& held = mEngine.mInputs.at(i);
-        if (reachedEngine && item.modified.type() == InputType_Image &&
-            item.modified.index() != InputState::invalidIndex)
-            mPossiblyHeld.emplace_back(i, delta.mImages.at(item.modified.index()));
         if (state.type() == InputType_Image)
             copyIndexed(state, held, mImages, mEngine.mImages);
         else if (state.type() == InputType_String)
@@ -140,6 +187,54 @@ void GraphState::takeBack(const DeltaState& delta, bool reachedEngine)
     {
         mOutputs.at(item.index) = mEngine.mOutputs.at(item.index);
         mStaleOutputs.at(item.index) = true;
+    }
+}
+
+void GraphState::handOver(const DeltaState& failed, const vector<DeltaState*>& pushes) const
+{
+    DeltaState& first = *pushes.front();
+    for (const DeltaState::Item<InputState>& item : failed.mInputs)
+    {
+        const std::size_t i = item.index;
+        const InputState held = adopt(mEngine.mInputs.at(i), mEngine.mImages, mEngine.mStrings, first);
+        auto found = findItem(first.mInputs, i);
+        if (found != first.mInputs.end() && found->index == i)
+        {
+            found->previous = held;
+            continue;
+        }
+        // The first push left the value alone: it is the previous value of the next push that
+        // changes it, or else the mirror's.
+        const DeltaState::Item<InputState>* later = nullptr;
+        const DeltaState* laterDelta = nullptr;
+        for (std::size_t k = 1; k < pushes.size() && later == nullptr; ++k)
+        {
+            later = itemOf(pushes[k]->mInputs, i);
+            laterDelta = pushes[k];
+        }
+        DeltaState::Item<InputState> carried;
+        carried.index = i;
+        carried.previous = held;
+        carried.modified = later != nullptr
+                               ? adopt(later->previous, laterDelta->mImages, laterDelta->mStrings, first)
+                               : adopt(mInputs.at(i), mImages, mStrings, first);
+        carried.modified.typeFlags = item.modified.typeFlags;
+        first.mInputs.insert(findItem(first.mInputs, i), carried);
+    }
+    for (const DeltaState::Item<OutputState>& item : failed.mOutputs)
+    {
+        const std::size_t j = item.index;
+        auto found = findItem(first.mOutputs, j);
+        if (found != first.mOutputs.end() && found->index == j)
+        {
+            found->previous = mEngine.mOutputs.at(j);
+            continue;
+        }
+        const DeltaState::Item<OutputState>* later = nullptr;
+        for (std::size_t k = 1; k < pushes.size() && later == nullptr; ++k)
+            later = itemOf(pushes[k]->mOutputs, j);
+        const OutputState& before = later != nullptr ? later->previous : mOutputs.at(j);
+        first.mOutputs.insert(found, DeltaState::Item<OutputState>{j, mEngine.mOutputs.at(j), before});
     }
 }
 

@@ -4,7 +4,7 @@
 // pushed with the images and texts they refer to, the output format overrides, the package's
 // link data and the graph's place in the engine binary. Beside the mirror (what the engine holds
 // once every push made so far is computed) it keeps what the engine took already, so that a push
-// whose link failed can be taken back.
+// whose link failed can be taken back or handed over to the next push.
 
 #include <parvex/framework/inputimage.h>
 #include <parvex/framework/memory.h>
@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <utility>
 
 namespace Parvora
 {
@@ -58,11 +57,17 @@ public:
     void apply(const DeltaState& delta);
     // The engine took the delta (its push reached the engine and was computed).
     void applyToEngine(const DeltaState& delta);
+    // A push whose link failed after the engine ran some of its input jobs: the engine holds the
+    // inputs flagged in taken (one flag per input item of the delta, in order) and nothing else of it.
+    void applyTakenToEngine(const DeltaState& delta, const vector<std::uint8_t>& taken);
     // A push whose link failed: every input and output it changed gets back what the engine holds
-    // and stays stale until the next push carries it. reachedEngine: some of its inputs may have
-    // been taken before the engine's queue was flushed, so the engine may hold its images; they
-    // stay alive until the engine takes another value of the same input.
-    void takeBack(const DeltaState& delta, bool reachedEngine);
+    // and stays stale until the next push carries it.
+    void takeBack(const DeltaState& delta);
+    // A push whose link failed while later pushes of the same instance (pushes, in order) were being
+    // built: the first of them carries every input and output the failed one changed, from what the
+    // engine holds to the value the mirror held before that push, so that their job computes from the
+    // instance's values. The mirror stays as it is: once the job is computed, the engine holds it.
+    void handOver(const DeltaState& failed, const vector<DeltaState*>& pushes) const;
     bool isLinked() const { return mBinary->mLinked; }
 
     std::uint32_t mUid;
@@ -77,16 +82,15 @@ public:
     vector<bool> mStaleInputs;
     vector<bool> mStaleOutputs;
     // What the engine took, push after push in the order it took them; it also keeps alive every
-    // image the engine holds a record of. Written by the render loop under the renderer's mutex
-    // and read under it.
+    // image the engine holds a record of, and no other. Written by the render loop under the
+    // renderer's mutex and read under it; its tables have room for every input from the start, so
+    // that the render loop never allocates when it records a value.
     Values mEngine;
-    // Images of taken-back pushes that the engine may still hold (see takeBack), by input index.
-    // Written under the renderer's mutex, like mEngine.
-    vector<std::pair<std::size_t, shared_ptr<InputImage>>> mPossiblyHeld;
     std::unique_ptr<GraphBinary, deleter<GraphBinary>> mBinary;
     // Held while the render thread hands one of the instance's outputs to the integration, and
-    // while the instance is being destroyed: no callback sees a destroyed instance. Recursive, so
-    // that a callback may destroy its own instance.
+    // while the instance is being destroyed: no callback sees a destroyed instance, and destroying
+    // an instance waits for a callback running on it. Recursive, so that a callback may destroy its
+    // own instance.
     std::recursive_mutex mCallbackMutex;
     // The graph instance is destroyed: its outputs get no more callbacks. Guarded by mCallbackMutex.
     bool mInstanceGone = false;

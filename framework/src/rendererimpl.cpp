@@ -1,11 +1,12 @@
+// The caller's side of the renderer: pushes, runs, cancels, waits, and the launch and exit of the
+// render loop.
+
 #include "rendererimpl.h"
 
-#include "computation.h"
 #include "duplicatejob.h"
 #include "newobject.h"
 #include "renderjob.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace Parvora
@@ -14,7 +15,7 @@ namespace Details
 {
 
 RendererImpl::RendererImpl(const RenderOptions& options, void* engineLibrary)
-    : mEngine(options, engineLibrary), mCurrentJob(nullptr), mRenderState(NotRunning), mHold(false),
+    : mStates(mMutex), mEngine(options, engineLibrary), mCurrentJob(nullptr), mRenderState(NotRunning), mHold(false),
       mCancelPending(false), mForceRun(false), mExitRequested(false), mWaitingDone(false), mLaunched(false),
       mCallbacks(nullptr), mJobCounter(0), mLoopActive(false), mReleaseRequested(false)
 {
@@ -32,7 +33,10 @@ RendererImpl::~RendererImpl()
     }
     // Ending the loop below hands the queued textures back.
     finishWork();
-    mStates.releaseRenderResults(mEngine.mInstanceUid);
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStates.releaseRenderResults(mEngine.mInstanceUid);
+    }
     exitRender();
     // A job never launched gives its outputs back to their instances.
     if (!mJobs.empty() && mJobs.back()->mState == RenderJob::Building)
@@ -64,7 +68,12 @@ bool RendererImpl::push(GraphInstance& instance)
         mJobs.push_back(made.get());
         job = made.release();
     }
-    return job->push(mStates[instance], instance);
+    GraphState* state = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        state = &mStates[instance];
+    }
+    return job->push(*state, instance);
 }
 
 unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
@@ -88,7 +97,10 @@ unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
             return 0;
         job = mJobs.back();
     }
-    job->dropDeleted(mStates);
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        job->dropDeleted(mStates);
+    }
     job->snapshotStates(mStates);
     job->mUserData = userData;
     const unsigned int uid = job->mUid;
@@ -309,8 +321,11 @@ bool RendererImpl::switchEngineLibrary(void* engineLibrary)
         forgetJob(mJobs.back());
         mJobs.pop_back();
     }
-    mStates.releaseRenderResults(mEngine.mInstanceUid);
-    mStates.clear();
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStates.releaseRenderResults(mEngine.mInstanceUid);
+        mStates.clear();
+    }
     exitRender();
     return mEngine.switchLibrary(engineLibrary);
 }
@@ -322,6 +337,7 @@ EngineVersionInfo RendererImpl::getCurrentVersion() const
 
 void RendererImpl::forgetJob(RenderJob* job)
 {
+    std::unique_lock<std::mutex> lock(mMutex);
     for (RenderPushIO* pushIO : job->mPushIOs)
         for (const RenderPushIO::Instance* instance : pushIO->mInstances)
         {
@@ -333,6 +349,7 @@ void RendererImpl::forgetJob(RenderJob* job)
                 output.mRenderToken->canceled();
             }
         }
+    lock.unlock();
     deleteObject(job);
 }
 
@@ -341,6 +358,8 @@ void RendererImpl::cleanup()
     vector<RenderJob*> failed;
     {
         std::lock_guard<std::mutex> lock(mMutex);
+        // Instances destroyed since (maybe by a callback on the render thread) leave the table here.
+        mStates.purge();
         // A copy, not a swap: the list keeps the room run() made, so that the render thread never
         // allocates when it files a failed re-created job.
         failed.assign(mFailedJobs.begin(), mFailedJobs.end());
@@ -369,62 +388,6 @@ void RendererImpl::cleanup()
         else if (front->mResultsLost)
             reflagOutputs(*front);
         deleteObject(front);
-    }
-}
-
-void RendererImpl::reflagOutputs(const RenderJob& job)
-{
-    for (const RenderPushIO* pushIO : job.mPushIOs)
-        for (const RenderPushIO::Instance* instance : pushIO->mInstances)
-        {
-            if (mStates.getInstanceFromUid(instance->mInstanceUid) == nullptr)
-                continue;
-            for (const RenderPushIO::Output& output : instance->mOutputs)
-                output.mOutputInstance->flagAsDirty();
-        }
-}
-
-void RendererImpl::recoverFailedJob(RenderJob& job)
-{
-    // The engine took nothing of the abandoned batches, or (a failed pass flushed it) maybe some of
-    // their inputs: every input and output they changed gets back in the mirror what the engine is
-    // known to hold, and the next push carries it again; images the engine may hold stay alive
-    // until then. Their outputs are computed again. The engine's values are written by the render
-    // loop under mMutex.
-    std::lock_guard<std::mutex> lock(mMutex);
-    for (RenderPushIO* pushIO : job.mPushIOs)
-    {
-        if (!pushIO->isAbandoned())
-            continue;
-        for (const RenderPushIO::Instance* instance : pushIO->mInstances)
-        {
-            GraphInstance* graph = mStates.getInstanceFromUid(instance->mInstanceUid);
-            if (graph == nullptr || &mStates[*graph] != instance->mGraphState)
-                continue;
-            instance->mGraphState->takeBack(instance->mDeltaState, pushIO->reachedEngine());
-            const auto& inputs = graph->getInputs();
-            for (const DeltaState::Item<InputState>& item : instance->mDeltaState.mInputs)
-            {
-                InputInstanceBase* input = inputs.at(item.index).get();
-                if (auto* image = dynamic_cast<InputInstanceImage*>(input))
-                    image->mModified = true;
-                else if (auto* text = dynamic_cast<InputInstanceString*>(input))
-                    text->mModified = true;
-            }
-            for (const RenderPushIO::Output& output : instance->mOutputs)
-                output.mOutputInstance->flagAsDirty();
-        }
-    }
-}
-
-void RendererImpl::recordEngineValues(const RenderJob& job)
-{
-    for (const RenderPushIO* pushIO : job.mPushIOs)
-    {
-        if (pushIO->isAbandoned())
-            continue;
-        for (const RenderPushIO::Instance* instance : pushIO->mInstances)
-            instance->mGraphState->applyToEngine(instance->mDeltaState);
     }
 }
 
@@ -490,242 +453,6 @@ void RendererImpl::exitRender()
     mLaunched = false;
     if (mThread.joinable())
         mThread.join();
-}
-
-void RendererImpl::renderProcess(void* renderer)
-{
-    static_cast<RendererImpl*>(renderer)->renderLoop(false);
-}
-
-void RendererImpl::renderThread(RendererImpl* renderer)
-{
-    renderer->renderLoop(true);
-}
-
-void RendererImpl::retireUpTo(RenderJob* newHead)
-{
-    for (RenderJob* job = mCurrentJob; job != nullptr && job != newHead;)
-    {
-        RenderJob* next = job->mNextJob;
-        recordEngineValues(*job);
-        job->mRetired = true;
-        if (job->mRecreated)
-        {
-            mRecreatedJobs.erase(std::find(mRecreatedJobs.begin(), mRecreatedJobs.end(), job));
-            // The caller's side recovers a failed job's states before it goes.
-            if (job->mLinkFailed || job->mResultsLost)
-                mFailedJobs.push_back(job);
-            else
-                deleteObject(job);
-        }
-        job = next;
-    }
-    mCurrentJob = newHead;
-}
-
-void RendererImpl::renderLoop(bool threaded)
-{
-    std::unique_lock<std::mutex> lock(mMutex);
-    bool advanced = false;
-    RenderJob* newHead = nullptr;
-    RenderJob* lastDone = nullptr;
-    for (;;)
-    {
-        if (advanced)
-        {
-            // A job linked behind the chain's end while the pass ran is the next head.
-            if (newHead == nullptr && lastDone != nullptr)
-                newHead = lastDone->mNextJob;
-            retireUpTo(newHead);
-            advanced = false;
-        }
-        if (mReleaseRequested)
-        {
-            lock.unlock();
-            mEngine.releaseTextures();
-            lock.lock();
-            mReleaseRequested = false;
-        }
-        if (!mExitRequested && !mHold && mCurrentJob != nullptr)
-        {
-            mRenderState = Rendering;
-            RenderJob* head = mCurrentJob;
-            lock.unlock();
-            mEngine.releaseTextures();
-            mForceRun = false;
-            lastDone = nullptr;
-            newHead = processJob(head, lastDone);
-            advanced = true;
-            lock.lock();
-            continue;
-        }
-        if (mExitRequested)
-        {
-            mEngine.releaseEngine();
-            mExitRequested = false;
-            mReleaseRequested = false;
-            threaded = false;
-        }
-        if (mWaitingDone)
-            mDoneCond.notify_all();
-        if (threaded)
-        {
-            mRenderState = Waiting;
-            mWakeCond.wait(lock);
-            continue;
-        }
-        mRenderState = NotRunning;
-        mLoopActive = false;
-        return;
-    }
-}
-
-RenderJob* RendererImpl::processJob(RenderJob* head, RenderJob*& lastDone)
-{
-    RenderJob::ProcessJobs span(head);
-    try
-    {
-        const bool canceled = mCancelPending.exchange(false);
-        const bool enqueued = span.enqueue();
-        if (span.mNeedLink && !mEngine.link(span.mFirst, span.mLast))
-        {
-            abandonSpan(span.mFirst, span.mLast);
-            reportSpan(span, "the engine could not load the linked graphs", true);
-        }
-        if (mEngine.hasHandle())
-        {
-            const bool flushFirst = canceled || enqueued;
-            // The flush drops the work of every job in the engine, not only of the span's.
-            if (flushFirst)
-                span.coverEngineWork();
-            Computation computation(mEngine, flushFirst);
-            if (flushFirst)
-                span.pull(computation);
-            if (!mCancelPending.load())
-                computation.run();
-        }
-    }
-    catch (const std::exception& failure)
-    {
-        failSpan(span, failure.what());
-    }
-    catch (...)
-    {
-        failSpan(span, "unknown failure on the render thread");
-    }
-    RenderJob* newHead = nullptr;
-    {
-        // Finishing a job and a caller's cancel of it exclude each other: each token loses one
-        // live push, once.
-        std::lock_guard<std::mutex> lock(mMutex);
-        newHead = finishComplete(span, lastDone);
-    }
-    // The finished jobs stay until this thread retires them.
-    for (RenderJob* job = span.mFirst; lastDone != nullptr && job != nullptr; job = job->mNextJob)
-    {
-        if (job->mResultsLost)
-            reportFailed(*job, "some output came back without a result (out of memory)");
-        if (job == lastDone)
-            break;
-    }
-    return newHead;
-}
-
-RenderJob* RendererImpl::finishComplete(const RenderJob::ProcessJobs& span, RenderJob*& lastDone)
-{
-    for (RenderJob* job = span.mFirst; job != nullptr;)
-    {
-        if (!job->isComplete())
-            return job;
-        if (!job->mCanceled)
-        {
-            bool lost = false;
-            for (const RenderPushIO* pushIO : job->mPushIOs)
-            {
-                lost = lost || pushIO->missedOutputs();
-                pushIO->releaseUncomputedTokens();
-            }
-            // A result lost on the render thread fails the run: its outputs are computed again by
-            // the next one, as after a failed link.
-            if (lost)
-                job->mResultsLost = true;
-        }
-        job->mState = RenderJob::Done;
-        lastDone = job;
-        RenderJob* next = job->mNextJob;
-        if (job == span.mLast)
-            return next;
-        job = next;
-    }
-    return nullptr;
-}
-
-void RendererImpl::reportFailed(const RenderJob& job, const char* reason)
-{
-    if (job.mCallbacks == nullptr)
-        return;
-    try
-    {
-        job.mCallbacks->runFailed(job.mUid, static_cast<unsigned long>(job.mUserData), reason);
-    }
-    catch (...)
-    {
-        // A failing report changes nothing of the run's outcome.
-    }
-}
-
-void RendererImpl::abandonSpan(RenderJob* first, RenderJob* last, bool engineFlushed)
-{
-    // A caller may cancel the same jobs at the same time.
-    std::lock_guard<std::mutex> lock(mMutex);
-    for (RenderJob* job = first; job != nullptr; job = job->mNextJob)
-    {
-        // Batches pulled into the old handle by an earlier pass stay there and go on, unless the
-        // engine's queue was flushed; the others needed the new handle and are abandoned.
-        bool goesOn = false;
-        bool abandoned = false;
-        for (RenderPushIO* pushIO : job->mPushIOs)
-        {
-            if (pushIO->isAbandoned())
-                continue;
-            if (pushIO->reachedEngine() && !engineFlushed)
-            {
-                goesOn = true;
-                continue;
-            }
-            pushIO->abandon();
-            abandoned = true;
-        }
-        if (abandoned)
-            job->mLinkFailed = true;
-        // A job with nothing in the engine is over; the tokens of a job that goes on are given
-        // up when it completes.
-        if (!goesOn)
-            job->cancel(false);
-        if (job == last)
-            break;
-    }
-}
-
-void RendererImpl::failSpan(RenderJob::ProcessJobs& span, const char* reason)
-{
-    // Nothing the engine holds of the pass may call back into the jobs that go.
-    if (mEngine.hasHandle())
-        mEngine.flush();
-    span.coverEngineWork();
-    abandonSpan(span.mFirst, span.mLast, true);
-    reportSpan(span, reason, false);
-}
-
-void RendererImpl::reportSpan(const RenderJob::ProcessJobs& span, const char* reason, bool linkFailedOnly)
-{
-    for (RenderJob* job = span.mFirst; job != nullptr; job = job->mNextJob)
-    {
-        if (!linkFailedOnly || job->mLinkFailed)
-            reportFailed(*job, reason);
-        if (job == span.mLast)
-            break;
-    }
 }
 
 } // namespace Details

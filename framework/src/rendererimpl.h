@@ -1,7 +1,8 @@
 #pragma once
 
 // The renderer's implementation: state table, engine binding, job queue, active chain and the
-// render loop.
+// render loop. The caller's side is in rendererimpl.cpp, the render thread's loop in renderloop.cpp,
+// and the recovery of jobs the loop could not finish in renderrecovery.cpp.
 
 #include <parvex/framework/graphinstance.h>
 #include <parvex/framework/memory.h>
@@ -58,6 +59,10 @@ public:
     static void renderProcess(void* renderer);
     static void renderThread(RendererImpl* renderer);
 
+    // Made first and destroyed last: the state table refers to it.
+    mutable std::mutex mMutex;
+    // Changed on the caller's side only, under mMutex; an instance destroyed on another thread
+    // marks its entry under mMutex (see States).
     States mStates;
     Engine mEngine;
     deque<RenderJob*> mJobs;
@@ -72,7 +77,6 @@ public:
     bool mLaunched;
     std::condition_variable mWakeCond;
     std::condition_variable mDoneCond;
-    mutable std::mutex mMutex;
     std::thread mThread;
     RenderCallbacks* mCallbacks;
     std::uint32_t mJobCounter;
@@ -92,12 +96,14 @@ private:
     void cleanup();
     // Drops a job that was never launched; its outputs are computed by a later job.
     void forgetJob(RenderJob* job);
-    // A job whose link failed: what its abandoned batches changed is set to be pushed again.
+    // A job whose link failed: what its abandoned batches changed is carried by the job being built,
+    // or else set to be pushed again.
     void recoverFailedJob(RenderJob& job);
     // A job that lost results: its outputs (on live instances) are computed again by the next run.
     void reflagOutputs(const RenderJob& job);
     // With mMutex held, as the loop passes a job: its batches that were not abandoned reached the
-    // engine, and their graph states record the values.
+    // engine, and their graph states record the values; of an abandoned batch, only the inputs whose
+    // input job the engine ran.
     static void recordEngineValues(const RenderJob& job);
     // With mMutex held: true while the render loop has work or works.
     bool busy() const;

@@ -196,12 +196,22 @@ bool RenderPushIO::pull(Computation& computation, bool canceled)
     computation.mUserData = reinterpret_cast<std::uintptr_t>(this);
     std::fill(mOutputsByIndex.begin(), mOutputsByIndex.end(), nullptr);
     mPendingJobs = 0;
-    for (const Instance* instance : mInstances)
+    // Room first: nothing is handed to the engine when it cannot be made.
+    std::size_t items = 0;
+    for (Instance* instance : mInstances)
+    {
+        instance->mTaken.resize(instance->mDeltaState.mInputs.size(), 0);
+        items += instance->mDeltaState.mInputs.size();
+    }
+    mSentInputs.clear();
+    mSentInputs.reserve(items);
+    for (Instance* instance : mInstances)
     {
         const GraphBinary& binary = *instance->mGraphState->mBinary;
         const DeltaState& delta = instance->mDeltaState;
-        for (const auto& item : delta.mInputs)
+        for (std::size_t position = 0; position < delta.mInputs.size(); ++position)
         {
+            const auto& item = delta.mInputs[position];
             const std::uint32_t engineIndex = binary.mInputs.at(item.index).index;
             if (engineIndex == GraphBinary::invalidIndex)
                 continue;
@@ -231,6 +241,7 @@ bool RenderPushIO::pull(Computation& computation, bool canceled)
             {
                 ++mPendingJobs;
                 mFlags |= InputsPushed;
+                mSentInputs.emplace_back(instance, std::uint32_t(position));
             }
         }
     }
@@ -305,6 +316,12 @@ void RenderPushIO::callbackJobComplete()
 {
     const std::uint32_t old = mPendingJobs;
     mPendingJobs = old - 1;
+    // Input jobs complete in the order they were sent, before the outputs' job.
+    if (old != 0 && old <= mSentInputs.size())
+    {
+        const std::pair<Instance*, std::uint32_t>& sent = mSentInputs[mSentInputs.size() - old];
+        sent.first->mTaken[sent.second] = 1;
+    }
     if (old == 1)
         mFlags |= InputsComplete;
     else if (old == 0)

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
 
 namespace Parvora
 {
@@ -68,6 +69,9 @@ public:
         std::uint32_t mInstanceUid;
         DeltaState mDeltaState;
         vector<Output> mOutputs;
+        // Render thread: per input item of the delta, the engine ran its input job (it holds the
+        // value even when the batch is abandoned later). Sized by the first pull.
+        vector<std::uint8_t> mTaken;
     };
 
     explicit RenderPushIO(RenderJob& job);
@@ -111,6 +115,9 @@ public:
     std::uint32_t mFlags;
     vector<Instance*> mInstances;
     vector<const Output*> mOutputsByIndex;
+    // Render thread: the input items the last pull handed to the engine, in the order of their
+    // input jobs (instance, position in its delta).
+    vector<std::pair<Instance*, std::uint32_t>> mSentInputs;
     std::uint32_t mPendingJobs;
     // Render thread: a computed output's result could not be made (memory): the run failed.
     std::atomic<bool> mResultLost;

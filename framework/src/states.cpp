@@ -10,6 +10,8 @@ namespace Parvora
 namespace Details
 {
 
+States::States(std::mutex& guard) : mGuard(guard) {}
+
 States::~States()
 {
     clear();
@@ -34,22 +36,37 @@ GraphInstance* States::getInstanceFromUid(std::uint32_t uid) const
 
 void States::notifyDeleted(std::uint32_t uid)
 {
-    auto found = mInstances.find(uid);
-    if (found == mInstances.end())
-        return;
+    shared_ptr<GraphState> state;
     {
-        // Waits for a callback in progress; later ones are withheld.
-        GraphState& state = *found->second.graphState;
-        std::lock_guard<std::recursive_mutex> lock(state.mCallbackMutex);
-        state.mInstanceGone = true;
+        std::lock_guard<std::mutex> lock(mGuard);
+        auto found = mInstances.find(uid);
+        if (found == mInstances.end() || found->second.graphInstance == nullptr)
+            return;
+        found->second.graphInstance = nullptr;
+        state = found->second.graphState;
     }
-    mInstances.erase(found);
+    // Not under the guard: a running callback may take it. Waits for a callback in progress;
+    // later ones are withheld.
+    std::lock_guard<std::recursive_mutex> lock(state->mCallbackMutex);
+    state->mInstanceGone = true;
+}
+
+void States::purge()
+{
+    for (auto entry = mInstances.begin(); entry != mInstances.end();)
+    {
+        if (entry->second.graphInstance == nullptr)
+            entry = mInstances.erase(entry);
+        else
+            ++entry;
+    }
 }
 
 void States::clear()
 {
     for (auto& entry : mInstances)
-        entry.second.graphInstance->unplugState(this);
+        if (entry.second.graphInstance != nullptr)
+            entry.second.graphInstance->unplugState(this);
     mInstances.clear();
 }
 
@@ -67,8 +84,9 @@ void States::fill(LinkGraphs& graphs) const
 void States::releaseRenderResults(std::uint32_t engineUid)
 {
     for (auto& entry : mInstances)
-        for (const OutputInstancePtr& output : entry.second.graphInstance->getOutputs())
-            output->releaseTokensOwnedByEngine(engineUid);
+        if (entry.second.graphInstance != nullptr)
+            for (const OutputInstancePtr& output : entry.second.graphInstance->getOutputs())
+                output->releaseTokensOwnedByEngine(engineUid);
 }
 
 } // namespace Details

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -79,8 +81,9 @@ public:
     }
 
     // A run that needs a relink (it brings the second graph, or a format change) and whose new
-    // handle cannot be made: it is reported failed.
-    void failingRun(bool withAdded = true)
+    // handle cannot be made: it is reported failed. An asynchronous one returns at once; the test
+    // waits until the loop is idle, which recovers nothing (the caller's next run or flush does).
+    void failingRun(bool withAdded = true, bool asynchronous = false)
     {
         ParvexHandle_* handle = engine().mHandle;
         mRecorder.clear();
@@ -88,7 +91,9 @@ public:
         mRenderer->push(*mGraph);
         if (withAdded)
             mRenderer->push(*mAdded);
-        const unsigned int run = mRenderer->run(0, 0);
+        const unsigned int run = mRenderer->run(asynchronous ? unsigned(Renderer::Run_Asynchronous) : 0u, 0);
+        if (asynchronous)
+            impl().waitRender();
         EXPECT_EQ(engine().mHandle, handle) << "the old handle stays";
         EXPECT_TRUE(mRecorder.calls().empty()) << "nothing is reported computed";
         EXPECT_EQ(mRecorder.failedRuns(), std::vector<unsigned int>{run}) << "the run is reported failed";
@@ -165,6 +170,9 @@ TEST_F(FailedLinkRecovery, TheNextRunBringsTheEngineToTheInstances)
         std::function<void(FailedLinkRecovery&)> change;
         // The failed run also brings the second graph (a relink whatever else changed).
         bool withAdded;
+        // The failed run is asynchronous, and the caller pushes the next job (asking for every
+        // output again) before the run that recovers the failed one.
+        bool pushedBeforeRecovery = false;
     };
     const Case cases[] = {
         // The engine kept the record of the image the framework then freed, and the stencil
@@ -195,6 +203,25 @@ TEST_F(FailedLinkRecovery, TheNextRunBringsTheEngineToTheInstances)
              t.overrideFormat(*t.mAdded, "ramp", ParvexPixelFormat_RGB8);
          },
          true},
+        // The next job was built against values the failed run never brought: it computed with
+        // cells 5 while the instance held 12.
+        {"next job pushed before the recovery (asynchronous)",
+         [](FailedLinkRecovery& t) { numeric<int>(*t.mGraph, "cells").setValue(12); }, true, true},
+        {"text, next job pushed before the recovery (asynchronous)",
+         [](FailedLinkRecovery& t) { t.label().setString(string("second \xC3\xA9")); }, true, true},
+        {"image, next job pushed before the recovery (asynchronous)",
+         [](FailedLinkRecovery& t) { t.stencil().setImage(makeImage(40)); }, true, true},
+        {"format override, next job pushed before the recovery (asynchronous)",
+         [](FailedLinkRecovery& t) { t.overrideFormat(*t.mGraph, "noise", ParvexPixelFormat_L16); }, false, true},
+        {"everything of both graphs, next job pushed before the recovery (asynchronous)",
+         [](FailedLinkRecovery& t) {
+             numeric<int>(*t.mGraph, "cells").setValue(12);
+             t.label().setString(string("third"));
+             t.stencil().setImage(shared_ptr<InputImage>());
+             t.overrideFormat(*t.mGraph, "mask", ParvexPixelFormat_L8);
+             numeric<float>(*t.mAdded, "direction").setValue(0.25f);
+         },
+         true, true},
     };
     for (const Case& c : cases)
     {
@@ -208,9 +235,18 @@ TEST_F(FailedLinkRecovery, TheNextRunBringsTheEngineToTheInstances)
             for (const OutputInstancePtr& o : graph->getOutputs())
                 if (o->mDirty)
                     asked.push_back(o.get());
-        failingRun(c.withAdded);
-        for (OutputInstance* o : asked)
-            EXPECT_TRUE(o->mDirty) << "left for the next run: " << o->mDesc.mIdentifier.c_str();
+        failingRun(c.withAdded, c.pushedBeforeRecovery);
+        if (c.pushedBeforeRecovery)
+        {
+            for (GraphInstance* graph : {mGraph, mAdded})
+                for (const OutputInstancePtr& o : graph->getOutputs())
+                    o->flagAsDirty();
+        }
+        else
+        {
+            for (OutputInstance* o : asked)
+                EXPECT_TRUE(o->mDirty) << "left for the next run: " << o->mDesc.mIdentifier.c_str();
+        }
 
         ParvexHandle_* handle = engine().mHandle;
         std::map<OutputInstance*, int> computed = nextRun(c.withAdded);
@@ -233,6 +269,47 @@ TEST_F(FailedLinkRecovery, TheNextRunBringsTheEngineToTheInstances)
         mInstances.clear();
         mPackages.clear();
     }
+}
+
+// The caller pushes the instance twice before the run that recovers the failed one, changing
+// cells in between: the first push computes from 12 (the instance's value when it was pushed, which
+// the failed run never brought), the second from 13.
+TEST_F(FailedLinkRecovery, EachPushOfTheNextJobComputesFromItsOwnValues)
+{
+    setUpLinked();
+    const std::size_t cells = inputIndex(*mGraph, "cells");
+    numeric<int>(*mGraph, "cells").setValue(12);
+    failingRun(true, true);
+    auto pushEveryOutput = [this] {
+        for (const OutputInstancePtr& o : mGraph->getOutputs())
+            o->flagAsDirty();
+        mRenderer->push(*mGraph);
+    };
+    pushEveryOutput();
+    numeric<int>(*mGraph, "cells").setValue(13);
+    pushEveryOutput();
+    mRenderer->hold();
+    mRenderer->run(Renderer::Run_Asynchronous, 0);
+    const Details::RenderJob& job = *impl().mJobs.back();
+    ASSERT_EQ(job.mPushIOs.size(), 2u);
+    const int expected[2][2] = {{5, 12}, {12, 13}};
+    for (std::size_t batch = 0; batch < 2; ++batch)
+    {
+        SCOPED_TRACE(batch);
+        const Details::DeltaState& delta = job.mPushIOs[batch]->mInstances.at(0)->mDeltaState;
+        auto item = std::find_if(delta.mInputs.begin(), delta.mInputs.end(),
+                                 [&](const auto& i) { return i.index == cells; });
+        ASSERT_NE(item, delta.mInputs.end()) << "the push carries cells";
+        int previous = 0;
+        int modified = 0;
+        std::memcpy(&previous, item->previous.value, sizeof(int));
+        std::memcpy(&modified, item->modified.value, sizeof(int));
+        EXPECT_EQ(previous, expected[batch][0]);
+        EXPECT_EQ(modified, expected[batch][1]);
+    }
+    mRenderer->flush();
+    EXPECT_EQ(mRecorder.failedRuns().size(), 1u) << "only the failed run is reported failed";
+    expectEngineHoldsInstance(*mGraph);
 }
 
 // Two links fail in a row, the second one on a value the first one left stale; the engine still
@@ -388,6 +465,51 @@ TEST_F(FailedLinkRecovery, AnImageTheEngineTookBeforeAFailedPassOutlivesTheRecov
     expectEngineHoldsInstance(*mGraph);
     expectEngineHoldsInstance(*mAdded);
     EXPECT_TRUE(second.expired()) << "once the engine took another image, the old one goes";
+}
+
+// A streak of passes that each fail after the engine took a new stencil image (memory runs out
+// while a later job links): the framework keeps alive the image the engine may still reference,
+// one per input, not one per failed pass.
+TEST_F(FailedLinkRecovery, AStreakOfFailedPassesHoldsOneImagePerInput)
+{
+    setUpLinked();
+    std::vector<std::weak_ptr<InputImage>> images;
+    for (int pass = 0; pass < 50; ++pass)
+    {
+        {
+            shared_ptr<InputImage> image = makeImage(static_cast<unsigned char>(pass));
+            images.push_back(image);
+            stencil().setImage(image);
+        }
+        // a: the new image's input job runs; the loop is held before a's outputs and stops after
+        // the first one.
+        for (const OutputInstancePtr& o : mGraph->getOutputs())
+            o->flagAsDirty();
+        pvxtestLatchArm();
+        mRenderer->push(*mGraph);
+        mRenderer->run(Renderer::Run_Asynchronous, 0);
+        ASSERT_EQ(pvxtestLatchWait(30000, nullptr, nullptr), 0u) << "the run never reached the engine";
+        mRenderer->hold();
+        pvxtestLatchRelease();
+        impl().waitRender();
+        // b needs a link; memory runs out on the render thread, and the pass fails.
+        mRenderer->push(*mAdded);
+        mRenderer->run(Renderer::Run_Asynchronous, 0);
+        mCache.failAfter(0, std::this_thread::get_id());
+        mRenderer->resume();
+        impl().waitRender();
+        mCache.failAfter(-1);
+    }
+    mRenderer->flush();
+    std::size_t alive = 0;
+    for (const std::weak_ptr<InputImage>& image : images)
+        alive += image.expired() ? 0 : 1;
+    EXPECT_EQ(alive, 1u) << "images held after 50 failed passes";
+    EXPECT_FALSE(images.back().expired()) << "the engine holds the last one";
+
+    nextRun();
+    expectEngineHoldsInstance(*mGraph);
+    expectEngineHoldsInstance(*mAdded);
 }
 
 } // namespace

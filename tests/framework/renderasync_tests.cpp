@@ -227,6 +227,46 @@ protected:
     std::thread::id mCallerThread = std::this_thread::get_id();
 };
 
+// Destroys a doomed instance from the render thread, inside the first callback of one of its
+// outputs, as an integration may.
+class DestroyingCallbacks : public RecordingCallbacks
+{
+public:
+    void outputComputed(unsigned int runUid, unsigned long userData, const GraphInstance* graph,
+                        OutputInstance* output) override
+    {
+        RecordingCallbacks::outputComputed(runUid, userData, graph, output);
+        shared_ptr<GraphInstance> doomed;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            auto found = mDoomed.find(graph);
+            if (found == mDoomed.end())
+                return;
+            doomed = std::move(found->second);
+            mDoomed.erase(found);
+        }
+        // Not under mMutex: destroying an instance waits for a callback running on it, and another
+        // one might wait for mMutex.
+        doomed.reset();
+        // Relaxed: the count orders nothing between the threads (see the test).
+        mDestroyed.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    // The callback destroys the instance (its last share) once one of its outputs is computed.
+    void doom(shared_ptr<GraphInstance> instance)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        const GraphInstance* key = instance.get();
+        mDoomed.emplace(key, std::move(instance));
+    }
+
+    std::atomic<int> mDestroyed{0};
+
+private:
+    std::mutex mMutex;
+    std::map<const GraphInstance*, shared_ptr<GraphInstance>> mDoomed;
+};
+
 TEST_F(AsyncRender, CancellingJobsTheEngineHoldsNeverHangsTheLoop)
 {
     // The position of the cancelled run among three the engine holds; -1 cancels them all.
@@ -368,6 +408,82 @@ TEST_F(AsyncRender, ADestroyedInstanceGetsNoCallback)
     }
     refill();
     expectSettled();
+}
+
+// A callback destroys its own instance on the render thread while this thread goes on pushing
+// and running others; ThreadSanitizer watches the renderer's state table. Not on the fixtures'
+// counting allocator: its lock would order every allocation of both threads, and hide a race.
+TEST(CallbackDestroysItsInstance, WhileTheCallerPushesAndRuns)
+{
+    const std::vector<char> bytes = ParvoraTest::sample("bricks");
+    PackageDesc package(bytes.data(), bytes.size());
+    ASSERT_TRUE(package.isValid());
+    // The kept instances' larger outputs follow the doomed one's in each pass, so the render thread
+    // computes them after the callback destroyed the doomed instance, while this thread goes on.
+    constexpr int rounds = 30;
+    Parvora::vector<shared_ptr<GraphInstance>> kept;
+    Parvora::vector<shared_ptr<GraphInstance>> doomed;
+    for (int i = 0; i < 3; ++i)
+        instantiate(kept, package);
+    for (int i = 0; i < rounds; ++i)
+        instantiate(doomed, package);
+    for (const shared_ptr<GraphInstance>& graph : kept)
+        numeric<Math::Vector2<int>>(*graph, "$outputsize").setValue(Math::Vector2<int>(7, 7));
+    for (const shared_ptr<GraphInstance>& graph : doomed)
+        numeric<Math::Vector2<int>>(*graph, "$outputsize").setValue(Math::Vector2<int>(3, 3));
+    std::vector<GraphInstance*> pushed;
+    std::vector<std::weak_ptr<GraphInstance>> watched;
+    DestroyingCallbacks destroying;
+    // Nothing but the renderer orders this thread's pushes after a destruction: the callbacks take
+    // no result, and every instance is doomed before the first run.
+    destroying.mGrab = false;
+    for (shared_ptr<GraphInstance>& instance : doomed)
+    {
+        pushed.push_back(instance.get());
+        watched.push_back(instance);
+        destroying.doom(std::move(instance));
+    }
+    Renderer renderer;
+    renderer.setRenderCallbacks(&destroying);
+    {
+        Watchdog watchdog("runs while callbacks destroy their instances");
+        for (int i = 0; i < rounds; ++i)
+        {
+            GraphInstance& other = *kept[std::size_t(i) % kept.size()];
+            auto& roughness = numeric<float>(other, "roughness");
+            roughness.setValue(roughness.getValue() + 0.0625f);
+            renderer.push(*pushed[std::size_t(i)]);
+            renderer.push(other);
+            renderer.run(Renderer::Run_Asynchronous, std::size_t(i));
+            // The next round pushes while the render thread, past the destruction, still computes
+            // the kept outputs; the relaxed count makes no order that would hide a race.
+            while (destroying.mDestroyed.load(std::memory_order_relaxed) <= i)
+                std::this_thread::yield();
+        }
+        renderer.flush();
+    }
+    EXPECT_EQ(destroying.mDestroyed.load(), rounds);
+    for (const std::weak_ptr<GraphInstance>& instance : watched)
+        EXPECT_TRUE(instance.expired());
+    EXPECT_EQ(renderer.mRendererImpl->mStates.mInstances.size(), kept.size())
+        << "the destroyed instances left the table";
+
+    // Every kept output is computed once more by a synchronous run, for the instances' values.
+    destroying.clear();
+    for (const shared_ptr<GraphInstance>& graph : kept)
+    {
+        for (const OutputInstancePtr& output : graph->getOutputs())
+            output->flagAsDirty();
+        renderer.push(*graph);
+    }
+    const unsigned int last = renderer.run(0, 0);
+    std::map<const OutputInstance*, int> counts;
+    for (const RecordingCallbacks::Call& call : destroying.calls())
+        if (call.runUid == last)
+            ++counts[call.output];
+    for (const shared_ptr<GraphInstance>& graph : kept)
+        for (const OutputInstancePtr& output : graph->getOutputs())
+            EXPECT_EQ(counts[output.get()], 1) << output->mDesc.mIdentifier.c_str();
 }
 
 TEST_F(AsyncRender, AResultMayOutliveItsRenderer)

@@ -42,6 +42,9 @@ public:
     explicit GraphInstance(const GraphDesc& desc);
     GraphInstance(const GraphInstance&) = delete;
     GraphInstance& operator=(const GraphInstance&) = delete;
+    // May run on any thread, inside a render callback too (on this very instance as well). It waits
+    // for a render callback running on the instance, so it must not run while its thread holds a
+    // lock that the callback takes; no callback names the instance afterwards.
     ~GraphInstance();
 
     const vector<OutputInstancePtr>& getOutputs() const { return mOutputs; }

@@ -4,6 +4,7 @@
 #include <parvex/framework/memory.h>
 #include <parvex/framework/outputoptions.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -59,8 +60,9 @@ public:
     string mXmlString;
     // The package's assembly, shared with the graph states made from it.
     shared_ptr<Details::LinkData> mLinkData;
-    // Live graph instances made from this package's graphs.
-    std::uint64_t mInstancesCount;
+    // Live graph instances made from this package's graphs. Atomic: an instance may be destroyed
+    // on the render thread (by a callback) while another is made.
+    std::atomic<std::uint64_t> mInstancesCount;
 };
 
 } // namespace Parvora

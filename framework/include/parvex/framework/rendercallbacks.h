@@ -1,6 +1,14 @@
 #pragma once
 
 // How a renderer hands computed outputs to the integration and offers it the render loop.
+//
+// outputComputed and runFailed run on the render thread, while the caller's thread may push and
+// run. Inside them an integration may take the output's result and may destroy graph instances,
+// the one called for included. It must not call what waits for the render loop: Renderer::flush,
+// a synchronous Renderer::run (without Run_Asynchronous), switchEngineLibrary or the renderer's
+// destruction would wait for the render thread, which is itself, for ever. Destroying a graph
+// instance waits for a callback running on that instance: a thread must not destroy one while it
+// holds a lock that the callback takes.
 
 #include <parvex/framework/platform.h>
 

@@ -43,12 +43,14 @@ public:
     explicit Renderer(const RenderOptions& options = RenderOptions(), void* engineLibrary = nullptr);
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
+    // Waits for the render loop to end: never from inside a RenderCallbacks call.
     ~Renderer();
 
     // Pushes one graph instance into the job being built; true when it asks for an output.
     bool push(GraphInstance& instance);
     void push(const vector<shared_ptr<GraphInstance>>& instances);
-    // Launches the job being built; answers its run uid, 0 when nothing was launched.
+    // Launches the job being built; answers its run uid, 0 when nothing was launched. Without
+    // Run_Asynchronous it waits for the render loop: never from inside a RenderCallbacks call.
     unsigned int run(unsigned int flags = 0, std::size_t userData = 0);
     // Cancels one launched job of the active chain.
     bool cancel(unsigned int runUid);
@@ -57,11 +59,13 @@ public:
     bool isPending(unsigned int runUid) const;
     void hold();
     void resume();
-    // Resumes, waits until the render loop is idle and frees finished jobs.
+    // Resumes, waits until the render loop is idle and frees finished jobs; never from inside a
+    // RenderCallbacks call (the render thread would wait for itself).
     void flush();
     void setOptions(const RenderOptions& options);
     void setRenderCallbacks(RenderCallbacks* callbacks);
-    // Switches to another engine library (null: the linked CPU engine); false when refused.
+    // Switches to another engine library (null: the linked CPU engine); false when refused. Waits
+    // for the render loop to end: never from inside a RenderCallbacks call.
     bool switchEngineLibrary(void* engineLibrary);
     EngineVersionInfo getCurrentVersion() const;
 
