@@ -13,6 +13,7 @@
 
 #include <stdlib.h>
 
+#include "../ScratchFolder.h"
 #include "OutputsFixture.h"
 #include "TargaFile.h"
 
@@ -26,16 +27,7 @@ protected:
     void SetUp() override
     {
         OutputsFixture::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "bake-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-        OutputsFixture::TearDown();
+        ASSERT_FALSE(folder.empty()) << "no scratch folder";
     }
 
     ZtResult bake(const CZtUser_Item& material, const fs::path& into)
@@ -75,7 +67,8 @@ protected:
         return out;
     }
 
-    fs::path folder;
+    ScratchFolder scratch;
+    const fs::path folder = scratch.path();
 };
 
 } // namespace

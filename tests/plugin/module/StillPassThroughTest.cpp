@@ -9,6 +9,7 @@
 
 #include <stdlib.h>
 
+#include "../ScratchFolder.h"
 #include "OutputsFixture.h"
 #include "TargaFile.h"
 #include "zolt/core/StillImageFilter.h"
@@ -41,16 +42,7 @@ protected:
     void SetUp() override
     {
         OutputsFixture::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "still-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-        OutputsFixture::TearDown();
+        ASSERT_FALSE(folder.empty()) << "no scratch folder";
     }
 
     // A still clip of kStill in a pixel type (4 RGBA8, 3 RGB8, 12 RGBA float) and colour
@@ -110,7 +102,8 @@ protected:
         return found.empty() ? fs::path() : found.front();
     }
 
-    fs::path folder;
+    ScratchFolder scratch;
+    const fs::path folder = scratch.path();
 };
 
 } // namespace
