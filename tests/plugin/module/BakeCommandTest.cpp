@@ -54,19 +54,6 @@ protected:
         return static_cast<int>(std::floor(std::min(std::max(pixel[0], 0.0f), 1.0f) * 255.0f + 0.5f));
     }
 
-    static std::vector<std::uint8_t> readTarga(const std::string& path)
-    {
-        std::vector<std::uint8_t> out;
-        auto file = zolt::host::TargaFile::Load(path);
-        EXPECT_TRUE(file) << path;
-        if (!file)
-            return out;
-        out.resize(static_cast<size_t>(file->Width()) * file->Height() * 4);
-        for (unsigned y = 0; y < file->Height(); ++y)
-            file->GetLine(y, zolt::host::PixelType::RGBA8, &out[static_cast<size_t>(y) * file->Width() * 4]);
-        return out;
-    }
-
     ScratchFolder scratch;
     const fs::path folder = scratch.path();
 };

@@ -1,5 +1,7 @@
 #include "OutputsFixture.h"
 
+#include "TargaFile.h"
+
 CZtUser_Item OutputsFixture::loaded(const std::string& archive)
 {
     CZtUser_Item item = created();
@@ -91,5 +93,18 @@ std::vector<std::uint8_t> OutputsFixture::pixels(const CZtUser_Image& image)
     std::vector<std::uint8_t> out(static_cast<size_t>(image.Width()) * image.Height() * 4);
     for (unsigned y = 0; y < image.Height(); ++y)
         image.GetLine(y, 4, &out[static_cast<size_t>(y) * image.Width() * 4]);
+    return out;
+}
+
+std::vector<std::uint8_t> OutputsFixture::readTarga(const std::string& path)
+{
+    std::vector<std::uint8_t> out;
+    auto file = zolt::host::TargaFile::Load(path);
+    EXPECT_TRUE(file) << path;
+    if (!file)
+        return out;
+    out.resize(static_cast<size_t>(file->Width()) * file->Height() * 4);
+    for (unsigned y = 0; y < file->Height(); ++y)
+        file->GetLine(y, zolt::host::PixelType::RGBA8, &out[static_cast<size_t>(y) * file->Width() * 4]);
     return out;
 }

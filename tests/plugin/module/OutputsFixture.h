@@ -31,4 +31,7 @@ protected:
     CZtUser_Image imageOf(const CZtUser_Item& clip);
     // Every pixel as RGBA bytes.
     static std::vector<std::uint8_t> pixels(const CZtUser_Image& image);
+    // Every pixel of a Targa file as RGBA bytes, rows top first; empty (and a failure)
+    // when the file does not read.
+    static std::vector<std::uint8_t> readTarga(const std::string& path);
 };

@@ -78,20 +78,6 @@ protected:
         }
     }
 
-    // Every pixel of a Targa file as RGBA bytes, rows top first.
-    static std::vector<std::uint8_t> readTarga(const fs::path& path)
-    {
-        std::vector<std::uint8_t> out;
-        auto file = zolt::host::TargaFile::Load(path.string());
-        EXPECT_TRUE(file) << path;
-        if (!file)
-            return out;
-        out.resize(static_cast<size_t>(file->Width()) * file->Height() * 4);
-        for (unsigned y = 0; y < file->Height(); ++y)
-            file->GetLine(y, zolt::host::PixelType::RGBA8, &out[static_cast<size_t>(y) * file->Width() * 4]);
-        return out;
-    }
-
     // The only file of the bake folder.
     fs::path baked()
     {
