@@ -126,18 +126,18 @@ InputState adopt(const InputState& state, const Images& images, const Strings& s
 }
 
 // The delta's item of that index, or the place where it belongs (items ascend by index).
-template <class State>
-typename vector<DeltaState::Item<State>>::iterator findItem(vector<DeltaState::Item<State>>& items, std::size_t index)
+template <class Items>
+auto findItem(Items& items, std::size_t index)
 {
     return std::lower_bound(items.begin(), items.end(), index,
-                            [](const DeltaState::Item<State>& item, std::size_t i) { return item.index < i; });
+                            [](const auto& item, std::size_t i) { return item.index < i; });
 }
 
+// The delta's item of that index, or null.
 template <class State>
 const DeltaState::Item<State>* itemOf(const vector<DeltaState::Item<State>>& items, std::size_t index)
 {
-    auto found = std::lower_bound(items.begin(), items.end(), index,
-                                  [](const DeltaState::Item<State>& item, std::size_t i) { return item.index < i; });
+    auto found = findItem(items, index);
     return found != items.end() && found->index == index ? &*found : nullptr;
 }
 

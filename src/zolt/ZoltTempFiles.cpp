@@ -45,6 +45,22 @@ std::string currentFolder()
     return ::getcwd(folder, sizeof folder) ? std::string(folder) : std::string();
 }
 
+// A new file in folder, else in the fallback folder. When folder cannot serve, problem
+// names it with the system's reason (and the fallback's, when it cannot serve either).
+std::string makeInFolderOrFallback(const std::string& folder, const char* extension, std::string& problem)
+{
+    std::string name = GetTempNameIn(folder, extension);
+    if (!name.empty())
+        return name;
+    problem = folder + " (" + std::strerror(errno) + ")";
+    if (folder == kFallbackFolder)
+        return name;
+    name = GetTempNameIn(kFallbackFolder, extension);
+    if (name.empty())
+        problem += std::string(" nor in ") + kFallbackFolder + " (" + std::strerror(errno) + ")";
+    return name;
+}
+
 } // namespace
 
 std::string TempFolder()
@@ -65,34 +81,25 @@ std::string GetTempName(const char* extension)
     const std::string folder = TempFolder();
     std::string name;
     std::string problem;
-    bool exportOff = false;
     {
         TempFileLedger& files = ledger();
         std::lock_guard<std::mutex> lock(files.mutex);
         if (files.stopped)
             return {};
-        name = GetTempNameIn(folder, extension);
-        if (name.empty()) {
-            problem = folder + " (" + std::strerror(errno) + ")";
-            if (folder != kFallbackFolder) {
-                name = GetTempNameIn(kFallbackFolder, extension);
-                if (name.empty())
-                    problem += std::string(" nor in ") + kFallbackFolder + " (" + std::strerror(errno) + ")";
-            }
-            exportOff = name.empty();
-            problem = exportOff
-                ? "no temporary file can be made in " + problem + "; outputs have no automatic export"
-                : "the temporary folder " + problem + " cannot be used; temporary files go to " + kFallbackFolder;
-        }
+        name = makeInFolderOrFallback(folder, extension, problem);
         if (!name.empty())
             files.paths.insert(name);
         if (!problem.empty() && !files.logged.insert(problem).second)
             problem.clear();
     }
-    if (exportOff && !problem.empty())
-        ParvexLog().Error(problem, "GetTempName");
-    else if (!problem.empty())
-        ParvexLog().Info(problem, "GetTempName");
+    if (problem.empty())
+        return name;
+    if (name.empty())
+        ParvexLog().Error("no temporary file can be made in " + problem + "; outputs have no automatic export",
+            "GetTempName");
+    else
+        ParvexLog().Info("the temporary folder " + problem + " cannot be used; temporary files go to " +
+                kFallbackFolder, "GetTempName");
     return name;
 }
 
@@ -154,10 +161,11 @@ void RemoveLeftTempFiles()
 
 void StopTempFiles()
 {
-    TempFileLedger& files = ledger();
-    std::lock_guard<std::mutex> lock(files.mutex);
-    files.stopped = true;
-    for (const std::string& path : files.paths)
-        ::unlink(path.c_str());
-    files.paths.clear();
+    {
+        TempFileLedger& files = ledger();
+        std::lock_guard<std::mutex> lock(files.mutex);
+        files.stopped = true;
+    }
+    // No name is made from here on, so every one left is removed.
+    RemoveLeftTempFiles();
 }
