@@ -237,7 +237,7 @@ TEST(InstancesDestroyedAcrossThreads, WhileTheRendererRendersAndIsDestroyed)
     // All made up front: no instance takes the address of one destroyed before.
     std::vector<shared_ptr<GraphInstance>> kept = make(package, 2, 6);
     std::vector<shared_ptr<GraphInstance>> whileRendering = make(package, 6, 3);
-    std::vector<shared_ptr<GraphInstance>> duringDestruction = make(package, 6, 3);
+    std::vector<shared_ptr<GraphInstance>> duringDestruction = make(package, 40, 3);
     std::vector<shared_ptr<GraphInstance>> afterDestruction = make(package, 4, 3);
     std::vector<shared_ptr<GraphInstance>> doomed = make(package, 6, 3);
     // Held in its callback while the renderer is destroyed, then destroyed by that callback.
@@ -295,11 +295,16 @@ TEST(InstancesDestroyedAcrossThreads, WhileTheRendererRendersAndIsDestroyed)
     callbacks.gate(lastInstance);
     renderer->run(Renderer::Run_Asynchronous, 101);
     ASSERT_TRUE(callbacks.waitHeld()) << "the render thread never called back for the last instance";
-    destroyer.hand(std::move(duringDestruction), [&callbacks] {
+    // The first ones go while the destruction waits for the held callback; the others after it is
+    // let go, while the destruction ends the render loop and drops the state table.
+    std::vector<shared_ptr<GraphInstance>> whileHeld(duringDestruction.begin(), duringDestruction.begin() + 4);
+    duringDestruction.erase(duringDestruction.begin(), duringDestruction.begin() + 4);
+    destroyer.hand(std::move(whileHeld), [&callbacks] {
         // A moment for the caller to be inside the destruction, which waits for this callback.
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         callbacks.open();
     });
+    destroyer.hand(std::move(duringDestruction));
     renderer.reset();
     EXPECT_FALSE(callbacks.mGateTimedOut);
 
