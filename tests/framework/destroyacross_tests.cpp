@@ -73,8 +73,8 @@ public:
         mThread.join();
     }
 
-    // The instances become the destroyer's: the caller drops every share it held. then runs after the
-    // batch is destroyed.
+    // The instances become the destroyer's (the caller keeps no share of them); then, when given,
+    // runs once the batch is destroyed.
     void hand(std::vector<shared_ptr<GraphInstance>> batch, std::function<void()> then = nullptr)
     {
         {
