@@ -32,8 +32,8 @@ GraphInstance::~GraphInstance()
     if (mDesc->mParent != nullptr)
         --mDesc->mParent->mInstancesCount;
     // A state set may unplug itself while it is told, so walk a copy.
-    const vector<Details::GraphInstanceObserver*> states(mStates);
-    for (Details::GraphInstanceObserver* set : states)
+    const vector<shared_ptr<Details::GraphInstanceObserver>> states(mStates);
+    for (const shared_ptr<Details::GraphInstanceObserver>& set : states)
         set->notifyDeleted(mInstanceUid);
     mOutputs.clear();
     mInputs.clear();
@@ -55,14 +55,16 @@ InputInstanceBase* GraphInstance::findInput(std::uint32_t uid) const
     return mInputs[position].get();
 }
 
-void GraphInstance::plugState(Details::GraphInstanceObserver* states)
+void GraphInstance::plugState(const shared_ptr<Details::GraphInstanceObserver>& states)
 {
-    mStates.push_back(states);
+    if (std::find(mStates.begin(), mStates.end(), states) == mStates.end())
+        mStates.push_back(states);
 }
 
-void GraphInstance::unplugState(Details::GraphInstanceObserver* states)
+void GraphInstance::unplugState(const Details::GraphInstanceObserver* states)
 {
-    auto found = std::find(mStates.begin(), mStates.end(), states);
+    auto found = std::find_if(mStates.begin(), mStates.end(),
+                              [states](const shared_ptr<Details::GraphInstanceObserver>& set) { return set.get() == states; });
     if (found != mStates.end())
         mStates.erase(found);
 }

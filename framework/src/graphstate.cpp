@@ -30,19 +30,24 @@ GraphState::GraphState(GraphInstance& instance)
         mInputs.push_back(state);
     }
     mOutputs.resize(instance.getOutputs().size());
-    mStaleInputs.assign(mInputs.size(), false);
     mStaleOutputs.assign(mOutputs.size(), false);
     // Before any push the engine holds the descriptions' values, as the mirror does.
     mEngine.mInputs = mInputs;
     mEngine.mOutputs = mOutputs;
+    // A push compares numbers and output formats with the mirror, but finds a text or an image
+    // changed by the instance's modified flag, which an earlier state of the instance (before an
+    // engine switch, in another renderer) may have taken already: the first push carries them.
+    mStaleInputs.assign(mInputs.size(), false);
     // An input holds one slot of its table at most, and a value replaces the slot of the one
     // before: with room for every input, recording a value never allocates.
     std::size_t images = 0;
     std::size_t strings = 0;
-    for (const InputState& state : mInputs)
+    for (std::size_t i = 0; i < mInputs.size(); ++i)
     {
-        images += state.type() == InputType_Image ? 1 : 0;
-        strings += state.type() == InputType_String ? 1 : 0;
+        const int type = mInputs[i].type();
+        images += type == InputType_Image ? 1 : 0;
+        strings += type == InputType_String ? 1 : 0;
+        mStaleInputs[i] = mInputs[i].isIndexed();
     }
     mEngine.mImages.mItems.reserve(images);
     mEngine.mStrings.mItems.reserve(strings);

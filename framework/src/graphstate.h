@@ -78,7 +78,8 @@ public:
     Utils::SparseVectorPtr<StringValue> mStrings;
     vector<OutputState> mOutputs;
     // Per input and output: the engine may hold another value than the mirror (a later push
-    // may change it meanwhile), so the next push carries it whatever the instance holds.
+    // may change it meanwhile), so the next push carries it whatever the instance holds. A new
+    // state starts with its texts and images stale (see the constructor).
     vector<bool> mStaleInputs;
     vector<bool> mStaleOutputs;
     // What the engine took, push after push in the order it took them; it also keeps alive every

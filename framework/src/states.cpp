@@ -10,11 +10,48 @@ namespace Parvora
 namespace Details
 {
 
-States::States(std::mutex& guard) : mGuard(guard) {}
+// What a graph instance holds of the table: it reaches the table while the table lives, and
+// nothing once the table has cut it. Its own mutex orders the two: a table that cuts it waits for a
+// destruction that is telling the table.
+class States::Link final : public GraphInstanceObserver
+{
+public:
+    explicit Link(States& states) : mStates(&states) {}
+
+    // Any thread. The graph state is told after the link's mutex is released: waiting there for a
+    // callback that itself destroys an instance (and so takes this mutex) would never end.
+    void notifyDeleted(std::uint32_t uid) override
+    {
+        shared_ptr<GraphState> state;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mStates == nullptr)
+                return;
+            state = mStates->markDeleted(uid);
+        }
+        if (!state)
+            return;
+        // Waits for a callback in progress; later ones are withheld.
+        std::lock_guard<std::recursive_mutex> lock(state->mCallbackMutex);
+        state->mInstanceGone = true;
+    }
+
+    void cut()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStates = nullptr;
+    }
+
+private:
+    std::mutex mMutex;
+    States* mStates;
+};
+
+States::States(std::mutex& guard) : mGuard(guard), mLink(newObject<Link>(*this)) {}
 
 States::~States()
 {
-    clear();
+    mLink->cut();
 }
 
 GraphState& States::operator[](GraphInstance& instance)
@@ -23,8 +60,8 @@ GraphState& States::operator[](GraphInstance& instance)
     if (found != mInstances.end())
         return *found->second.graphState;
     shared_ptr<GraphState> state(newObject<GraphState>(instance));
+    instance.plugState(mLink);
     mInstances.emplace(instance.mInstanceUid, Instance{state, &instance});
-    instance.plugState(this);
     return *state;
 }
 
@@ -34,21 +71,14 @@ GraphInstance* States::getInstanceFromUid(std::uint32_t uid) const
     return found == mInstances.end() ? nullptr : found->second.graphInstance;
 }
 
-void States::notifyDeleted(std::uint32_t uid)
+shared_ptr<GraphState> States::markDeleted(std::uint32_t uid)
 {
-    shared_ptr<GraphState> state;
-    {
-        std::lock_guard<std::mutex> lock(mGuard);
-        auto found = mInstances.find(uid);
-        if (found == mInstances.end() || found->second.graphInstance == nullptr)
-            return;
-        found->second.graphInstance = nullptr;
-        state = found->second.graphState;
-    }
-    // Not under the guard: a running callback may take it. Waits for a callback in progress;
-    // later ones are withheld.
-    std::lock_guard<std::recursive_mutex> lock(state->mCallbackMutex);
-    state->mInstanceGone = true;
+    std::lock_guard<std::mutex> lock(mGuard);
+    auto found = mInstances.find(uid);
+    if (found == mInstances.end() || found->second.graphInstance == nullptr)
+        return shared_ptr<GraphState>();
+    found->second.graphInstance = nullptr;
+    return found->second.graphState;
 }
 
 void States::purge()
@@ -64,9 +94,6 @@ void States::purge()
 
 void States::clear()
 {
-    for (auto& entry : mInstances)
-        if (entry.second.graphInstance != nullptr)
-            entry.second.graphInstance->unplugState(this);
     mInstances.clear();
 }
 

@@ -2,11 +2,14 @@
 
 // The renderer's state table: one graph state per graph instance it was given, by instance uid.
 //
-// An instance may be destroyed on any thread (a callback on the render thread may destroy its own
-// instance), while the caller's side pushes and runs: notifyDeleted then only marks the entry, under
-// the guard (the renderer's mutex), and the table itself changes on the caller's side alone. Every
-// other member is called on the caller's side with the guard held, but fill, which reads no entry
-// that notifyDeleted writes.
+// The table changes on the caller's side alone, with the guard (the renderer's mutex) held; fill
+// alone runs without it, and reads no entry that another thread writes. An instance may be
+// destroyed on any thread (a callback on the render thread may destroy its own instance) while the
+// caller's side pushes, runs, switches the engine or destroys the renderer: it tells the table
+// through a link that it holds a share of, and the link reaches the table only while the table
+// lives. Under the guard, the table then marks the instance's entry (purge drops it later on the
+// caller's side); the table never touches an instance but through an entry it finds unmarked under
+// the guard, so an instance is never reached once its destruction has begun.
 
 #include <parvex/framework/graphinstance.h>
 #include <parvex/framework/memory.h>
@@ -23,7 +26,7 @@ namespace Details
 
 class LinkGraphs;
 
-class States : public GraphInstanceObserver
+class States
 {
 public:
     struct Instance
@@ -36,19 +39,18 @@ public:
     explicit States(std::mutex& guard);
     States(const States&) = delete;
     States& operator=(const States&) = delete;
-    // Unplugs every instance.
+    // Cuts the link first: an instance destroyed from then on, on any thread, reaches nothing of
+    // the table (it may still hold a share of the link, which answers nothing).
     ~States();
 
-    // The instance's graph state, made (and the instance plugged) on first use.
+    // The instance's graph state, made (and the instance plugged into the link) on first use.
     GraphState& operator[](GraphInstance& instance);
     // The live instance of that uid, or null.
     GraphInstance* getInstanceFromUid(std::uint32_t uid) const;
-    // Any thread: the instance of that uid is being destroyed. Takes the guard, marks its entry and
-    // waits for a callback running on the instance; no later callback names it.
-    void notifyDeleted(std::uint32_t uid) override;
     // Drops the entries of destroyed instances.
     void purge();
-    // Unplugs every instance and drops every entry.
+    // Drops every entry. The instances keep their share of the link: a later push plugs none of
+    // them twice, and their destruction meanwhile finds no entry.
     void clear();
     // Every graph state once, ascending by graph-state uid.
     void fill(LinkGraphs& graphs) const;
@@ -58,7 +60,14 @@ public:
     map<std::uint32_t, Instance> mInstances;
 
 private:
+    class Link;
+
+    // Any thread, through the link: the instance of that uid is being destroyed. Marks its entry
+    // under the guard and answers its graph state (null when it has none).
+    shared_ptr<GraphState> markDeleted(std::uint32_t uid);
+
     std::mutex& mGuard;
+    shared_ptr<Link> mLink;
 };
 
 } // namespace Details

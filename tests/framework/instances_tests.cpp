@@ -451,26 +451,30 @@ public:
 
 TEST_F(Instances, StateSetsPluggedIntoAnInstanceAreToldOfItsDestruction)
 {
-    RecordingStates kept;
-    RecordingStates removed;
-    RecordingStates selfUnplugging;
+    shared_ptr<RecordingStates> kept(Details::newObject<RecordingStates>());
+    shared_ptr<RecordingStates> removed(Details::newObject<RecordingStates>());
+    shared_ptr<RecordingStates> selfUnplugging(Details::newObject<RecordingStates>());
     std::uint32_t uid = 0;
     {
         GraphInstance instance(mPackage.mGraphs[1]);
         uid = instance.mInstanceUid;
-        instance.plugState(&kept);
-        instance.plugState(&removed);
-        instance.plugState(&selfUnplugging);
-        selfUnplugging.mUnplugFrom = &instance;
-        instance.unplugState(&removed);
-        instance.unplugState(&removed); // absent: nothing
+        instance.plugState(kept);
+        instance.plugState(removed);
+        instance.plugState(selfUnplugging);
+        instance.plugState(kept); // plugged already: held once
+        selfUnplugging->mUnplugFrom = &instance;
+        instance.unplugState(removed.get());
+        instance.unplugState(removed.get()); // absent: nothing
         ASSERT_EQ(instance.mStates.size(), 2u);
-        EXPECT_EQ(instance.mStates[0], &kept);
-        EXPECT_EQ(instance.mStates[1], &selfUnplugging);
+        EXPECT_EQ(instance.mStates[0], kept);
+        EXPECT_EQ(instance.mStates[1], selfUnplugging);
+        EXPECT_EQ(kept.use_count(), 2) << "the instance holds a share of each set";
+        EXPECT_EQ(removed.use_count(), 1);
     }
-    EXPECT_EQ(kept.mDeleted, std::vector<std::uint32_t>{uid});
-    EXPECT_TRUE(removed.mDeleted.empty());
-    EXPECT_EQ(selfUnplugging.mDeleted, std::vector<std::uint32_t>{uid});
+    EXPECT_EQ(kept->mDeleted, std::vector<std::uint32_t>{uid});
+    EXPECT_TRUE(removed->mDeleted.empty());
+    EXPECT_EQ(selfUnplugging->mDeleted, std::vector<std::uint32_t>{uid});
+    EXPECT_EQ(kept.use_count(), 1) << "the destroyed instance gave its shares back";
 }
 
 } // namespace

@@ -19,7 +19,9 @@ namespace Details
 {
 
 // A set of render states that holds a state of some graph instances; a graph instance tells
-// each set it is plugged into when it is destroyed, so that the set drops its state.
+// each set it is plugged into when it is destroyed, so that the set drops its state. The instance
+// holds a share of each set it is plugged into, so a set outlives every instance that may tell
+// it; a set whose owner is gone must answer such a call without reaching the owner.
 class GraphInstanceObserver
 {
 public:
@@ -42,9 +44,11 @@ public:
     explicit GraphInstance(const GraphDesc& desc);
     GraphInstance(const GraphInstance&) = delete;
     GraphInstance& operator=(const GraphInstance&) = delete;
-    // May run on any thread, inside a render callback too (on this very instance as well). It waits
-    // for a render callback running on the instance, so it must not run while its thread holds a
-    // lock that the callback takes; no callback names the instance afterwards.
+    // May run on any thread, inside a render callback too (on this very instance as well), also
+    // while a renderer that holds a state of it is destroyed on another thread. It waits for a
+    // render callback running on the instance, so it must not run while its thread holds a lock
+    // that the callback takes; no callback names the instance afterwards. Like every other member,
+    // it must not run while another thread uses the instance (pushes it, for one).
     ~GraphInstance();
 
     const vector<OutputInstancePtr>& getOutputs() const { return mOutputs; }
@@ -54,15 +58,18 @@ public:
     OutputInstance* findOutput(std::uint32_t uid) const;
     InputInstanceBase* findInput(std::uint32_t uid) const;
 
-    // Called by a state set when it first makes a state of this instance, and when it drops it.
-    void plugState(Details::GraphInstanceObserver* states);
-    void unplugState(Details::GraphInstanceObserver* states);
+    // Called by a state set when it makes a state of this instance: the instance keeps a share of
+    // the set (once, however often the set plugs itself) and tells it of its destruction.
+    void plugState(const shared_ptr<Details::GraphInstanceObserver>& states);
+    // Drops the instance's share of the set; nothing when it holds none.
+    void unplugState(const Details::GraphInstanceObserver* states);
 
     const GraphDesc* mDesc;
     std::uint32_t mInstanceUid;
     vector<OutputInstancePtr> mOutputs;
     vector<InputInstancePtr> mInputs;
-    vector<Details::GraphInstanceObserver*> mStates;
+    // Changed and read on the thread that uses the instance only (no state set changes it).
+    vector<shared_ptr<Details::GraphInstanceObserver>> mStates;
 };
 
 // Appends one new graph instance per graph of the package, in the package's order.

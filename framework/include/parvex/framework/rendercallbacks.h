@@ -2,13 +2,15 @@
 
 // How a renderer hands computed outputs to the integration and offers it the render loop.
 //
-// outputComputed and runFailed run on the render thread, while the caller's thread may push and
-// run. Inside them an integration may take the output's result and may destroy graph instances,
-// the one called for included. It must not call what waits for the render loop: Renderer::flush,
-// a synchronous Renderer::run (without Run_Asynchronous), switchEngineLibrary or the renderer's
+// outputComputed and runFailed run on the render thread, while the caller's thread may push, run,
+// flush, switch the engine library or destroy the renderer (until the destruction has ended the
+// render loop, a callback may still run), and other threads may destroy graph instances.
+// Inside them an integration may take the output's result and may destroy graph instances, the
+// one called for included. It must not call what waits for the render loop: Renderer::flush, a
+// synchronous Renderer::run (without Run_Asynchronous), switchEngineLibrary or the renderer's
 // destruction would wait for the render thread, which is itself, for ever. Destroying a graph
-// instance waits for a callback running on that instance: a thread must not destroy one while it
-// holds a lock that the callback takes.
+// instance waits for a callback running on that instance and no callback names it afterwards: a
+// thread must not destroy one while it holds a lock that the callback takes.
 
 #include <parvex/framework/platform.h>
 

@@ -1,0 +1,323 @@
+// Graph instances destroyed on another thread and from callbacks while the caller pushes, runs,
+// flushes and destroys the renderer: before, during and after its destruction. Run under
+// ThreadSanitizer and AddressSanitizer (repeated) to find a race or a use after free. Not on the
+// fixtures' counting allocator: its lock would order every allocation of the threads, and hide a
+// race.
+
+#include "renderfixture.h"
+
+#include <parvex/framework/renderer.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using namespace Parvora;
+using ParvoraTest::numeric;
+
+// The instances whose destruction has returned, on whatever thread.
+class GoneInstances
+{
+public:
+    void add(const GraphInstance* instance)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mGone.insert(instance);
+    }
+
+    bool contains(const GraphInstance* instance)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mGone.count(instance) != 0;
+    }
+
+    std::size_t size()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mGone.size();
+    }
+
+private:
+    std::mutex mMutex;
+    std::set<const GraphInstance*> mGone;
+};
+
+// Destroys the instances handed to it on a thread of its own, in order; after a batch it may
+// release a gate.
+class Destroyer
+{
+public:
+    explicit Destroyer(GoneInstances& gone) : mGone(gone), mThread([this] { work(); }) {}
+    Destroyer(const Destroyer&) = delete;
+    Destroyer& operator=(const Destroyer&) = delete;
+    ~Destroyer()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mStop = true;
+        }
+        mWake.notify_all();
+        mThread.join();
+    }
+
+    // The instances become the destroyer's (the caller keeps no share of them); then, when given,
+    // runs once the batch is destroyed.
+    void hand(std::vector<shared_ptr<GraphInstance>> batch, std::function<void()> then = nullptr)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mBatches.push_back(Batch{std::move(batch), std::move(then)});
+        }
+        mWake.notify_all();
+    }
+
+    void waitIdle()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mIdle.wait(lock, [this] { return mBatches.empty() && !mBusy; });
+    }
+
+private:
+    struct Batch
+    {
+        std::vector<shared_ptr<GraphInstance>> instances;
+        std::function<void()> then;
+    };
+
+    void work()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        for (;;)
+        {
+            mWake.wait(lock, [this] { return mStop || !mBatches.empty(); });
+            if (mBatches.empty())
+                return;
+            Batch batch = std::move(mBatches.front());
+            mBatches.pop_front();
+            mBusy = true;
+            lock.unlock();
+            for (shared_ptr<GraphInstance>& instance : batch.instances)
+            {
+                const GraphInstance* address = instance.get();
+                instance.reset();
+                mGone.add(address);
+                std::this_thread::yield();
+            }
+            if (batch.then)
+                batch.then();
+            lock.lock();
+            mBusy = false;
+            mIdle.notify_all();
+        }
+    }
+
+    GoneInstances& mGone;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::condition_variable mIdle;
+    std::deque<Batch> mBatches;
+    bool mBusy = false;
+    bool mStop = false;
+    std::thread mThread;
+};
+
+// Records that no callback names an instance whose destruction has returned, destroys doomed
+// instances inside their first callback, and may hold one callback at a gate until it is opened.
+class WatchingCallbacks : public Parvora::RenderCallbacks
+{
+public:
+    explicit WatchingCallbacks(GoneInstances& gone) : mGone(gone) {}
+
+    void outputComputed(unsigned int, unsigned long, const GraphInstance* graph, OutputInstance*) override
+    {
+        if (mGone.contains(graph))
+            mNamedGone.fetch_add(1);
+        shared_ptr<GraphInstance> doomed;
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            if (graph == mGated)
+            {
+                mGated = nullptr;
+                mHeld = true;
+                mChanged.notify_all();
+                if (!mChanged.wait_for(lock, std::chrono::seconds(60), [this] { return mOpen; }))
+                    mGateTimedOut = true;
+            }
+            auto found = mDoomed.find(graph);
+            if (found == mDoomed.end())
+                return;
+            doomed = std::move(found->second);
+            mDoomed.erase(found);
+        }
+        // Not under mMutex: destroying an instance waits for a callback running on it.
+        doomed.reset();
+        mGone.add(graph);
+        mDestroyed.fetch_add(1);
+    }
+
+    void doom(shared_ptr<GraphInstance> instance)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        const GraphInstance* key = instance.get();
+        mDoomed.emplace(key, std::move(instance));
+    }
+
+    // The next callback on that instance waits until open().
+    void gate(const GraphInstance* instance)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mGated = instance;
+        mOpen = false;
+    }
+
+    bool waitHeld()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        return mChanged.wait_for(lock, std::chrono::seconds(60), [this] { return mHeld; });
+    }
+
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mOpen = true;
+        mChanged.notify_all();
+    }
+
+    std::atomic<int> mNamedGone{0};
+    std::atomic<int> mDestroyed{0};
+    bool mGateTimedOut = false;
+
+private:
+    GoneInstances& mGone;
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::map<const GraphInstance*, shared_ptr<GraphInstance>> mDoomed;
+    const GraphInstance* mGated = nullptr;
+    bool mHeld = false;
+    bool mOpen = false;
+};
+
+std::vector<shared_ptr<GraphInstance>> make(const PackageDesc& package, std::size_t count, int size)
+{
+    Parvora::vector<shared_ptr<GraphInstance>> made;
+    for (std::size_t i = 0; i < count; ++i)
+        Parvora::instantiate(made, package);
+    for (const shared_ptr<GraphInstance>& graph : made)
+        numeric<Math::Vector2<int>>(*graph, "$outputsize").setValue(Math::Vector2<int>(size, size));
+    return std::vector<shared_ptr<GraphInstance>>(made.begin(), made.end());
+}
+
+void pushChanged(Renderer& renderer, GraphInstance& graph)
+{
+    auto& roughness = numeric<float>(graph, "roughness");
+    roughness.setValue(roughness.getValue() + 0.0625f);
+    for (const OutputInstancePtr& output : graph.getOutputs())
+        output->flagAsDirty();
+    renderer.push(graph);
+}
+
+TEST(InstancesDestroyedAcrossThreads, WhileTheRendererRendersAndIsDestroyed)
+{
+    const std::vector<char> bytes = ParvoraTest::sample("bricks");
+    PackageDesc package(bytes.data(), bytes.size());
+    ASSERT_TRUE(package.isValid());
+    // All made up front: no instance takes the address of one destroyed before.
+    std::vector<shared_ptr<GraphInstance>> kept = make(package, 2, 6);
+    std::vector<shared_ptr<GraphInstance>> whileRendering = make(package, 6, 3);
+    std::vector<shared_ptr<GraphInstance>> duringDestruction = make(package, 40, 3);
+    std::vector<shared_ptr<GraphInstance>> afterDestruction = make(package, 4, 3);
+    std::vector<shared_ptr<GraphInstance>> doomed = make(package, 6, 3);
+    // Held in its callback while the renderer is destroyed, then destroyed by that callback.
+    std::vector<shared_ptr<GraphInstance>> last = make(package, 1, 3);
+    std::vector<std::weak_ptr<GraphInstance>> watched;
+    for (const auto* group : {&whileRendering, &duringDestruction, &afterDestruction, &doomed, &last})
+        for (const shared_ptr<GraphInstance>& graph : *group)
+            watched.push_back(graph);
+
+    GoneInstances gone;
+    WatchingCallbacks callbacks(gone);
+    Destroyer destroyer(gone);
+    std::unique_ptr<Renderer> renderer(new Renderer());
+    renderer->setRenderCallbacks(&callbacks);
+
+    // Doomed before their first push: each goes in the first callback that names it.
+    std::vector<GraphInstance*> doomedPushed;
+    for (shared_ptr<GraphInstance>& graph : doomed)
+    {
+        doomedPushed.push_back(graph.get());
+        callbacks.doom(std::move(graph));
+    }
+    GraphInstance* lastInstance = last[0].get();
+    callbacks.doom(std::move(last[0]));
+
+    // While the renderer renders: the caller pushes and runs, the second thread destroys instances
+    // it pushed, and callbacks destroy theirs.
+    for (std::size_t i = 0; i < whileRendering.size(); ++i)
+    {
+        pushChanged(*renderer, *whileRendering[i]);
+        pushChanged(*renderer, *doomedPushed[i]);
+        renderer->run(Renderer::Run_Asynchronous, i);
+    }
+    destroyer.hand(std::move(whileRendering));
+    for (int round = 0; round < 8; ++round)
+    {
+        pushChanged(*renderer, *kept[std::size_t(round) % kept.size()]);
+        renderer->run(round % 3 == 0 ? 0u : unsigned(Renderer::Run_Asynchronous), std::size_t(round));
+        if (round % 4 == 1)
+            renderer->flush();
+    }
+    destroyer.waitIdle();
+    renderer->flush();
+    EXPECT_EQ(callbacks.mDestroyed.load(), int(doomedPushed.size())) << "each doomed instance went in its callback";
+
+    // During the destruction: instances the renderer holds go on the second thread while the
+    // render thread waits in a callback of the last doomed instance, which then destroys it.
+    for (const auto* group : {&duringDestruction, &afterDestruction})
+        for (const shared_ptr<GraphInstance>& graph : *group)
+            pushChanged(*renderer, *graph);
+    renderer->run(Renderer::Run_Asynchronous, 100);
+    for (const shared_ptr<GraphInstance>& graph : kept)
+        pushChanged(*renderer, *graph);
+    pushChanged(*renderer, *lastInstance);
+    callbacks.gate(lastInstance);
+    renderer->run(Renderer::Run_Asynchronous, 101);
+    ASSERT_TRUE(callbacks.waitHeld()) << "the render thread never called back for the last instance";
+    // The first ones go while the destruction waits for the held callback; the others after it is
+    // let go, while the destruction ends the render loop and drops the state table.
+    std::vector<shared_ptr<GraphInstance>> whileHeld(duringDestruction.begin(), duringDestruction.begin() + 4);
+    duringDestruction.erase(duringDestruction.begin(), duringDestruction.begin() + 4);
+    destroyer.hand(std::move(whileHeld), [&callbacks] {
+        // A moment for the caller to be inside the destruction, which waits for this callback.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        callbacks.open();
+    });
+    destroyer.hand(std::move(duringDestruction));
+    renderer.reset();
+    EXPECT_FALSE(callbacks.mGateTimedOut);
+
+    // After the destruction: instances it held go on the second thread.
+    destroyer.hand(std::move(afterDestruction));
+    destroyer.waitIdle();
+
+    EXPECT_EQ(callbacks.mNamedGone.load(), 0) << "a callback named an instance whose destruction had returned";
+    EXPECT_TRUE(gone.contains(lastInstance)) << "the last instance went in its callback";
+    for (const std::weak_ptr<GraphInstance>& instance : watched)
+        EXPECT_TRUE(instance.expired());
+    // The kept instances outlive the renderer and go on this thread.
+    kept.clear();
+}
+
+} // namespace
