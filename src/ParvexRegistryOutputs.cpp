@@ -1,5 +1,6 @@
 // The registry's activated outputs: activation, the host's toggle, image-map names,
-// copies for duplicated items and the hand-over of images to output clips.
+// copies for duplicated items, the colour spaces of output clips and the hand-over of
+// images to them.
 
 #include "ColourSpace.h"
 #include "OutputColourSpace.h"
