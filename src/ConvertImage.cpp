@@ -50,12 +50,24 @@ void reduceTo8Bits(std::uint8_t* pixels, std::size_t components)
 }
 
 // Encodes little-endian 16-bit linear components as 8-bit sRGB, in place in the same way
-// as reduceTo8Bits; every fourth component is alpha when `withAlpha`, and keeps its high byte.
+// as reduceTo8Bits; every fourth component is alpha when `withAlpha`, and is rounded to the
+// nearest 8-bit value, as the engine rounds the alpha of an 8-bit output.
 void reduceTo8BitsSRGB(std::uint8_t* pixels, std::size_t components, bool withAlpha)
 {
     for (std::size_t i = 0; i < components; ++i) {
-        const auto word = static_cast<std::uint16_t>(pixels[2 * i] | pixels[2 * i + 1] << 8);
-        pixels[i] = withAlpha && i % 4 == 3 ? pixels[2 * i + 1] : linear16ToSRGB8(word);
+        const auto word = static_cast<unsigned>(pixels[2 * i] | pixels[2 * i + 1] << 8);
+        pixels[i] = withAlpha && i % 4 == 3 ? static_cast<std::uint8_t>((word + 128) / 257)
+                                            : linear16ToSRGB8(static_cast<std::uint16_t>(word));
+    }
+}
+
+// Drops the fourth byte of every 4-byte pixel, in place: pixel j moves to byte 3j.
+void dropAlpha(std::uint8_t* pixels, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) {
+        pixels[3 * j] = pixels[4 * j];
+        pixels[3 * j + 1] = pixels[4 * j + 1];
+        pixels[3 * j + 2] = pixels[4 * j + 2];
     }
 }
 
@@ -95,7 +107,7 @@ CZtUser_Image convertImage(Parvora::RenderResult* result, bool toSRGB)
     return convertImage(result, CZtUser_Image(), toSRGB);
 }
 
-CZtUser_Image convertImage(Parvora::RenderResult* result, CZtUser_Image reusable, bool toSRGB)
+CZtUser_Image convertImage(Parvora::RenderResult* result, CZtUser_Image reusable, bool toSRGB, bool withoutAlpha)
 {
     if (!result || !Parvora::isPlatformMatch(result->mTexture, nullptr))
         return magentaPixel();
@@ -127,6 +139,12 @@ CZtUser_Image convertImage(Parvora::RenderResult* result, CZtUser_Image reusable
             reduceTo8BitsSRGB(pixels, count * 4, true);
         else if (pixels)
             reduceTo8Bits(pixels, count * 4);
+        if (withoutAlpha) {
+            hostType = kHostRGB8;
+            bytesPerPixel = 3;
+            if (pixels)
+                dropAlpha(pixels, count);
+        }
         break;
     case ParvexPixelFormat_L16:
         hostType = kHostL8;

@@ -47,9 +47,12 @@ std::uint64_t getVRAMAmountIn(const std::string& displayFolder);
 // are reduced to 8 bits per channel in the result's own buffer, and channel order 0xC6
 // has its first and third channels exchanged there; an unknown format gives a 1 x 1
 // magenta image, as does a null result or a texture outside system memory. Never fails.
-// With toSRGB the engine's linear colour values are encoded with the sRGB curve (from
-// all 16 bits of formats 16 and 28; alpha stays as it is), for the image of an sRGB clip.
+// With toSRGB the engine's linear colour values are encoded with the sRGB curve, for the
+// image of an sRGB clip: formats 16 and 28 from all their bits, with alpha (never encoded)
+// rounded to the nearest 8-bit value.
 CZtUser_Image convertImage(Parvora::RenderResult* result, bool toSRGB = false);
 // The same, written into `reusable` instead of a new image when it has the result's size
 // and host pixel type and the result has pixels; the caller passes an image nobody else holds.
-CZtUser_Image convertImage(Parvora::RenderResult* result, CZtUser_Image reusable, bool toSRGB = false);
+// withoutAlpha makes an RGBA16 result an RGB8 image (an RGB8 output computed at 16 bits).
+CZtUser_Image convertImage(Parvora::RenderResult* result, CZtUser_Image reusable, bool toSRGB = false,
+    bool withoutAlpha = false);

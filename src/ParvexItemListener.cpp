@@ -91,6 +91,35 @@ void layerRemoved(CZtUser_Item layer)
         write.String(material, static_cast<unsigned>(outmap), "--");
 }
 
+// True when the channel at index is the item's channel of that name.
+bool isChannel(const CZtUser_Item& item, unsigned index, const char* name)
+{
+    unsigned found = 0;
+    return ZtSucceeded(item.ChannelLookup(name, &found)) && found == index;
+}
+
+// A still's colour space or image, or an output clip's colour space, changed: when the clip
+// feeds a material item (a still linked to it in "reference", an output clip in "source"),
+// the material items evaluate again, so that the still is read anew or the output is
+// written in its clip's colour space.
+void clipChanged(const CZtUser_Item& clip, unsigned index)
+{
+    const bool output = isExactly(clip, "ParvexOutput");
+    if (!isChannel(clip, index, "colorspace") && (output || !isChannel(clip, index, "imageStack")))
+        return;
+    CZtUser_ItemGraph graph;
+    if (!graph.from(clip, output ? "source" : "reference"))
+        return;
+    bool feedsMaterial = false;
+    for (unsigned i = 0; i < graph.Forward(clip) && !feedsMaterial; ++i) {
+        CZtUser_Item linked;
+        feedsMaterial = graph.Forward(clip, i, linked) && isExactly(linked, "Parvex");
+    }
+    CZtUser_Scene scene;
+    if (feedsMaterial && clip.GetContext(scene))
+        scene.EvalModInvalidate("ParvexItemModifier");
+}
+
 // Restores the re-entry flag however the handling ends.
 class FlagGuard {
 public:
@@ -137,6 +166,8 @@ void ParvexItemPackage::sil_ChannelValue(const char* action, zolt::Item* raw, un
 
     const std::string actionName = action ? action : "";
     CZtUser_Item item(raw);
+    if (item.test() && (isExactly(item, "videoStill") || isExactly(item, "ParvexOutput")))
+        handleQuietly([&] { clipChanged(item, index); });
     const bool counts = actionName == sceneAction || (item.test() && isExactly(item, "Parvex"));
     if (!counts || alreadyHandlingChange)
         return;

@@ -40,6 +40,7 @@ void ParvexItemModifierElement::Eval(CZtUser_Evaluation& evaluation, CZtUser_Att
     const double time = attributes.GetFlt(static_cast<unsigned>(mTimeIndex));
     registry->applyTweaks(mItem, mParvexName, time);
     registry->checkAutomaticExport(mItem);
+    registry->followClipColourSpaces(mItem, mParvexName);
     attributes.SetInt(static_cast<unsigned>(mRefreshIndex), randInt());
     registry->render(mParvexName);
 }

@@ -8,6 +8,7 @@
 
 #include <parvex/framework/outputoptions.h>
 
+#include "OutputColourSpace.h"
 #include "ParvexHelpers.h"
 #include "ParvexLog.h"
 #include "zolt/ZoltEngineSelection.h"
@@ -65,7 +66,8 @@ Parvora::OutputInstance* findOutputByIdentifier(const Parvora::GraphInstance& gr
 // ---- output user data ------------------------------------------------------------
 
 ParvexOutputUserData::ParvexOutputUserData(ParvexEntry* entry)
-    : mGraphIndex(-1), mEntry(entry), mTempPath(GetTempName("tga")), mRegistryUpdate(false)
+    : mGraphIndex(-1), mEntry(entry), mTempPath(GetTempName("tga")), mRegistryUpdate(false),
+      mSRGB(false)
 {
 }
 
@@ -114,6 +116,8 @@ void ParvexEntry::init(const ParvexGraphInstances& instances, CZtUser_Item& item
             }
             mOutputUserData.emplace_back(data);
             output->mUserData = reinterpret_cast<std::size_t>(data);
+            // The colour space its clip gets by the output's channel use, until a clip says otherwise.
+            setOutputColourSpace(*output, isSRGBChannelUse(output->mDesc.mChannelUse));
         }
     }
     CZtUser_ChannelRead reader;
@@ -359,6 +363,6 @@ void ParvexRegistry::doAutomaticExport(ParvexEntry& entry, Parvora::OutputInstan
         return;
     // The image is already in its clip's colour space: it is written as it is.
     CZtUser_Image image;
-    if (entry.mTextureStore.getResolvedTexture(output, image, isSRGBChannelUse(output->mDesc.mChannelUse)))
+    if (entry.mTextureStore.getResolvedTexture(output, image, data->mSRGB, imageWithoutAlpha(*output)))
         BakeImageToTarga(image, data->mTempPath, false);
 }

@@ -53,6 +53,10 @@ public:
     bool mRegistryUpdate;
     // Identity of the output's image-map item.
     std::string mMapName;
+    // The output's clip holds sRGB values: its image is the engine's linear values encoded
+    // once with the sRGB curve. Set by setOutputColourSpace (from the channel use, then from
+    // the clip's "colorspace").
+    bool mSRGB;
 };
 
 // The registry's record of one material item.
@@ -191,6 +195,10 @@ public:
     // identities are unique only within one scene.
     std::string locateOutput(const std::string& mapName, bool erase, const CZtUser_Scene& scene);
     void copyChannels(std::string oldKey, std::string newKey);
+    // Makes every activated output of the key's current graph follow the colour space of
+    // its clip among the material item's output clips ("colorspace": linear when it says
+    // so, sRGB otherwise, unset included).
+    void followClipColourSpaces(const CZtUser_Item& material, const std::string& key);
     void grabImageFromFramework(CZtUser_Image& image, std::string key, std::string identifier);
     void ShowAllOutputs(std::string title);
 

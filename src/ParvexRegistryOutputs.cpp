@@ -1,9 +1,12 @@
 // The registry's activated outputs: activation, the host's toggle, image-map names,
-// copies for duplicated items and the hand-over of images to output clips.
+// copies for duplicated items, the colour spaces of output clips and the hand-over of
+// images to them.
 
+#include "ColourSpace.h"
+#include "OutputColourSpace.h"
 #include "ParvexLog.h"
 #include "ParvexRegistry.h"
-#include "zolt/ZoltOutputHelpers.h"
+#include "zolt/ZoltSceneHelpers.h"
 
 namespace {
 
@@ -154,6 +157,7 @@ void ParvexRegistry::copyChannels(std::string oldKey, std::string newKey)
         if (oldData && newData) {
             newData->mGraphIndex = oldData->mGraphIndex;
             newData->mRegistryUpdate = oldData->mRegistryUpdate;
+            setOutputColourSpace(*copy, oldData->mSRGB);
         }
         std::string newOutputKey = outputKey;
         const std::size_t at = newOutputKey.find(oldKey);
@@ -176,7 +180,24 @@ void ParvexRegistry::grabImageFromFramework(CZtUser_Image& image, std::string ke
     }
     ParvexOutputUserData* data = ParvexOutputUserData::get(output);
     if (data && data->mEntry)
-        data->mEntry->mTextureStore.getResolvedTexture(output, image, isSRGBChannelUse(output->mDesc.mChannelUse));
+        data->mEntry->mTextureStore.getResolvedTexture(output, image, data->mSRGB, imageWithoutAlpha(*output));
+}
+
+void ParvexRegistry::followClipColourSpaces(const CZtUser_Item& material, const std::string& key)
+{
+    ParvexEntry* entry = findEntry(key);
+    CZtUser_ItemGraph source;
+    if (!entry || !source.from(material, "source"))
+        return;
+    for (unsigned i = 0; i < source.Reverse(material); ++i) {
+        CZtUser_Item clip;
+        if (!source.Reverse(material, i, clip) || !isExactly(clip, "ParvexOutput"))
+            continue;
+        Parvora::OutputInstance* output =
+            getOutputFromName(key, entry->mGraphIndex, readItemString(clip, "outputName"));
+        if (output)
+            setOutputColourSpace(*output, !isLinearColourSpace(readItemString(clip, "colorspace")));
+    }
 }
 
 void ParvexRegistry::ShowAllOutputs(std::string title)

@@ -37,7 +37,8 @@ void ParvexTextureStore::addUnresolvedTexture(Parvora::OutputInstance* output, P
     // The older result goes back to its engine outside the lock.
 }
 
-bool ParvexTextureStore::getResolvedTexture(Parvora::OutputInstance* output, CZtUser_Image& image, bool toSRGB)
+bool ParvexTextureStore::getResolvedTexture(Parvora::OutputInstance* output, CZtUser_Image& image, bool toSRGB,
+    bool withoutAlpha)
 {
     requireMainThread("getResolvedTexture");
     {
@@ -52,7 +53,7 @@ bool ParvexTextureStore::getResolvedTexture(Parvora::OutputInstance* output, CZt
                 reusable = cached;
                 cached.clear();
             }
-            cached = convertImage(waiting->second.get(), reusable, toSRGB);
+            cached = convertImage(waiting->second.get(), reusable, toSRGB, withoutAlpha);
             image = cached;
             mUnresolvedTextures.erase(waiting);
             return true;

@@ -31,9 +31,11 @@ public:
     // The output's newest image: converts a waiting result once (and releases it), else
     // hands out the cached image. False, image untouched, when there is neither. Main
     // thread only: any other thread stops the program. With toSRGB the conversion encodes
-    // the linear colours with the sRGB curve (an output whose clip is sRGB); every caller
-    // passes the same value for one output.
-    bool getResolvedTexture(Parvora::OutputInstance* output, CZtUser_Image& image, bool toSRGB = false);
+    // the linear colours with the sRGB curve (an output whose clip is sRGB); withoutAlpha
+    // drops the alpha of a result computed with one (an RGB8 output computed as RGBA16).
+    // Every caller passes the same values for one output.
+    bool getResolvedTexture(Parvora::OutputInstance* output, CZtUser_Image& image, bool toSRGB = false,
+        bool withoutAlpha = false);
 
 private:
     // Keys are compared by address and never dereferenced.

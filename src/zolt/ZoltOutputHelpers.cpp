@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "OutputColourSpace.h"
 #include "ParvexHelpers.h"
 #include "ParvexRegistry.h"
 #include "zolt/ZoltSceneHelpers.h"
@@ -173,6 +174,8 @@ void setupOutputItem(CZtUser_Item clip, CZtUser_Item material, const std::string
     setup.Set(clip, "pvxName", key);
     setup.Set(clip, "outputName", id);
     setup.Set(clip, "colorspace", outputColorSpace(channelUse));
+    // A new clip's colour space is the channel use's, whatever an earlier clip said.
+    setOutputColourSpace(*output, isSRGBChannelUse(channelUse));
     setup.Set(clip, "Autoexport.Path", data ? data->mTempPath : std::string());
     runHostCommand(formatter("!channel.create {%s} string item:%s", "Output_Name", clipIdentity.c_str()));
     setup.Set(clip, "Output_Name", id);

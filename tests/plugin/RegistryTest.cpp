@@ -32,10 +32,10 @@ unsigned byteOf(float value)
 }
 
 // A colour value as the image of an sRGB clip (a base colour output) holds it: the engine's
-// 8-bit linear value, encoded with the sRGB curve.
+// linear value, encoded once with the sRGB curve and rounded to 8 bits.
 unsigned srgbByteOf(float value)
 {
-    const double v = byteOf(value) / 255.0;
+    const double v = std::min(std::max(value, 0.0f), 1.0f);
     return static_cast<unsigned>(std::lround((v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055) * 255));
 }
 

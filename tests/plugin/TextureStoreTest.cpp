@@ -91,7 +91,9 @@ TEST_F(ConvertImage, EveryFormatAndChannelOrder)
 // For an sRGB clip the engine's linear colours are encoded with the sRGB curve (worked out
 // by hand: 8 -> 50, 64 -> 137, 128 -> 188, 200 -> 229, 1 -> 13); alpha stays as it is.
 // 16-bit formats are encoded from all their bits (0x00FF -> 13 and 0x0040 -> 3, where
-// their high bytes alone give 0); their alpha keeps its high byte.
+// their high bytes alone give 0); their alpha is rounded to the nearest 8-bit value, as the
+// engine rounds the alpha of an 8-bit output (0x4CCD, 0.3, gives 77 where its high byte is
+// 76). An RGB8 output computed as RGBA16 becomes an RGB8 image without its alpha.
 TEST_F(ConvertImage, SRGBEncodesLinearColoursAndKeepsAlpha)
 {
     const struct {
@@ -101,29 +103,50 @@ TEST_F(ConvertImage, SRGBEncodesLinearColoursAndKeepsAlpha)
         unsigned width, height;
         Bytes source;
         Bytes expected;
+        bool withoutAlpha;
     } cases[] = {
-        {"RGBA8", 0, RGBA, 2, 1, {0, 8, 64, 77, 128, 200, 1, 10}, {0, 50, 137, 77, 188, 229, 13, 10}},
-        {"BGRA8", 0, BGRA, 1, 1, {64, 8, 0, 77}, {0, 50, 137, 77}},
-        {"RGB8", 8, RGBA, 1, 2, {0, 8, 64, 128, 200, 1}, {0, 50, 137, 188, 229, 13}},
-        {"L8", 12, RGBA, 3, 1, {0, 128, 255}, {0, 188, 255}},
-        {"RGBA16", 16, RGBA, 1, 1, {0xFF, 0x00, 0x40, 0x00, 0x00, 0x80, 0xFF, 0x80}, {13, 3, 188, 0x80}},
-        {"BGRA16", 16, BGRA, 1, 1, {0x00, 0x80, 0x40, 0x00, 0xFF, 0x00, 0x00, 0x7F}, {13, 3, 188, 0x7F}},
-        {"L16", 28, RGBA, 3, 1, {0xFF, 0x00, 0x42, 0x37, 0xFF, 0xFF}, {13, 128, 255}},
+        {"RGBA8", 0, RGBA, 2, 1, {0, 8, 64, 77, 128, 200, 1, 10}, {0, 50, 137, 77, 188, 229, 13, 10}, false},
+        {"BGRA8", 0, BGRA, 1, 1, {64, 8, 0, 77}, {0, 50, 137, 77}, false},
+        {"RGB8", 8, RGBA, 1, 2, {0, 8, 64, 128, 200, 1}, {0, 50, 137, 188, 229, 13}, false},
+        {"L8", 12, RGBA, 3, 1, {0, 128, 255}, {0, 188, 255}, false},
+        {"RGBA16", 16, RGBA, 1, 1, {0xFF, 0x00, 0x40, 0x00, 0x00, 0x80, 0xFF, 0x80}, {13, 3, 188, 0x80}, false},
+        {"BGRA16", 16, BGRA, 1, 1, {0x00, 0x80, 0x40, 0x00, 0xFF, 0x00, 0x00, 0x7F}, {13, 3, 188, 0x7F}, false},
+        {"RGBA16 alpha rounded", 16, RGBA, 2, 1,
+            {0, 0, 0, 0, 0, 0, 0xCD, 0x4C, 0, 0, 0, 0, 0, 0, 0x7F, 0x80}, {0, 0, 0, 77, 0, 0, 0, 128}, false},
+        {"L16", 28, RGBA, 3, 1, {0xFF, 0x00, 0x42, 0x37, 0xFF, 0xFF}, {13, 128, 255}, false},
+        {"RGBA16 as RGB8", 16, RGBA, 2, 1,
+            {0xFF, 0x00, 0x40, 0x00, 0x00, 0x80, 0xFF, 0x80, 0xFF, 0xFF, 0x00, 0x00, 0x42, 0x37, 0x12, 0x34},
+            {13, 3, 188, 255, 0, 128}, true},
+        {"BGRA16 as RGB8", 16, BGRA, 1, 1, {0x00, 0x80, 0x40, 0x00, 0xFF, 0x00, 0x00, 0x7F}, {13, 3, 188}, true},
     };
     for (const auto& c : cases) {
         // A new image, and a reused one of the same size and type.
+        const int hostType = c.format == 8 || c.withoutAlpha ? 3 : c.format == 0 || c.format == 16 ? 4 : 1;
         CZtUser_Image reusable;
-        CZtUser_ImageService().New(reusable, c.width, c.height, c.format == 8 ? 3 : c.format == 0 || c.format == 16 ? 4 : 1, 0);
+        CZtUser_ImageService().New(reusable, c.width, c.height, hostType, 0);
         for (const CZtUser_Image& into : {CZtUser_Image(), reusable}) {
             Bytes buffer = c.source;
             Parvora::RenderResultPtr result(TestRenderResult::make(buffer, c.width, c.height, c.format, c.order));
-            CZtUser_Image image = convertImage(result.get(), into, true);
+            CZtUser_Image image = convertImage(result.get(), into, true, c.withoutAlpha);
+            EXPECT_EQ(image.Format(), hostType) << c.name;
             EXPECT_EQ(pixelsOf(image), c.expected) << c.name << (into.test() ? " reused" : " new");
+            if (into.test()) {
+                EXPECT_EQ(image, into) << c.name << ": the image of the same size and type is reused";
+            }
         }
         Bytes buffer = c.source;
         Parvora::RenderResultPtr result(TestRenderResult::make(buffer, c.width, c.height, c.format, c.order));
         EXPECT_NE(pixelsOf(convertImage(result.get())), c.expected) << c.name << ": not encoded unless asked";
     }
+}
+
+TEST_F(ConvertImage, LinearRGBA16WithoutAlphaKeepsTheHighBytesOfItsColours)
+{
+    Bytes buffer = {0xFF, 0x12, 0x00, 0x56, 0x7F, 0x9A, 0x01, 0xDE, 0x34, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x80, 0x7F};
+    Parvora::RenderResultPtr result(TestRenderResult::make(buffer, 2, 1, 16, RGBA));
+    CZtUser_Image image = convertImage(result.get(), CZtUser_Image(), false, true);
+    EXPECT_EQ(image.Format(), 3);
+    EXPECT_EQ(pixelsOf(image), (Bytes{0x12, 0x56, 0x9A, 0x01, 0x00, 0xFF}));
 }
 
 TEST_F(ConvertImage, SixteenBitReductionOverWholeImagesKeepsEveryHighByte)

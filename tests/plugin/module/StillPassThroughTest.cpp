@@ -1,17 +1,21 @@
-// A still passed straight through the showcase's "stencil" output (an sRGB clip) gives
-// back its own values in all three places the host gets them: the image the host reads
-// from the output's clip, the automatic export's temporary Targa file and the bake. The
-// still is made linear on the way into the engine and the output encoded on the way out.
+// A still passed straight through image outputs gives back its own values in all three
+// places the host gets them: the image the host reads from the output's clip, the
+// automatic export's temporary Targa file and the bake. The still is read in its clip's
+// colour space (unset: sRGB) and made linear on the way into the engine; each output is
+// written in its clip's colour space, 8-bit outputs of sRGB clips without rounding the
+// linear values to 8 bits first. The test archive passes one image input through outputs
+// of every 8-bit format and colour use, 16-bit colour outputs and data outputs.
 
 #include <array>
 #include <cmath>
 #include <filesystem>
-
-#include <stdlib.h>
+#include <set>
 
 #include "../ScratchFolder.h"
+#include "Image.h"
 #include "OutputsFixture.h"
 #include "TargaFile.h"
+#include "zolt/core/SceneFile.h"
 #include "zolt/core/StillImageFilter.h"
 
 namespace {
@@ -19,23 +23,69 @@ namespace {
 namespace fs = std::filesystem;
 
 using Pixel = std::array<int, 4>;
+using Bytes = std::vector<std::uint8_t>;
 
-// The still: 8 x 2 pixels, each drawn over 16 x 64 pixels of the 128 x 128 output.
-constexpr unsigned kStillWidth = 8, kStillHeight = 2;
-// Grey levels across the first row, colours with their alpha across the second.
-const Pixel kStill[kStillHeight][kStillWidth] = {
-    {{0, 0, 0, 255}, {1, 1, 1, 255}, {64, 64, 64, 255}, {128, 128, 128, 255}, {254, 254, 254, 255},
-        {255, 255, 255, 255}, {128, 128, 128, 255}, {64, 64, 64, 255}},
-    {{255, 128, 0, 200}, {1, 254, 64, 0}, {128, 0, 255, 77}, {64, 255, 1, 128}, {254, 1, 128, 255},
-        {0, 64, 254, 1}, {255, 255, 0, 254}, {128, 64, 1, 64}},
-};
+// The still, 256 x 2 pixels: every grey level across the first row, and colours with their
+// alpha across the second, each over 32 columns. The 256 x 256 outputs show the first row
+// in their upper half and the second in their lower half, one still column per column.
+constexpr unsigned kStillWidth = 256, kStillHeight = 2, kOutputSize = 256;
+const Pixel kColours[8] = {{255, 128, 0, 200}, {1, 254, 64, 0}, {128, 0, 255, 77}, {64, 255, 1, 128},
+    {254, 1, 128, 255}, {0, 64, 254, 1}, {255, 255, 0, 254}, {128, 64, 1, 64}};
 
-// An 8-bit linear value as an sRGB clip shows it.
+// The still's pixel at x, y; `inverted` turns every colour level v into 255 - v.
+Pixel stillPixel(unsigned x, unsigned y, bool inverted = false)
+{
+    Pixel p = y == 0 ? Pixel{int(x), int(x), int(x), 255} : kColours[x / 32];
+    if (inverted)
+        for (int k = 0; k < 3; ++k)
+            p[k] = 255 - p[k];
+    return p;
+}
+
+double toLinear(double v)
+{
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+double toSRGB(double v)
+{
+    return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+}
+
+// An 8-bit linear value as an sRGB clip shows it, and an 8-bit sRGB value made linear.
 int encoded(int linear)
 {
-    const double v = linear / 255.0;
-    return static_cast<int>(std::lround((v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055) * 255));
+    return static_cast<int>(std::lround(toSRGB(linear / 255.0) * 255));
 }
+
+int linearised(int value)
+{
+    return static_cast<int>(std::lround(toLinear(value / 255.0) * 255));
+}
+
+// How a still is made: its pixel type (4 RGBA8, 3 RGB8, 12 RGBA float) and colour space.
+struct StillKind {
+    const char* name;
+    int pixelType;
+    const char* space; // nullptr: none set
+    bool linear;       // the still holds linear values
+};
+
+// An output of the test archive: its channels (4 RGBA, 3 RGB, 1 grey) and whether its clip
+// starts sRGB (colour uses) or linear (data uses).
+struct OutputKind {
+    const char* id;
+    int channels;
+    bool sRGB;
+};
+
+const OutputKind kOutputs[] = {
+    {"rgba_basecolor", 4, true}, {"rgba_diffuse", 4, true}, {"rgba_specular", 4, true},
+    {"rgb_basecolor", 3, true}, {"rgb_diffuse", 3, true}, {"rgb_specular", 3, true},
+    {"l_basecolor", 1, true}, {"l_diffuse", 1, true}, {"l_specular", 1, true},
+    {"rgba16_basecolor", 4, true}, {"l16_diffuse", 1, true},
+    {"l_roughness", 1, false}, {"l16_height", 1, false},
+};
 
 class StillPassThroughTest : public OutputsFixture {
 protected:
@@ -43,28 +93,68 @@ protected:
     {
         OutputsFixture::SetUp();
         ASSERT_FALSE(folder.empty()) << "no scratch folder";
+        bakes = folder / "bakes";
+        ASSERT_TRUE(fs::create_directory(bakes));
     }
 
-    // A still clip of kStill in a pixel type (4 RGBA8, 3 RGB8, 12 RGBA float) and colour
-    // space (nullptr: none set).
-    CZtUser_Item makeStill(int pixelType, const char* space)
+    // The test archive loaded into a new material item with every output on and the
+    // automatic export on.
+    CZtUser_Item colourMaterial()
+    {
+        CZtUser_Item material = loaded(fixture("colours.pvxar"));
+        for (const OutputKind& output : kOutputs)
+            EXPECT_EQ(run("parvex.activate " + material.GetIdentity() + " " + output.id), ZT_OK) << output.id;
+        EXPECT_EQ(run("parvex.activate " + material.GetIdentity() + " dark_rgba8"), ZT_OK);
+        EXPECT_EQ(run("parvex.activate " + material.GetIdentity() + " dark_rgba16"), ZT_OK);
+        write(material, "Autoexport.Enabled", zolt::Value::integer(1));
+        return material;
+    }
+
+    // A still clip of the still in a pixel type and colour space (nullptr: none set).
+    CZtUser_Item makeStill(int pixelType, const char* space, bool inverted = false)
+    {
+        CZtUser_Item clip = make("videoStill");
+        write(clip, "imageStack", zolt::Value::object(stillFilter(pixelType, inverted)));
+        if (space)
+            write(clip, "colorspace", zolt::Value::string(space));
+        return clip;
+    }
+
+    zolt::Ref<zolt::StillImageFilter> stillFilter(int pixelType, bool inverted)
     {
         CZtUser_Image image;
         EXPECT_EQ(CZtUser_ImageService().New(image, kStillWidth, kStillHeight, pixelType, 0), ZT_OK);
         CZtUser_ImageWrite pen(image);
         for (unsigned y = 0; y < kStillHeight; ++y)
             for (unsigned x = 0; x < kStillWidth; ++x) {
-                const Pixel& p = kStill[y][x];
+                const Pixel p = stillPixel(x, y, inverted);
                 const unsigned char bytes[4] = {static_cast<unsigned char>(p[0]), static_cast<unsigned char>(p[1]),
                     static_cast<unsigned char>(p[2]), static_cast<unsigned char>(p[3])};
                 const float floats[4] = {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
                 EXPECT_EQ(pixelType == 12 ? pen.SetPixel(x, y, 12, floats) : pen.SetPixel(x, y, pixelType, bytes), ZT_OK);
             }
+        return zolt::makeRef<zolt::StillImageFilter>(zolt::Ref<IZtImage>(image.raw()));
+    }
+
+    // A still clip whose image is an RGBA8 Targa file of the still, so that a scene file keeps it.
+    CZtUser_Item makeStillFromFile()
+    {
+        auto image = zolt::host::Image::New(kStillWidth, kStillHeight, zolt::host::PixelType::RGBA8);
+        for (unsigned y = 0; y < kStillHeight; ++y) {
+            Bytes line;
+            for (unsigned x = 0; x < kStillWidth; ++x)
+                for (int value : stillPixel(x, y))
+                    line.push_back(static_cast<std::uint8_t>(value));
+            EXPECT_TRUE(image->SetLine(y, zolt::host::PixelType::RGBA8, line.data()));
+        }
+        const std::string path = (folder / "still.tga").string();
+        EXPECT_TRUE(zolt::host::TargaFile::Save(*image, path));
+        ZtResult rc = ZT_OK;
+        std::string reason;
+        auto filter = zolt::StillImageFilter::fromFile(host->aliases(), path, rc, reason);
+        EXPECT_EQ(rc, ZT_OK) << reason;
         CZtUser_Item clip = make("videoStill");
-        auto still = zolt::makeRef<zolt::StillImageFilter>(zolt::Ref<IZtImage>(image.raw()));
-        write(clip, "imageStack", zolt::Value::object(still));
-        if (space)
-            write(clip, "colorspace", zolt::Value::string(space));
+        write(clip, "imageStack", zolt::Value::object(filter));
         return clip;
     }
 
@@ -78,81 +168,214 @@ protected:
         }
     }
 
-    // The only file of the bake folder.
-    fs::path baked()
+    // Bakes every output of the material into the bake folder.
+    void bake(const CZtUser_Item& material)
     {
-        std::vector<fs::path> found;
-        for (const auto& entry : fs::directory_iterator(folder))
-            found.push_back(entry.path());
-        EXPECT_EQ(found.size(), 1u);
-        return found.empty() ? fs::path() : found.front();
+        host->dialogs().queueAnswer(zolt::DialogAnswer::folder(bakes.string()));
+        EXPECT_EQ(run("parvex.bake " + material.GetIdentity()), ZT_OK);
+    }
+
+    // The output's pixels as RGBA bytes in the three places: the host's image, the
+    // automatic export and the last bake.
+    struct Place {
+        const char* where;
+        Bytes pixels;
+    };
+    std::vector<Place> places(const CZtUser_Item& material, const std::string& id)
+    {
+        const CZtUser_Item clip = clipOf(material, id);
+        EXPECT_TRUE(clip.test()) << id;
+        return {
+            {"the host's image", pixels(imageOf(clip))},
+            {"the automatic export", readTarga(text(clip, "Autoexport.Path"))},
+            {"the bake", readTarga((bakes / ("Colours_" + id + ".tga")).string())},
+        };
+    }
+
+    // Checks every still pixel in the output's three places (bake first): a still holding
+    // linear values or not, seen through the output with an sRGB or a linear clip.
+    void expectStill(const CZtUser_Item& material, const OutputKind& output, bool clipSRGB, bool stillLinear,
+        bool stillAlpha, bool inverted = false)
+    {
+        SCOPED_TRACE(output.id);
+        SCOPED_TRACE(clipSRGB ? "sRGB clip" : "linear clip");
+        for (const Place& place : places(material, output.id)) {
+            SCOPED_TRACE(place.where);
+            ASSERT_EQ(place.pixels.size(), kOutputSize * kOutputSize * 4u);
+            int wrong = 0;
+            for (unsigned y = 0; y < kStillHeight; ++y) {
+                // A grey output of the colour row mixes the channels: only the ramp is compared.
+                if (output.channels == 1 && y == 1)
+                    continue;
+                for (unsigned x = 0; x < kStillWidth; ++x) {
+                    const Pixel p = stillPixel(x, y, inverted);
+                    const std::uint8_t* got = &place.pixels[((128 * y + 64) * kOutputSize + x) * 4];
+                    for (int k = 0; k < 4; ++k) {
+                        int want = p[k];
+                        int tolerance = 0;
+                        if (k == 3) {
+                            want = output.channels == 4 && stillAlpha ? p[3] : 255;
+                        } else if (stillLinear && clipSRGB) {
+                            want = encoded(want);
+                        } else if (!stillLinear && !clipSRGB) {
+                            // Made linear from 16 bits: within one level of the exact value.
+                            want = linearised(want);
+                            tolerance = 1;
+                        }
+                        if (std::abs(got[k] - want) > tolerance && ++wrong <= 8)
+                            ADD_FAILURE() << "still pixel " << x << "," << y << " channel " << k << ": "
+                                          << int(got[k]) << " instead of " << want;
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+
+    void setColourSpace(const CZtUser_Item& item, const char* space)
+    {
+        write(item, "colorspace", zolt::Value::string(space));
+        host->evaluator().settle();
     }
 
     ScratchFolder scratch;
     const fs::path folder = scratch.path();
+    fs::path bakes;
 };
 
 } // namespace
 
-TEST_F(StillPassThroughTest, TheOutputGivesBackTheStillsOwnValues)
+TEST_F(StillPassThroughTest, EveryOutputGivesBackTheStillsOwnValues)
 {
-    const struct {
-        const char* name;
-        int pixelType;
-        const char* space;
-        bool linear;  // the still holds linear values: the sRGB output shows them encoded
-        bool noAlpha; // the still has no alpha: the output's is opaque
-    } cases[] = {
-        {"RGBA8, sRGB", 4, "vusk-default:sRGB", false, false},
-        {"RGBA8, no colour space", 4, nullptr, false, false},
-        {"RGB8, sRGB", 3, "vusk-default:sRGB", false, true},
-        {"RGBA float, sRGB", 12, "vusk-default:sRGB", false, false},
-        {"RGBA8, linear", 4, "vusk-default:linear", true, false},
+    const StillKind kinds[] = {
+        {"RGBA8, sRGB", 4, "vusk-default:sRGB", false},
+        {"RGBA8, no colour space", 4, nullptr, false},
+        {"RGB8, sRGB", 3, "vusk-default:sRGB", false},
+        {"RGBA float, sRGB", 12, "vusk-default:sRGB", false},
+        {"RGBA8, linear", 4, "vusk-default:linear", true},
     };
-    CZtUser_Item material = loaded(sample("showcase.pvxar"));
+    CZtUser_Item material = colourMaterial();
     const std::string id = material.GetIdentity();
-    ASSERT_EQ(run("parvex.activate " + id + " stencil"), ZT_OK);
-    CZtUser_Item output = clipOf(material, "stencil");
-    ASSERT_TRUE(output.test());
-    ASSERT_EQ(text(output, "colorspace"), "vusk-default:sRGB");
-    const std::string exported = text(output, "Autoexport.Path");
-    ASSERT_FALSE(exported.empty());
-    write(material, "Autoexport.Enabled", zolt::Value::integer(1));
+    for (const OutputKind& output : kOutputs)
+        ASSERT_EQ(text(clipOf(material, output.id), "colorspace"),
+            output.sRGB ? "vusk-default:sRGB" : "vusk-default:linear") << output.id;
 
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CZtUser_Item still = makeStill(c.pixelType, c.space);
-        ASSERT_EQ(run("parvex.clipselect " + id + " stencil " + still.GetIdentity()), ZT_OK);
+    for (const StillKind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        CZtUser_Item still = makeStill(kind.pixelType, kind.space);
+        ASSERT_EQ(run("parvex.clipselect " + id + " ramp " + still.GetIdentity()), ZT_OK);
         evaluate();
-        host->dialogs().queueAnswer(zolt::DialogAnswer::folder(folder.string()));
-        ASSERT_EQ(run("parvex.bake " + id), ZT_OK);
+        bake(material);
+        for (const OutputKind& output : kOutputs)
+            expectStill(material, output, output.sRGB, kind.linear, kind.pixelType != 3);
+    }
+}
 
-        CZtUser_Image image = imageOf(output);
-        ASSERT_EQ(image.Width(), 128u);
-        ASSERT_EQ(image.Height(), 128u);
-        const struct {
-            const char* where;
-            std::vector<std::uint8_t> pixels;
-        } places[] = {
-            {"the host's image", pixels(image)},
-            {"the automatic export", readTarga(exported)},
-            {"the bake", readTarga(baked())},
-        };
-        for (const auto& place : places) {
-            SCOPED_TRACE(place.where);
-            ASSERT_EQ(place.pixels.size(), 128u * 128u * 4u);
-            for (unsigned y = 0; y < kStillHeight; ++y)
-                for (unsigned x = 0; x < kStillWidth; ++x) {
-                    const std::uint8_t* got = &place.pixels[((64 * y + 32) * 128 + 16 * x + 8) * 4];
-                    for (int k = 0; k < 4; ++k) {
-                        int want = kStill[y][x][k];
-                        if (k == 3 && c.noAlpha)
-                            want = 255;
-                        else if (k < 3 && c.linear)
-                            want = encoded(want);
-                        EXPECT_NEAR(got[k], want, 1) << "still pixel " << x << "," << y << " channel " << k;
-                    }
-                }
+TEST_F(StillPassThroughTest, DarkGradientsOfEightBitColourOutputsKeepEveryLevel)
+{
+    // A gradient from black to linear 0.02: rounded to 8 bits while linear it would take 6
+    // levels (0 to 5), which the sRGB curve spreads to 0, 13, 22, 28, 34, 38.
+    CZtUser_Item material = colourMaterial();
+    evaluate();
+    bake(material);
+    const std::vector<Place> eight = places(material, "dark_rgba8");
+    const std::vector<Place> sixteen = places(material, "dark_rgba16");
+    for (std::size_t i = 0; i < eight.size(); ++i) {
+        SCOPED_TRACE(eight[i].where);
+        ASSERT_EQ(eight[i].pixels.size(), kOutputSize * kOutputSize * 4u);
+        EXPECT_TRUE(eight[i].pixels == sixteen[i].pixels) << "the 8-bit output differs from the 16-bit one";
+        std::set<int> levels;
+        for (unsigned x = 0; x < kOutputSize; ++x)
+            levels.insert(eight[i].pixels[(128 * kOutputSize + x) * 4]);
+        EXPECT_GT(levels.size(), 30u);
+    }
+}
+
+TEST_F(StillPassThroughTest, ChangingAStillsColourSpaceOrImageEvaluatesWhatItFeeds)
+{
+    CZtUser_Item material = colourMaterial();
+    CZtUser_Item still = makeStill(4, "vusk-default:sRGB");
+    ASSERT_EQ(run("parvex.clipselect " + material.GetIdentity() + " ramp " + still.GetIdentity()), ZT_OK);
+    evaluate();
+
+    // Each change is followed only by the evaluation the host runs after any command.
+    const struct {
+        const char* change;
+        const char* space; // nullptr: the image changes instead
+        bool linear;
+        bool inverted;
+    } steps[] = {
+        {"colour space set to linear", "vusk-default:linear", true, false},
+        {"colour space set back to sRGB", "vusk-default:sRGB", false, false},
+        {"colour space set to linear again", "vusk-default:linear", true, false},
+        {"colour space unset", "", false, false},
+        {"image inverted", nullptr, false, true},
+        {"inverted image's colour space set to linear", "vusk-default:linear", true, true},
+        {"image back", nullptr, true, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        if (step.space) {
+            setColourSpace(still, step.space);
+        } else {
+            write(still, "imageStack", zolt::Value::object(stillFilter(4, step.inverted)));
+            host->evaluator().settle();
         }
+        bake(material);
+        for (const OutputKind& output : kOutputs)
+            expectStill(material, output, output.sRGB, step.linear, true, step.inverted);
+    }
+}
+
+TEST_F(StillPassThroughTest, OutputsAreWrittenInTheirClipsColourSpaceBeforeAndAfterASceneLoad)
+{
+    CZtUser_Item material = colourMaterial();
+    const std::string id = material.GetIdentity();
+    CZtUser_Item still = makeStillFromFile();
+    ASSERT_EQ(run("parvex.clipselect " + id + " ramp " + still.GetIdentity()), ZT_OK);
+    evaluate();
+
+    // Every clip turned to the other colour space, and back: colour outputs made linear
+    // give the sRGB still made linear, data outputs made sRGB give it back as it is.
+    const auto turnClips = [&](bool flipped) {
+        for (const OutputKind& output : kOutputs)
+            setColourSpace(clipOf(material, output.id),
+                output.sRGB != flipped ? "vusk-default:sRGB" : "vusk-default:linear");
+    };
+    const auto expectClips = [&](bool flipped) {
+        bake(material);
+        for (const OutputKind& output : kOutputs)
+            expectStill(material, output, output.sRGB != flipped, false, true);
+    };
+    {
+        SCOPED_TRACE("before the save");
+        turnClips(true);
+        expectClips(true);
+    }
+
+    const std::string path = (folder / "colours.zsc").string();
+    std::string reason;
+    ASSERT_TRUE(zolt::SceneFile::save(*host->currentScene(), path, reason)) << reason;
+    zolt::Ref<zolt::Scene> reopened = zolt::SceneFile::load(*host, path, reason);
+    ASSERT_TRUE(reopened) << reason;
+    scene = reopened;
+    host->evaluator().settle();
+    ASSERT_TRUE(CZtUser_Scene(scene.get()).GetItem(id, material));
+
+    const struct {
+        const char* when;
+        bool turn; // the clips are turned before the check
+        bool flipped;
+    } steps[] = {
+        {"as loaded", false, true},
+        {"turned back after the load", true, false},
+        {"turned again after the load", true, true},
+        {"turned back once more", true, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.when);
+        if (step.turn)
+            turnClips(step.flipped);
+        expectClips(step.flipped);
     }
 }
