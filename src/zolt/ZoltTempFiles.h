@@ -1,7 +1,8 @@
 #pragma once
 // Temporary files of the automatic export: the temporary folder + "/zoltpvx" + six
 // characters + "." + the extension, created exclusively so that no existing file is ever
-// taken over. The temporary folder is $TMPDIR when it is set, else "/tmp"; when no file
+// taken over. Files of the user's (presets) are written under such a name beside their
+// final one. The temporary folder is $TMPDIR when it is set, else "/tmp"; when no file
 // can be made in $TMPDIR, "/tmp" serves instead.
 
 #include <string>
@@ -20,6 +21,16 @@ std::string GetTempName(const char* extension);
 // The same in another folder, without a fallback or a record of the name; empty with
 // errno set when no file can be created.
 std::string GetTempNameIn(const std::string& folder, const char* extension);
+
+// A new file of the same name pattern in a folder, for writing a file of the user's there
+// under a name of its own before it is renamed to its final name: never an existing
+// file. Recorded like GetTempName's files (removed at exit or when the host is stopped by
+// a signal) until TempFileRenamed or DeleteTempFile. The open descriptor, its path in
+// `path`; -1 with errno set when no file can be made (ECANCELED once StopTempFiles has run).
+int CreateTempFileIn(const std::string& folder, const char* extension, std::string& path);
+// The file of CreateTempFileIn has been renamed to its final name: it is no longer
+// recorded (and is not removed).
+void TempFileRenamed(const std::string& path);
 
 // Makes sure a temporary path still names a regular file of this user before it is
 // written: a name that has gone (a failed save removes its file) is created again

@@ -166,7 +166,7 @@ TEST_F(TempFolderFallback, AFolderThatCannotBeUsedFallsBackToTmpAndSaysWhy)
         }
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].type, 1u);
-        EXPECT_EQ(entries[0].text, "parvex: GetTempName");
+        EXPECT_EQ(entries[0].text, "parvex: automatic export");
         ASSERT_EQ(entries[0].subEntries.size(), 1u);
         EXPECT_EQ(entries[0].subEntries[0].text,
             "the temporary folder " + c.logged + " cannot be used; temporary files go to /tmp");
