@@ -20,7 +20,7 @@ constexpr const char* kFallbackFolder = "/tmp";
 // The title of the log entries on the temporary folder: what the files serve.
 constexpr const char* kExportTitle = "automatic export";
 
-// The temporary names GetTempName made that are not removed yet. Never destroyed: the
+// The temporary names GetTempName and CreateTempFileIn made that are not removed yet. Never destroyed: the
 // registry may remove files until the very end of the process.
 struct TempFileLedger {
     std::mutex mutex;

@@ -41,11 +41,11 @@ bool ReclaimTempFile(const std::string& path);
 // Removes a file: 0 when removed, -1 otherwise.
 int DeleteTempFile(const char* path);
 
-// Removes every file GetTempName made that is still there (run at exit and when the
-// module is unloaded).
+// Removes every file GetTempName and CreateTempFileIn made that is still there (run at
+// exit and when the module is unloaded).
 void RemoveLeftTempFiles();
 
-// Removes every file GetTempName made that is still there and makes no new one from then
-// on: the host is stopped by a signal and the process ends. Safe while other threads of
-// the plug-in still make, write or remove temporary files.
+// Removes every file GetTempName and CreateTempFileIn made that is still there and makes
+// no new one from then on: the host is stopped by a signal and the process ends. Safe
+// while other threads of the plug-in still make, write or remove temporary files.
 void StopTempFiles();
