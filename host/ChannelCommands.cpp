@@ -37,8 +37,8 @@ bool findChannel(HostCall& call, ChannelRef& out)
 bool timeArgument(HostCall& call, double& time)
 {
     time = call.host.selection().time();
-    if (call.args.has("time") && !Arguments::toDouble(call.args.named("time", ""), time)) {
-        call.reason = "time: needs a number";
+    if (call.args.has("time") && !ToTime(call.args.named("time", ""), time)) {
+        call.reason = "time: needs a finite number";
         return false;
     }
     return true;
@@ -90,10 +90,9 @@ ZtResult ChannelSet(HostCall& call)
     ChannelRef ref;
     if (!findChannel(call, ref))
         return ZTRC_NOTFOUND;
-    const Value::Type storage = channelStorage(ref.channel->def().type);
     Value value;
-    if (storage == Value::Type::Object || !Value::fromText(storage, call.args.at(2), value))
-        return call.fail(ZTRC_INVALIDARG, "not a value of channel " + call.args.at(1) + ": " + call.args.at(2));
+    if (!call.editValue(*ref.channel, call.args.at(1), call.args.at(2), value))
+        return ZTRC_INVALIDARG;
     ZtResult rc = ref.scene->writeChannel(*ref.item, ref.index, call.args.named("action", "edit"), time, value);
     if (ZtFailed(rc))
         call.reason = "the channel refused the value";

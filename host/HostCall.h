@@ -10,9 +10,11 @@
 #include "zolt/ZtResult.h"
 
 namespace zolt {
+class Channel;
 class Host;
 class Item;
 class Scene;
+class Value;
 } // namespace zolt
 
 namespace zolt::headless {
@@ -42,7 +44,16 @@ struct HostCall {
     // An item of the current scene by identity or unique name; null (with the reason
     // set) when there is none of that name.
     Item* item(const std::string& name);
+    // The text of an edit as a value of the channel (named channelName on the line);
+    // false (with the reason set) for an object channel, a text that is no value of the
+    // channel's type, or a text no scene file can hold (SceneFile::holdsText): what a
+    // scene cannot save is never stored.
+    bool editValue(const Channel& channel, const std::string& channelName, const std::string& text, Value& out);
 };
+
+// A time in seconds for an edit or a read: a finite number (no scene file holds a key at
+// another time); false when the text is no such number.
+bool ToTime(const std::string& text, double& out);
 
 using HostHandler = ZtResult (*)(HostCall&);
 

@@ -1,7 +1,11 @@
 #include "HostCommands.h"
 
 #include "HostCall.h"
+
+#include <cmath>
+
 #include "zolt/core/Host.h"
+#include "zolt/core/SceneFile.h"
 
 namespace zolt::headless {
 
@@ -60,6 +64,25 @@ Item* HostCall::item(const std::string& name)
     if (!found)
         reason = "no item " + name;
     return found;
+}
+
+bool HostCall::editValue(const Channel& channel, const std::string& channelName, const std::string& text, Value& out)
+{
+    const Value::Type storage = channelStorage(channel.def().type);
+    if (storage == Value::Type::Object || !Value::fromText(storage, text, out)) {
+        reason = "not a value of channel " + channelName + ": " + text;
+        return false;
+    }
+    if (!SceneFile::holdsText(text)) {
+        reason = "a scene file cannot hold this value of channel " + channelName + ": it holds a zero byte";
+        return false;
+    }
+    return true;
+}
+
+bool ToTime(const std::string& text, double& out)
+{
+    return Arguments::toDouble(text, out) && std::isfinite(out);
 }
 
 bool HostCommands::isHostCommand(const std::string& name)

@@ -4,6 +4,7 @@
 
 #include "zolt/CommandText.h"
 #include "zolt/core/Host.h"
+#include "zolt/core/SceneFile.h"
 
 namespace zolt::headless {
 
@@ -57,6 +58,8 @@ ZtResult ItemNew(HostCall& call)
     const int type = call.host.itemTypes().lookup(call.args.at(0));
     if (type < 0)
         return call.fail(ZTRC_NOTFOUND, "no item type " + call.args.at(0));
+    if (call.args.count() == 2 && !SceneFile::holdsText(call.args.at(1)))
+        return call.fail(ZTRC_INVALIDARG, "a scene file cannot hold this name: it holds a zero byte");
     Ref<Item> item = scene->newItem(type);
     if (!item)
         return call.fail(ZTRC_FAILED, "the item could not be made");
@@ -94,6 +97,9 @@ ZtResult TimeSet(HostCall& call)
     double time = 0.0;
     if (call.args.count() != 1 || !Arguments::toDouble(call.args.at(0), time))
         return call.fail(ZTRC_INVALIDARG, "usage: host.time.set SECONDS");
+    // Edits at the current time set keys there.
+    if (!ToTime(call.args.at(0), time))
+        return call.fail(ZTRC_INVALIDARG, "the time needs a finite number of seconds, not " + call.args.at(0));
     call.host.selection().setTime(time);
     return ZT_OK;
 }

@@ -77,6 +77,8 @@ ZtResult ChannelKey(HostCall& call)
     double time = 0.0;
     if (call.args.count() != 4 || !Arguments::toDouble(call.args.at(2), time))
         return call.fail(ZTRC_INVALIDARG, "usage: host.channel.key ITEM CHANNEL TIME VALUE");
+    if (!ToTime(call.args.at(2), time))
+        return call.fail(ZTRC_INVALIDARG, "a key needs a finite time, not " + call.args.at(2));
     Scene* scene = call.scene();
     Item* item = scene ? call.item(call.args.at(0)) : nullptr;
     if (!item)
@@ -85,10 +87,9 @@ ZtResult ChannelKey(HostCall& call)
     const Channel* channel = item->channel(index);
     if (!channel)
         return call.fail(ZTRC_NOTFOUND, "item " + call.args.at(0) + " has no channel " + call.args.at(1));
-    const Value::Type storage = channelStorage(channel->def().type);
     Value value;
-    if (storage == Value::Type::Object || !Value::fromText(storage, call.args.at(3), value))
-        return call.fail(ZTRC_INVALIDARG, "not a value of channel " + call.args.at(1) + ": " + call.args.at(3));
+    if (!call.editValue(*channel, call.args.at(1), call.args.at(3), value))
+        return ZTRC_INVALIDARG;
     ZtResult rc = scene->setChannelKey(*item, index, time, value);
     if (ZtFailed(rc))
         call.reason = "the channel refused the key";

@@ -167,29 +167,35 @@ bool ParvexCmdLoadPreset::saveToFile(const std::string& text, std::string& reaso
     if (path.empty())
         return true;
 
-    const std::string temporary = GetTempNameIn(folderOf(path), "pvxprs");
-    if (temporary.empty()) {
+    // A name of its own beside the file, removed when the host is stopped half-way.
+    std::string temporary;
+    const int fd = CreateTempFileIn(folderOf(path), "pvxprs", temporary);
+    FILE* file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+    if (!file) {
         reason = "cannot write the presets file " + path + ": " + std::strerror(errno);
+        if (fd >= 0) {
+            ::close(fd);
+            DeleteTempFile(temporary.c_str());
+        }
         return false;
     }
-    FILE* file = std::fopen(temporary.c_str(), "w");
-    bool written = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    // The new file is private; the presets file is an ordinary user file.
+    ::fchmod(fd, 0644);
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     // The bytes reach the disk before the rename, so a power cut leaves the old or the new file whole.
     written = written && std::fflush(file) == 0 && syncToDisk(::fileno(file));
     int writeError = errno;
     // A failed close (the data not reaching the disk) reports its own reason.
-    if (file && std::fclose(file) != 0 && written) {
+    if (std::fclose(file) != 0 && written) {
         writeError = errno;
         written = false;
     }
-    // The temporary file is made private; the presets file is an ordinary user file.
-    if (written)
-        ::chmod(temporary.c_str(), 0644);
     if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
         reason = "cannot write the presets file " + path + ": " + std::strerror(written ? errno : writeError);
         DeleteTempFile(temporary.c_str());
         return false;
     }
+    TempFileRenamed(temporary);
     // The rename itself reaches the disk with its folder.
     const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {

@@ -58,8 +58,10 @@ bool ParvexInput_ComboBox::parse()
     if (mIdentity.empty())
         return false;
     mParvexName = readParvexName(mItem);
+    // Only an integer input with combo-box items is a combo box.
     IntegerInput* input = integerInput(findTweak());
-    if (!input || !integerDesc(findTweak()))
+    const IntegerDesc* desc = integerDesc(findTweak());
+    if (!input || !desc || desc->mGuiComboBoxItems.empty())
         return false;
     mComboBoxIndex = input->getValue();
     return true;

@@ -17,8 +17,10 @@
 namespace {
 
 constexpr const char* kFallbackFolder = "/tmp";
+// The title of the log entries on the temporary folder: what the files serve.
+constexpr const char* kExportTitle = "automatic export";
 
-// The temporary names GetTempName made that are not removed yet. Never destroyed: the
+// The temporary names GetTempName and CreateTempFileIn made that are not removed yet. Never destroyed: the
 // registry may remove files until the very end of the process.
 struct TempFileLedger {
     std::mutex mutex;
@@ -38,6 +40,20 @@ TempFileLedger& ledger()
 struct RemoveLeftTempFilesAtExit {
     ~RemoveLeftTempFilesAtExit() { RemoveLeftTempFiles(); }
 } gRemoveLeftTempFilesAtExit;
+
+// A new file "zoltpvxXXXXXX.EXTENSION" in folder, made exclusively (mode 0600): its
+// descriptor and name, or -1 with errno set.
+int createTempFileIn(const std::string& folder, const char* extension, std::string& path)
+{
+    const std::string suffix = std::string(".") + (extension ? extension : "");
+    const std::string pattern = folder + "/zoltpvxXXXXXX" + suffix;
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
+    if (fd >= 0)
+        path = name.data();
+    return fd;
+}
 
 std::string currentFolder()
 {
@@ -96,24 +112,43 @@ std::string GetTempName(const char* extension)
         return name;
     if (name.empty())
         ParvexLog().Error("no temporary file can be made in " + problem + "; outputs have no automatic export",
-            "GetTempName");
+            kExportTitle);
     else
         ParvexLog().Info("the temporary folder " + problem + " cannot be used; temporary files go to " +
-                kFallbackFolder, "GetTempName");
+                kFallbackFolder, kExportTitle);
     return name;
 }
 
 std::string GetTempNameIn(const std::string& folder, const char* extension)
 {
-    const std::string suffix = std::string(".") + (extension ? extension : "");
-    std::string pattern = folder + "/zoltpvxXXXXXX" + suffix;
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
+    std::string name;
+    const int fd = createTempFileIn(folder, extension, name);
     if (fd < 0)
         return {};
     ::close(fd);
-    return std::string(name.data());
+    return name;
+}
+
+int CreateTempFileIn(const std::string& folder, const char* extension, std::string& path)
+{
+    TempFileLedger& files = ledger();
+    // Made under the lock, so that a stop removes the file or no file is made.
+    std::lock_guard<std::mutex> lock(files.mutex);
+    if (files.stopped) {
+        errno = ECANCELED;
+        return -1;
+    }
+    const int fd = createTempFileIn(folder, extension, path);
+    if (fd >= 0)
+        files.paths.insert(path);
+    return fd;
+}
+
+void TempFileRenamed(const std::string& path)
+{
+    TempFileLedger& files = ledger();
+    std::lock_guard<std::mutex> lock(files.mutex);
+    files.paths.erase(path);
 }
 
 bool ReclaimTempFile(const std::string& path)

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -166,7 +167,7 @@ TEST_F(TempFolderFallback, AFolderThatCannotBeUsedFallsBackToTmpAndSaysWhy)
         }
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].type, 1u);
-        EXPECT_EQ(entries[0].text, "parvex: GetTempName");
+        EXPECT_EQ(entries[0].text, "parvex: automatic export");
         ASSERT_EQ(entries[0].subEntries.size(), 1u);
         EXPECT_EQ(entries[0].subEntries[0].text,
             "the temporary folder " + c.logged + " cannot be used; temporary files go to /tmp");
@@ -238,26 +239,39 @@ TEST(TempFiles, WhatIsLeftGoesWhenTheProcessExits)
     EXPECT_TRUE(temporaryNames(scratch.path()).empty());
 }
 
-// A stop removes the files that are left and makes no new file from then on, neither a new
-// name nor a name made again before an export. In a child process, since nothing makes
-// temporary files after a stop.
+// A stop removes the files that are left, a file being written beside a user's file
+// included (but not one renamed to its final name), and makes no new file from then on,
+// neither a new name nor a name made again before an export. In a child process, since
+// nothing makes temporary files after a stop.
 TEST(TempFiles, AStopRemovesTheFilesAndMakesNoNewOnes)
 {
     ScratchFolder scratch;
+    const fs::path beside = scratch.path() / "beside";
+    fs::create_directory(beside);
     EXPECT_EXIT(
         {
             TemporaryFolderSetting setting(scratch.path().c_str());
             const std::string kept = GetTempName("tga");
             const std::string gone = GetTempName("tga");
             ::unlink(gone.c_str()); // as a failed save leaves it
-            const bool made = !kept.empty() && !gone.empty();
+            std::string writing;
+            std::string renamed;
+            const int writingFd = CreateTempFileIn(beside.string(), "pvxprs", writing);
+            const int renamedFd = CreateTempFileIn(beside.string(), "pvxprs", renamed);
+            const bool made = !kept.empty() && !gone.empty() && writingFd >= 0 && renamedFd >= 0 &&
+                              ::rename(renamed.c_str(), (beside / "mine.pvxprs").c_str()) == 0;
+            TempFileRenamed(renamed);
+            std::string late;
             StopTempFiles();
-            const bool removed = temporaryNames(scratch.path()).empty();
-            const bool noNew = GetTempName("tga").empty() && !ReclaimTempFile(gone) && !ReclaimTempFile(kept);
+            const bool removed = temporaryNames(scratch.path()).empty() && temporaryNames(beside).empty() &&
+                                 fs::exists(beside / "mine.pvxprs");
+            const bool noNew = GetTempName("tga").empty() && !ReclaimTempFile(gone) && !ReclaimTempFile(kept) &&
+                               CreateTempFileIn(beside.string(), "pvxprs", late) < 0 && errno == ECANCELED;
             std::_Exit(made && removed && noNew && temporaryNames(scratch.path()).empty() ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_TRUE(temporaryNames(scratch.path()).empty());
+    EXPECT_TRUE(temporaryNames(beside).empty());
 }
 
 class TempFilesRegistryTest : public RegistryFixture {

@@ -10,6 +10,7 @@
 #include "HostSetup.h"
 #include "ScriptRunner.h"
 #include "zolt/core/Host.h"
+#include "zolt/core/SceneFile.h"
 #include "zolt/sdk.h"
 
 namespace {
@@ -107,6 +108,77 @@ TEST_F(ScriptControls, ChannelKeysAndDefinitions)
     for (const char* line : refused)
         EXPECT_EQ(run({line}), 1) << line;
     EXPECT_EQ(run({"host.channel.key mask001 amount x 1", "host.expect.result 0x80000003"}), 0);
+}
+
+// Edits that no scene file could hold are refused when they are made, with their reason,
+// and change nothing: a key at a time that is not finite (set as a key, written at such a
+// time into an animated channel, or at such a current time) and a text with a zero byte
+// (a value, a key's value, a channel's name, an item's name). The session saves after
+// each. Values that are not finite are numbers a scene file holds: they are kept.
+TEST_F(ScriptControls, EditsNoSceneFileHoldsAreRefusedAndTheSessionStillSaves)
+{
+    using namespace std::string_literals;
+    ASSERT_EQ(run({"host.item.new mask", "!channel.create amount float item:mask001",
+                  "!channel.create label string item:mask001", "host.channel.key mask001 amount 1 0.5"}),
+        0);
+    auto saved = [&] {
+        std::string text, reason;
+        EXPECT_TRUE(zolt::SceneFile::write(*host->currentScene(), text, reason)) << reason;
+        return text;
+    };
+    const std::string zeroByte = "a scene file cannot hold this value of channel label: it holds a zero byte";
+    const struct {
+        std::string line;
+        std::string reason; // "": a service command, which answers the code alone
+    } refused[] = {
+        {"host.channel.key mask001 amount inf 5", "a key needs a finite time, not inf"},
+        {"host.channel.key mask001 amount -inf 5", "a key needs a finite time, not -inf"},
+        {"host.channel.key mask001 amount nan 5", "a key needs a finite time, not nan"},
+        {"host.channel.set mask001 amount 5 time:inf", "time: needs a finite number"},
+        {"host.channel.set mask001 amount 5 time:-inf", "time: needs a finite number"},
+        {"host.channel.set mask001 amount 5 time:nan", "time: needs a finite number"},
+        {"host.time.set inf", "the time needs a finite number of seconds, not inf"},
+        {"host.time.set -inf", "the time needs a finite number of seconds, not -inf"},
+        {"host.time.set nan", "the time needs a finite number of seconds, not nan"},
+        {"host.channel.set mask001 label {a\0b}"s, zeroByte},
+        {"host.channel.key mask001 label 2 {a\0b}"s, zeroByte},
+        {"host.item.new mask {a\0b}"s, "a scene file cannot hold this name: it holds a zero byte"},
+        {"item.channel label {a\0b} item:mask001"s, ""},
+        {"!channel.create {a\0b} float item:mask001"s, ""},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.line);
+        const std::string before = saved();
+        out.str("");
+        EXPECT_EQ(run({r.line, "host.expect.result 0x80000003"}), 0) << out.str();
+        if (!r.reason.empty()) {
+            EXPECT_TRUE(printed("  because " + r.reason)) << out.str();
+        }
+        EXPECT_EQ(saved(), before) << "nothing changed";
+    }
+    EXPECT_EQ(host->selection().time(), 0.0);
+
+    // Keys and values that are not finite numbers, and a key set at the current time.
+    const char* kept[] = {"host.channel.key mask001 amount 2 inf", "host.channel.key mask001 amount 3 -inf",
+        "host.channel.key mask001 amount 4 nan", "host.channel.set mask001 amount nan action:setup",
+        "host.time.set 5", "item.channel amount 7 item:mask001"};
+    for (const char* line : kept) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(run({line}), 0) << out.str();
+        saved();
+    }
+    const zolt::Item* mask = host->currentScene()->findItem("mask001");
+    ASSERT_NE(mask, nullptr);
+    const zolt::Channel& amount = *mask->channel(mask->channelIndex("amount"));
+    EXPECT_EQ(amount.keys().size(), 5u);
+    EXPECT_EQ(amount.keys().count(5.0), 1u);
+    std::string reason;
+    const std::string text = saved();
+    zolt::Ref<zolt::Scene> reloaded = zolt::SceneFile::read(*host, text, reason);
+    ASSERT_TRUE(reloaded) << reason;
+    std::string again;
+    EXPECT_TRUE(zolt::SceneFile::write(*reloaded, again, reason)) << reason;
+    EXPECT_EQ(again, text) << "the values come back as they were";
 }
 
 TEST_F(ScriptControls, MessageAndLogExpectationsReadOnInOrder)

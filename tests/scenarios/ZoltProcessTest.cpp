@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -136,7 +137,8 @@ TEST_F(ZoltProcess, AConfigFileThatCannotBeSavedFailsTheRunAndStaysWhole)
     EXPECT_TRUE(std::regex_search(result.err, std::regex("^zolt: .*/user.cfg: the user values could not be saved: cannot write the file \\(File too large\\)")))
         << result.err;
     EXPECT_EQ(readText(path("user.cfg")), config);
-    EXPECT_NE(access(path("user.cfg.tmp").c_str(), F_OK), 0) << "no temporary file is left behind";
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder))
+        EXPECT_NE(entry.path().filename().string().rfind("user.cfg.", 0), 0u) << "no temporary file is left behind";
 }
 
 // A failing service command prints its code with the code's name, and the reason where the

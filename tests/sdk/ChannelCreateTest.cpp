@@ -161,8 +161,9 @@ TEST_F(ChannelCreate, VectorCreationAddsOnlyMissingComponents)
 
 TEST_F(ChannelCreate, MalformedFormsCreateNothing)
 {
+    using namespace std::string_literals;
     const struct {
-        const char* text;
+        std::string text;
         ZtResult rc;
     } cases[] = {
         {"!channel.create \"a\" float default:0.5", ZTRC_INVALIDARG},
@@ -179,6 +180,10 @@ TEST_F(ChannelCreate, MalformedFormsCreateNothing)
         {"!channel.create \"a\" float item:%ID% item:%ID%", ZTRC_INVALIDARG},
         {"!channel.create \"a float item:%ID%", ZTRC_INVALIDARG},
         {"!channel.create", ZTRC_INVALIDARG},
+        // Texts no scene file can hold: the scene could never be saved again.
+        {"!channel.create \"a\0b\" float item:%ID%"s, ZTRC_INVALIDARG},
+        {"!channel.create \"a\" float vecRGB item:%ID% username:{x\0y}"s, ZTRC_INVALIDARG},
+        {"!channel.create \"a\" string default:{x\0y} item:%ID%"s, ZTRC_INVALIDARG},
     };
     int count = item.raw()->channelCount();
     for (const auto& c : cases) {

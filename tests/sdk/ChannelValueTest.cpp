@@ -3,6 +3,10 @@
 
 #include "HostFixture.h"
 
+#include <limits>
+
+#include "zolt/core/SceneFile.h"
+
 namespace {
 
 using zolt::Value;
@@ -120,6 +124,32 @@ TEST_F(ChannelValue, LayersAndTimes)
     EXPECT_DOUBLE_EQ(editAtTwo.FValue(mat, "amount"), 3.0);
     EXPECT_DOUBLE_EQ(editRead.FValue(mat, "amount"), 0.0) << "the key at time 0";
     EXPECT_DOUBLE_EQ(setupRead.FValue(mat, "amount"), 0.5) << "setup keeps its own value";
+}
+
+// No scene file holds a key at a time that is not finite: keys at such times are refused,
+// whether set as keys or written into an animated channel, and the scene still saves.
+TEST_F(ChannelValue, KeysAtTimesThatAreNotFiniteAreRefused)
+{
+    const int amount = mat.ChannelIndex("amount");
+    ASSERT_EQ(scene->setChannelKey(*mat.raw(), amount, 1.0, Value::real(0.5)), ZT_OK);
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double time : {inf, -inf, std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(time);
+        EXPECT_EQ(scene->setChannelKey(*mat.raw(), amount, time, Value::real(2.0)), ZTRC_INVALIDARG);
+        EXPECT_EQ(scene->writeChannel(*mat.raw(), amount, "edit", time, Value::real(2.0)), ZTRC_INVALIDARG);
+        CZtUser_ChannelWrite atTime;
+        ASSERT_TRUE(atTime.from(mat, time));
+        EXPECT_FALSE(atTime.Set(mat, "amount", 2.0));
+        ASSERT_EQ(mat.raw()->channel(amount)->keys().size(), 1u);
+        EXPECT_EQ(mat.raw()->channel(amount)->keys().begin()->first, 1.0);
+
+        // A value without a key at that time is no key: the setup layer, a channel that
+        // is not animated.
+        EXPECT_EQ(scene->writeChannel(*mat.raw(), amount, "setup", time, Value::real(0.75)), ZT_OK);
+        EXPECT_TRUE(atTime.Set(mat, "label", "at any time"));
+    }
+    std::string text, reason;
+    EXPECT_TRUE(zolt::SceneFile::write(*scene, text, reason)) << reason;
 }
 
 TEST_F(ChannelValue, ConversionsBetweenKinds)
@@ -247,6 +277,7 @@ TEST_F(ChannelValue, ChannelLinkCommandFailures)
 
 TEST_F(ChannelValue, ItemChannelSetsAndQueries)
 {
+    using namespace std::string_literals;
     std::string id = mat.GetIdentity();
     ASSERT_EQ(run("!channel.create tint float vecRGB item:" + id), ZT_OK);
     ASSERT_EQ(run("item.channel amount 0.125 item:" + id), ZT_OK);
@@ -258,10 +289,11 @@ TEST_F(ChannelValue, ItemChannelSetsAndQueries)
     EXPECT_EQ(query("item.channel tint ? item:" + id), (std::vector<std::string>{"0", "0.5", "0"}));
 
     const struct {
-        const char* text;
+        std::string text;
         ZtResult rc;
     } failures[] = {
         {"item.channel nothere 1 item:%ID%", ZTRC_NOTFOUND},
+        {"item.channel label {a\0b} item:%ID%"s, ZTRC_INVALIDARG}, // no scene file holds it
         {"item.channel amount abc item:%ID%", ZTRC_INVALIDARG},
         {"item.channel Vdl.Refresh 1.5 item:%ID%", ZTRC_INVALIDARG},
         {"item.channel amount item:%ID%", ZTRC_INVALIDARG},
@@ -274,6 +306,7 @@ TEST_F(ChannelValue, ItemChannelSetsAndQueries)
         EXPECT_EQ(run(t), f.rc) << t;
     }
     EXPECT_EQ(value(mat, "amount"), Value::real(0.125));
+    EXPECT_EQ(value(mat, "label"), Value::string("two words"));
     ZtResult rc = ZT_OK;
     EXPECT_TRUE(query("item.channel nothere ? item:" + id, &rc).empty());
     EXPECT_EQ(rc, ZTRC_NOTFOUND);

@@ -4,6 +4,7 @@
 
 #include "HostFixture.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -151,6 +152,19 @@ struct ScratchFolder {
     }
     std::string path;
 };
+
+// The names of the files beside a file that start with its name and a dot: what a save
+// through a temporary file would leave behind.
+std::vector<std::string> filesBeside(const std::string& path)
+{
+    const std::filesystem::path file(path);
+    const std::string prefix = file.filename().string() + ".";
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
 
 class SceneFiles : public HostFixture {
 protected:
@@ -313,8 +327,7 @@ TEST_F(SceneFiles, SaveAndLoadFiles)
     EXPECT_NE(reason.find("could not be written"), std::string::npos) << reason;
     std::ifstream after(path, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), saved);
-    std::ifstream temporary(path + ".saving");
-    EXPECT_FALSE(temporary.good());
+    EXPECT_EQ(filesBeside(path), std::vector<std::string>{}) << "no temporary file is left";
 
     EXPECT_FALSE(zolt::SceneFile::save(*scene, ::testing::TempDir() + "no-such-folder/x.zscene", reason));
     EXPECT_NE(reason.find("cannot write"), std::string::npos) << reason;
@@ -488,6 +501,47 @@ TEST_F(SceneFiles, AFileWithoutADeclarationSavesAndLoadsAgain)
     EXPECT_EQ(dump(*host, *second), dump(*host, *first));
 }
 
+// A save writes through a new name of its own: files of the user's beside the scene file,
+// under the name earlier saves wrote through ("NAME.saving") or any other, stay as they are,
+// a link among them is not followed, the file keeps its permissions and nothing is left.
+TEST_F(SceneFiles, ASaveNeitherTakesNorLeavesFilesBesideTheSceneFile)
+{
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string path = folder.path + "/kept.zscene";
+    const std::string victim = folder.path + "/victim.txt";
+    std::ofstream(victim) << "untouched";
+    const std::vector<std::string> mine = {"kept.zscene.saving", "kept.zscene.tmp", "kept.zscene.aaaaaa"};
+    for (const std::string& name : mine)
+        std::ofstream(folder.path + "/" + name) << "mine: " << name;
+    ASSERT_EQ(::symlink(victim.c_str(), (path + ".bbbbbb").c_str()), 0);
+    fillScene();
+    std::string reason;
+    ASSERT_TRUE(zolt::SceneFile::save(*scene, path, reason)) << reason;
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    for (int save = 0; save < 20; ++save)
+        ASSERT_TRUE(zolt::SceneFile::save(*scene, path, reason)) << reason;
+
+    for (const std::string& name : mine) {
+        std::stringstream text;
+        text << std::ifstream(folder.path + "/" + name).rdbuf();
+        EXPECT_EQ(text.str(), "mine: " + name);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(path + ".bbbbbb"));
+    std::stringstream text;
+    text << std::ifstream(victim).rdbuf();
+    EXPECT_EQ(text.str(), "untouched");
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
+    std::vector<std::string> beside = filesBeside(path);
+    std::sort(beside.begin(), beside.end());
+    EXPECT_EQ(beside, (std::vector<std::string>{"kept.zscene.aaaaaa", "kept.zscene.bbbbbb", "kept.zscene.saving",
+                          "kept.zscene.tmp"}));
+    zolt::Ref<zolt::Scene> loaded = zolt::SceneFile::load(*host, path, reason);
+    ASSERT_TRUE(loaded) << reason;
+    EXPECT_EQ(dump(*host, *loaded), dump(*host, *scene));
+}
+
 // A text the file cannot hold (a zero byte inside a name) fails the save with its reason,
 // and the file saved before stays as it was.
 TEST_F(SceneFiles, ASaveThatWouldNotLoadBackFailsAndKeepsThePreviousFile)
@@ -511,7 +565,7 @@ TEST_F(SceneFiles, ASaveThatWouldNotLoadBackFailsAndKeepsThePreviousFile)
     std::stringstream after;
     after << std::ifstream(path, std::ios::binary).rdbuf();
     EXPECT_EQ(after.str(), saved.str());
-    EXPECT_NE(::access((path + ".saving").c_str(), F_OK), 0) << "no temporary file is left";
+    EXPECT_EQ(filesBeside(path), std::vector<std::string>{}) << "no temporary file is left";
 }
 
 // A scene whose saved text the loader would refuse (a damaged value, a value its type
@@ -544,10 +598,12 @@ TEST_F(SceneFiles, ASaveTheLoaderWouldRefuseFailsAndKeepsThePreviousFile)
         bytesOf(item, "data")->bytes = bytes;
         return made;
     };
+    // Edits refuse such a key: it is put straight into the channel's storage.
     auto keyAt = [&](double time) {
         zolt::Ref<zolt::Scene> made = host->newScene(false);
         zolt::Item& item = *made->newItem(thingType);
-        EXPECT_EQ(made->setChannelKey(item, item.channelIndex("count"), time, zolt::Value::integer(1)), ZT_OK);
+        auto* count = const_cast<zolt::Channel*>(item.channel(item.channelIndex("count")));
+        EXPECT_TRUE(count->setKey(time, zolt::Value::integer(1)));
         return made;
     };
     const struct {
@@ -575,7 +631,7 @@ TEST_F(SceneFiles, ASaveTheLoaderWouldRefuseFailsAndKeepsThePreviousFile)
         std::stringstream after;
         after << std::ifstream(path, std::ios::binary).rdbuf();
         EXPECT_EQ(after.str(), saved.str());
-        EXPECT_NE(::access((path + ".saving").c_str(), F_OK), 0) << "no temporary file is left";
+        EXPECT_EQ(filesBeside(path), std::vector<std::string>{}) << "no temporary file is left";
         EXPECT_EQ(host->scenes().size(), scenes) << "the check adds no scene";
         EXPECT_EQ(host->currentScene(), damaged.get());
     }

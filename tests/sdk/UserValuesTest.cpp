@@ -3,6 +3,7 @@
 
 #include "HostFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -265,8 +266,9 @@ TEST_F(UserValues, CarriageReturnsStayThroughEveryRewrite)
     }
 }
 
-// A save that fails names its reason; a replaced file keeps its permissions, and a
-// link left at the temporary file's name is replaced, not followed.
+// A save that fails names its reason; a replaced file keeps its permissions, and the
+// files beside it stay as they are: a link under the name earlier saves wrote through
+// ("user.cfg.tmp") is neither followed nor removed, and nothing else is left.
 TEST_F(UserValues, SavesNameTheirReasonAndReplaceTheFileSafely)
 {
     char pattern[] = "/tmp/uservalues-XXXXXX";
@@ -297,11 +299,17 @@ TEST_F(UserValues, SavesNameTheirReasonAndReplaceTheFileSafely)
     std::stringstream elsewhere;
     elsewhere << std::ifstream(target).rdbuf();
     EXPECT_EQ(elsewhere.str(), "untouched\n");
-    EXPECT_NE(::access((path + ".tmp").c_str(), F_OK), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(path + ".tmp"));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"elsewhere", "user.cfg", "user.cfg.tmp"}));
 
     // The file's folder goes away: the change's save fails and keeps its reason.
     ASSERT_EQ(std::remove(path.c_str()), 0);
     ASSERT_EQ(std::remove(target.c_str()), 0);
+    ASSERT_EQ(std::remove((path + ".tmp").c_str()), 0);
     ASSERT_EQ(::rmdir(folder.c_str()), 0);
     ASSERT_EQ(uv.set("count", Value::integer(6)), ZT_OK);
     EXPECT_EQ(uv.lastSaveResult(), ZTRC_FAILED);

@@ -3,6 +3,7 @@
 #include "BuiltinCommands.h"
 
 #include "zolt/core/Host.h"
+#include "zolt/core/SceneFile.h"
 
 namespace zolt::Details {
 
@@ -33,6 +34,7 @@ bool basicType(const std::string& t)
 //   item:ID [username:TEXT]
 // Makes a scalar channel, or one channel per component of a vector mode. Channels the
 // item already has stay as they are, values included. FLAG is accepted and not used.
+// Texts no scene file can hold (a zero byte) are refused.
 ZtResult channelCreate(FunctionCommand& cmd)
 {
     enum { Name, Type, Mode, ModeFlag, UseMin, Min, UseMax, Max, Default, ItemArg, UserName };
@@ -44,6 +46,11 @@ ZtResult channelCreate(FunctionCommand& cmd)
     std::string mode = cmd.stringArgument(Mode, "");
     if (name.empty() || !basicType(typeName))
         return ZTRC_INVALIDARG;
+    // A channel whose texts no scene file can hold would make the scene unsavable for good.
+    for (int text : {Name, UserName, Default}) {
+        if (!SceneFile::holdsText(cmd.stringArgument(text, "")))
+            return ZTRC_INVALIDARG;
+    }
 
     ChannelDef def;
     def.type = channelTypeFromName(typeName);
@@ -150,7 +157,8 @@ Item* targetItem(Host& host, FunctionCommand& cmd)
     return p && p->item() && p->item()->scene() ? p->item() : nullptr;
 }
 
-// item.channel NAME VALUE item:ID sets a channel in the edit action at the current time.
+// item.channel NAME VALUE item:ID sets a channel in the edit action at the current time;
+// a value no scene file can hold (a text with a zero byte) is refused.
 ZtResult itemChannelSet(Host& host, FunctionCommand& cmd)
 {
     Item* item = targetItem(host, cmd);
@@ -161,7 +169,8 @@ ZtResult itemChannelSet(Host& host, FunctionCommand& cmd)
         return ZTRC_NOTFOUND;
     Value v;
     Value::Type storage = channelStorage(item->channel(index)->def().type);
-    if (storage == Value::Type::Object || !Value::fromText(storage, cmd.stringArgument(1, ""), v))
+    const std::string text = cmd.stringArgument(1, "");
+    if (storage == Value::Type::Object || !Value::fromText(storage, text, v) || !SceneFile::holdsText(text))
         return ZTRC_INVALIDARG;
     return item->scene()->writeChannel(*item, index, "edit", host.selection().time(), v);
 }

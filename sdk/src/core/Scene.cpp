@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "zolt/core/Host.h"
@@ -340,7 +341,10 @@ ZtResult Scene::writeChannel(Item& item, int channel, const std::string& action,
     Channel* c = item.editChannel(channel);
     if (!c)
         return ZTRC_NOTFOUND;
-    if (!c->write(channelLayerOf(action), time, value))
+    const ChannelLayer layer = channelLayerOf(action);
+    if (layer != ChannelLayer::Setup && c->isAnimated() && !std::isfinite(time))
+        return ZTRC_INVALIDARG;
+    if (!c->write(layer, time, value))
         return ZTRC_INVALIDARG;
     Ref<Item> keep(&item);
     if (host_)
@@ -371,7 +375,7 @@ ZtResult Scene::setChannelKey(Item& item, int channel, double time, const Value&
     Channel* c = item.editChannel(channel);
     if (!c)
         return ZTRC_NOTFOUND;
-    if (!c->setKey(time, value))
+    if (!std::isfinite(time) || !c->setKey(time, value))
         return ZTRC_INVALIDARG;
     if (host_)
         host_->notifyChannelValue(*this, "edit", item, channel);

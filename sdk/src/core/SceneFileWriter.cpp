@@ -25,7 +25,7 @@ struct Unstorable {
 void put(TiXmlElement& e, const char* name, const std::string& text)
 {
     e.SetAttribute(name, text.c_str());
-    if (text.find('\0') != std::string::npos)
+    if (!holdsText(text))
         throw Unstorable{"<" + e.ValueStr() + "> " + name + " holds a zero byte"};
 }
 
@@ -199,6 +199,11 @@ bool sameElement(const TiXmlElement& written, const TiXmlElement& read, std::str
 
 } // namespace
 
+bool holdsText(const std::string& text)
+{
+    return text.find('\0') == std::string::npos;
+}
+
 std::string encodeBlock(const std::vector<std::uint8_t>& bytes)
 {
     static const char digits[] = "0123456789abcdef";
@@ -265,7 +270,7 @@ bool save(Scene& scene, const std::string& path, std::string& reason)
         reason = path + ": " + reason;
         return false;
     }
-    if (!zolt::Details::replaceFile(path, path + ".saving", text, reason)) {
+    if (!zolt::Details::replaceFile(path, text, reason)) {
         reason = path + ": cannot write the file (" + reason + ")";
         return false;
     }

@@ -178,7 +178,7 @@ ZtResult UserValues::saveConfig(const std::string& path, std::string* reason) co
             text += lineOf(def) + '\n';
 
     std::string why;
-    if (!Details::replaceFile(path, path + ".tmp", text, why)) {
+    if (!Details::replaceFile(path, text, why)) {
         if (reason)
             *reason = "cannot write the file (" + why + ")";
         return ZTRC_FAILED;

@@ -1,5 +1,6 @@
 #include "WholeFile.h"
 
+#include "FilesBeingWritten.h"
 #include "SyncedRename.h"
 
 #include <fcntl.h>
@@ -49,21 +50,6 @@ bool readFile(const std::string& path, std::string& text, std::string& reason)
 
 namespace {
 
-// Creates the temporary file anew (a stale one from an interrupted save is removed
-// first; a link is never followed) with the mode of the file it replaces.
-int createTemporary(const std::string& path, const std::string& temporary)
-{
-    struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0666;
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::open(temporary.c_str(), flags, mode);
-    if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0)
-        fd = ::open(temporary.c_str(), flags, mode);
-    if (fd >= 0 && mode != 0666)
-        ::fchmod(fd, mode);
-    return fd;
-}
-
 bool writeAll(int fd, const std::string& text)
 {
     std::size_t done = 0;
@@ -83,23 +69,27 @@ bool writeAll(int fd, const std::string& text)
 
 } // namespace
 
-bool replaceFile(const std::string& path, const std::string& temporary, const std::string& text,
-    std::string& reason)
+bool replaceFile(const std::string& path, const std::string& text, std::string& reason)
 {
-    const int fd = createTemporary(path, temporary);
+    struct stat old {};
+    const bool replacing = ::stat(path.c_str(), &old) == 0;
+    std::string temporary;
+    const int fd = zolt::host::CreateFileBeside(path, 0666, temporary);
     if (fd < 0) {
         reason = std::strerror(errno);
         return false;
     }
     int error = 0;
-    if (!writeAll(fd, text) || !syncDescriptor(fd))
+    if ((replacing && ::fchmod(fd, old.st_mode & 07777) != 0) || !writeAll(fd, text) || !syncDescriptor(fd))
         error = errno;
     if (::close(fd) != 0 && error == 0)
         error = errno;
     if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0)
         error = errno;
+    if (error != 0)
+        ::unlink(temporary.c_str());
+    zolt::host::FileWritten(temporary);
     if (error != 0) {
-        std::remove(temporary.c_str());
         reason = std::strerror(error);
         return false;
     }

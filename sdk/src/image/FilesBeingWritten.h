@@ -1,7 +1,8 @@
 #pragma once
-// The files the image savers are writing beside their final names. A host stopped by a
-// signal removes them, so that no half-written file is left behind; from then on no new
-// one is made.
+// The files the host is writing beside their final names (images, scene files, the
+// configuration file), each under a new name of its own that is renamed over the final
+// one when it is whole. A host stopped by a signal removes them, so that no half-written
+// file is left behind; from then on no new one is made.
 
 #include <sys/types.h>
 
@@ -13,6 +14,14 @@ namespace zolt::host {
 // it. The descriptor, or -1 with errno set: EEXIST when the name is taken, ECANCELED once
 // RemoveFilesBeingWritten has run.
 int CreateFileBeingWritten(const std::string& path, mode_t mode);
+
+// Creates a new file beside `path`, "<path>.XXXXXX" (six letters or digits; never a
+// name that exists, so no file of the user's is replaced or removed), exclusively with
+// the mode (less the umask) and recorded as above; its name goes to `temporary`. A long
+// file name is shortened for it, so the temporary name fits wherever the name itself
+// fits. The descriptor, or -1 with errno set (ECANCELED once RemoveFilesBeingWritten has
+// run).
+int CreateFileBeside(const std::string& path, mode_t mode, std::string& temporary);
 
 // The recorded file has been renamed to its final name or removed: it is no longer recorded.
 void FileWritten(const std::string& path);

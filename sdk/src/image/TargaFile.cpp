@@ -4,9 +4,7 @@
 #include "core/SyncedRename.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
@@ -91,35 +89,6 @@ bool WriteBody(int fd, const Image& image)
     return true;
 }
 
-// Creates a new file beside `path` ("<path>.XXXXXX", never an existing one) for writing,
-// recorded as being written (FilesBeingWritten.h); the descriptor, or -1 with errno set.
-// A long file name is shortened for it, so the temporary name fits wherever the name
-// itself fits.
-int CreateBeside(const std::string& path, std::string& temporary)
-{
-    constexpr std::size_t LongestStem = 200;
-    const std::size_t nameStart = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
-    const std::string stem = path.substr(0, nameStart + std::min(path.size() - nameStart, LongestStem));
-    static std::atomic<unsigned> counter{0};
-    static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::uint64_t seed = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^
-                         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::uint64_t bits = seed + counter.fetch_add(1) * 0xBF58476D1CE4E5B9ull;
-        std::string suffix(6, 'a');
-        for (char& c : suffix) {
-            c = Letters[bits % (sizeof Letters - 1)];
-            bits /= sizeof Letters - 1;
-        }
-        temporary = stem + "." + suffix;
-        const int fd = CreateFileBeingWritten(temporary, 0666);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    return -1;
-}
-
 }  // namespace
 
 bool TargaFile::Save(const Image& image, const std::string& path)
@@ -137,7 +106,7 @@ bool TargaFile::Save(const Image& image, const std::string& path)
         return false;
     }
     std::string temporary;
-    const int fd = CreateBeside(path, temporary);
+    const int fd = CreateFileBeside(path, 0666, temporary);
     if (fd < 0) {
         return false;
     }

@@ -43,31 +43,20 @@ TEST_F(MaterialCommandFixture, ComboBoxRefusesInputsItCannotServe)
 {
     CZtUser_Item material = loaded("showcase.pvxar");
     const std::string id = material.GetIdentity();
-    struct Row {
-        const char* input;
-        bool served; // an integer input: the query answers, execution finds no item
-    };
     // A string input, a float vector, an unknown identifier, the channel name of a system
-    // input (its tweak is keyed by "$randomseed"), and an integer without combo items.
-    const Row rows[] = {{"label", false}, {"tint_b", false}, {"nosuch", false}, {"randomseed", false},
-        {"cells", true}};
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.input);
-        const std::string text = "parvex.combobox " + id + " " + row.input + " Label";
+    // input (its tweak is keyed by "$randomseed"), and an integer without combo items (a
+    // slider): its query answers no position either.
+    for (const char* input : {"label", "tint_b", "nosuch", "randomseed", "cells"}) {
+        SCOPED_TRACE(input);
+        const std::string text = "parvex.combobox " + id + " " + input + " Label";
         ZtResult result = ZT_OK;
-        zolt::Value answer = query(text + " comboBoxIndex:?", &result);
-        EXPECT_EQ(result, row.served ? ZT_OK : ZTRC_INVALIDARG) << "an unusable argument is refused as in execution";
-        EXPECT_EQ(popup(text + " comboBoxIndex:?", 3), row.served ? Strings{} : Strings{"(no popup)"});
-        if (row.served) {
-            int position = 0;
-            EXPECT_TRUE(answer.toInteger(position));
-            EXPECT_EQ(position, -1);
-            EXPECT_EQ(run(text + " 0"), ZTRC_FAILED);
-            EXPECT_EQ(intChannel(material, row.input), 8);
-        } else {
-            EXPECT_EQ(run(text + " 0"), ZTRC_INVALIDARG) << "an unusable argument is refused";
-        }
+        EXPECT_TRUE(query(text + " comboBoxIndex:?", &result).isNone()) << "no position is answered";
+        EXPECT_EQ(result, ZTRC_INVALIDARG) << "an unusable argument is refused as in execution";
+        EXPECT_EQ(popup(text + " comboBoxIndex:?", 3), Strings{"(no popup)"});
+        EXPECT_EQ(run(text + " 0"), ZTRC_INVALIDARG) << "an unusable argument is refused";
     }
+    EXPECT_EQ(intChannel(material, "cells"), 8);
+    EXPECT_EQ(textChannel(material, "label"), "Parvex");
 }
 
 TEST_F(MaterialCommandFixture, ClipSelectLinksAStillClipToAnImageInput)

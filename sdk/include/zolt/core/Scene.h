@@ -80,9 +80,12 @@ public:
     ZtResult readChannel(const Item& item, int channel, ChannelLayer layer, double time, Value& out) const;
     // Writes a channel value in an action, tells the listeners, and passes the value on
     // to the channels it drives. A missing channel is not written (ZTRC_NOTFOUND); a
-    // value of the wrong kind is refused (ZTRC_INVALIDARG).
+    // value of the wrong kind, and a write that would set a key of an animated channel
+    // at a time that is not finite (no scene file holds such a key), are refused
+    // (ZTRC_INVALIDARG).
     ZtResult writeChannel(Item& item, int channel, const std::string& action, double time, const Value& value);
     // Sets an animation key (the channel is animated from then on); listeners hear "edit".
+    // A time that is not finite is refused (ZTRC_INVALIDARG), as above.
     ZtResult setChannelKey(Item& item, int channel, double time, const Value& value);
 
     // Links two channels: the driven one takes the driver's value at once and follows

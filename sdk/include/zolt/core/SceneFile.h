@@ -74,7 +74,8 @@ constexpr int Version = 1;
 // cannot be written or the text would not load back as the scene is (the loader's
 // reason when the loader refuses it).
 bool write(Scene& scene, std::string& text, std::string& reason);
-// Writes the scene to a file through a temporary file renamed over it, so a failed
+// Writes the scene to a file through a new file beside it ("<path>.XXXXXX", a name no
+// existing file has; removed when a signal stops the host) renamed over it, so a failed
 // save leaves an existing file as it was; false with the reason.
 bool save(Scene& scene, const std::string& path, std::string& reason);
 
@@ -87,6 +88,10 @@ Ref<Scene> read(Host& host, const std::string& text, std::string& reason,
 // Loads a scene file; null with the reason (the file's path included).
 Ref<Scene> load(Host& host, const std::string& path, std::string& reason,
     std::vector<std::string>* problems = nullptr);
+
+// Whether a scene file holds the text: every text but one with a zero byte. Edits
+// refuse what a scene file cannot hold, so that a scene that can be edited can be saved.
+bool holdsText(const std::string& text);
 
 // An object value's block as it is stored ("block" attribute), and back; decoding
 // fails for an odd length or a character that is no hex digit.
