@@ -248,7 +248,7 @@ protected:
         const std::vector<RecordingCallbacks::Call> calls = mRecorder.calls();
         for (const RecordingCallbacks::Call& call : calls)
             mTrace << " (" << std::hex << call.runUid << std::dec << " delivered " << number(*call.graph) << "."
-                   << call.output->mDesc.mIdentifier.c_str() << ")";
+                   << call.output->mDesc.mIdentifier.c_str() << " " << call.pixels << ")";
         for (unsigned int failed : mRecorder.failedRuns())
             mTrace << " (" << std::hex << failed << std::dec << " failed)";
         mDelivered.insert(mDelivered.end(), calls.begin(), calls.end());
