@@ -38,7 +38,7 @@ protected:
         // A failure armed by a sequence that no link took must not reach a later test.
         pvxtestFailNextHandleInit(0);
         mCallbacks.failAfter(-1);
-        mRenderer.reset();
+        stop();
         mImages.clear();
         RenderFixture::TearDown();
     }
@@ -71,11 +71,12 @@ protected:
     void stop()
     {
         mRenderer.reset();
+        // The kept values are instances of the package's graphs: they go before it.
+        mValuesOfRun.clear();
+        mPending.clear();
         mInstances.clear();
         mPackages.clear();
         mGraphs.clear();
-        mValuesOfRun.clear();
-        mPending.clear();
         mRuns.clear();
         mRecorder.clear();
         mDelivered.clear();
@@ -371,7 +372,7 @@ TEST_F(PipelineModel, EveryDeliveredImageComesFromTheValuesOfAPushOfItsRun)
     // PARVEX_MODEL_SEED replays one sequence.
     const char* only = std::getenv("PARVEX_MODEL_SEED");
     const unsigned int first = only != nullptr ? unsigned(std::strtoul(only, nullptr, 10)) : 1u;
-    const unsigned int count = only != nullptr ? 1u : 40u;
+    const unsigned int count = only != nullptr ? 1u : 120u;
     for (unsigned int seed = first; seed < first + count; ++seed)
     {
         SCOPED_TRACE(testing::Message() << "seed " << seed << " (PARVEX_MODEL_SEED=" << seed << " replays it)");
