@@ -195,6 +195,15 @@ void GraphState::takeBack(const DeltaState& delta)
     }
 }
 
+void GraphState::settleAbandonedPush(std::uint64_t lastBuiltOn)
+{
+    std::uint32_t count = mAbandonedPushes.load();
+    while (count > 0 && !mAbandonedPushes.compare_exchange_weak(count, count - 1))
+    {
+    }
+    mBuiltOnAbandonedUpTo = std::max(mBuiltOnAbandonedUpTo, lastBuiltOn);
+}
+
 void GraphState::handOver(const DeltaState& failed, const vector<DeltaState*>& pushes) const
 {
     DeltaState& first = *pushes.front();

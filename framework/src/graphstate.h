@@ -69,6 +69,15 @@ public:
     // instance's values. The mirror stays as it is: once the job is computed, the engine holds it.
     void handOver(const DeltaState& failed, const vector<DeltaState*>& pushes) const;
     bool isLinked() const { return mBinary->mLinked; }
+    // A push of the instance abandoned by the render loop is recovered on the caller's side; the
+    // launched pushes of the instance up to lastBuiltOn were built on its values and never compute.
+    void settleAbandonedPush(std::uint64_t lastBuiltOn);
+    // A push (by its serial) that follows an abandoned one it was built on: an abandoned push not
+    // recovered yet, or a recovered one whose changes that push never received.
+    bool builtOnAbandoned(std::uint64_t serial) const
+    {
+        return mAbandonedPushes.load() > 0 || serial <= mBuiltOnAbandonedUpTo;
+    }
 
     std::uint32_t mUid;
     shared_ptr<LinkData> mLinkData;
@@ -88,6 +97,13 @@ public:
     // that the render loop never allocates when it records a value.
     Values mEngine;
     std::unique_ptr<GraphBinary, deleter<GraphBinary>> mBinary;
+    // Serial of the last push recorded (caller's thread); each push keeps its own.
+    std::uint64_t mPushSerial = 0;
+    // Pushes of the instance the render loop abandoned and the caller has not recovered yet (counted
+    // up by the render thread, down by the caller), and the serial of the last push launched before
+    // the latest recovery (guarded by the renderer's mutex).
+    std::atomic<std::uint32_t> mAbandonedPushes{0};
+    std::uint64_t mBuiltOnAbandonedUpTo = 0;
     // Held while the render thread hands one of the instance's outputs to the integration, and
     // while the instance is being destroyed: no callback sees a destroyed instance, and destroying
     // an instance waits for a callback running on it. Recursive, so that a callback may destroy its

@@ -3,7 +3,9 @@
 
 #include "rendererimpl.h"
 
+#include "deltastate.h"
 #include "duplicatejob.h"
+#include "graphstate.h"
 #include "newobject.h"
 #include "renderjob.h"
 
@@ -13,6 +15,40 @@ namespace Parvora
 {
 namespace Details
 {
+
+namespace
+{
+
+// Re-created pushes bring the engine back to the values of their own pushes; the changes of the
+// pushes dropped after them (their outputs are computed already, or by the new job) are left in the
+// duplicate. The new job's first push of the instance carries them, so that it computes from the
+// values its pushes were built on; without such a push, the next push carries them.
+void carryDroppedChanges(DuplicateJob& duplicate, RenderJob& job, States& states)
+{
+    for (const auto& left : duplicate.mDeltas)
+    {
+        DeltaState* carrier = nullptr;
+        for (RenderPushIO* pushIO : job.mPushIOs)
+            for (RenderPushIO::Instance* instance : pushIO->mInstances)
+                if (carrier == nullptr && instance->mInstanceUid == left.first)
+                    carrier = &instance->mDeltaState;
+        if (carrier != nullptr)
+        {
+            carrier->append(left.second, DeltaState::Merge);
+            continue;
+        }
+        GraphInstance* graph = states.getInstanceFromUid(left.first);
+        if (graph == nullptr)
+            continue;
+        GraphState& state = states[*graph];
+        for (const DeltaState::Item<InputState>& item : left.second.mInputs)
+            state.mStaleInputs.at(item.index) = true;
+        for (const DeltaState::Item<OutputState>& item : left.second.mOutputs)
+            state.mStaleOutputs.at(item.index) = true;
+    }
+}
+
+} // namespace
 
 RendererImpl::RendererImpl(const RenderOptions& options, void* engineLibrary)
     : mStates(mMutex), mEngine(options, engineLibrary), mCurrentJob(nullptr), mRenderState(NotRunning), mHold(false),
@@ -163,6 +199,7 @@ unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
         }
         if (!first)
         {
+            carryDroppedChanges(duplicate, *job, mStates);
             mJobs.push_back(job);
             if (head != job)
                 job->activate(lastKept);

@@ -131,8 +131,8 @@ private:
     // With mMutex held: marks the span's complete jobs done, up to the first incomplete one (the
     // next head, answered); marks those that lost a result.
     RenderJob* finishComplete(const RenderJob::ProcessJobs& span, RenderJob*& lastDone);
-    // Tells the job's callbacks that its run failed on the render thread.
-    void reportFailed(const RenderJob& job, const char* reason);
+    // Tells the job's callbacks that its run failed on the render thread, once per job.
+    void reportFailed(RenderJob& job, const char* reason);
     // The same for every job of the span, or only those a failed link took work from.
     void reportSpan(const RenderJob::ProcessJobs& span, const char* reason, bool linkFailedOnly);
 };

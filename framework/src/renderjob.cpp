@@ -14,13 +14,15 @@ namespace Details
 
 RenderJob::RenderJob(unsigned int uid, RenderCallbacks* callbacks)
     : mUid(uid | 0x80000000u), mUserData(0), mState(Building), mCanceled(false), mNextJob(nullptr),
-      mCallbacks(callbacks), mEngine(nullptr), mRecreated(false), mRetired(false), mLinkFailed(false), mResultsLost(false)
+      mCallbacks(callbacks), mEngine(nullptr), mRecreated(false), mRetired(false), mLinkFailed(false),
+      mResultsLost(false), mFailureReported(false)
 {
 }
 
 RenderJob::RenderJob(const RenderJob& source, DuplicateJob& duplicate, RenderCallbacks* callbacks)
     : mUid(source.mUid), mUserData(source.mUserData), mState(Building), mCanceled(false), mNextJob(nullptr),
-      mLinkGraphs(duplicate.mLinkGraphs), mCallbacks(callbacks), mEngine(nullptr), mRecreated(true), mRetired(false), mLinkFailed(false), mResultsLost(false)
+      mLinkGraphs(duplicate.mLinkGraphs), mCallbacks(callbacks), mEngine(nullptr), mRecreated(true), mRetired(false),
+      mLinkFailed(false), mResultsLost(false), mFailureReported(false)
 {
     for (const RenderPushIO* pushIO : source.mPushIOs)
     {
@@ -149,6 +151,15 @@ bool RenderJob::enqueueProcess(ProcessJobs& span)
 {
     for (std::size_t i = firstNonComplete(); i < mPushIOs.size(); ++i)
     {
+        // Built on values the engine never got: it computes nothing, and its outputs are computed
+        // by a run made once the caller has recovered the abandoned push.
+        if (mPushIOs[i]->builtOnAbandoned())
+        {
+            mPushIOs[i]->abandon();
+            mLinkFailed = true;
+            span.mLast = this;
+            continue;
+        }
         switch (mPushIOs[i]->enqueueProcess())
         {
         case 0:

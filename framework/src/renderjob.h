@@ -44,7 +44,7 @@ public:
     {
     public:
         explicit ProcessJobs(RenderJob* job) : mFirst(job), mLast(job), mNeedLink(false), mEnqueuedAny(false) {}
-        // False when nothing new can be enqueued.
+        // False when nothing new can be enqueued. With the renderer's mutex held.
         bool enqueue();
         // Widens the span over every later job that still has work in the engine: a pass that
         // flushes the engine must pull them all again, or their work would be lost.
@@ -73,6 +73,8 @@ public:
     void fill(OutputsFilter& filter) const;
     void pull(Computation& computation);
     bool isComplete() const;
+    // With the renderer's mutex held: enqueues the batches it can into the span, and abandons those
+    // built on an abandoned batch.
     bool enqueueProcess(ProcessJobs& span);
     std::size_t firstNonComplete() const;
     bool needResume() const;
@@ -95,11 +97,13 @@ public:
     bool mRecreated;
     // The render loop has moved past the job: nothing of the loop reaches it any more.
     bool mRetired;
-    // A link failed for some of its batches (abandoned): they computed nothing and their outputs
-    // must be computed again.
+    // Some of its batches were abandoned (their link failed, or they were built on an abandoned
+    // batch): they computed nothing and their outputs must be computed again.
     std::atomic<bool> mLinkFailed;
     // A computed result could not be stored: its outputs must be computed again.
     std::atomic<bool> mResultsLost;
+    // Render thread: the run was reported failed (once, whatever failed).
+    bool mFailureReported;
 };
 
 } // namespace Details

@@ -121,7 +121,14 @@ RenderJob* RendererImpl::processJob(RenderJob* head, RenderJob*& lastDone)
     try
     {
         const bool canceled = mCancelPending.exchange(false);
-        const bool enqueued = span.enqueue();
+        bool enqueued = false;
+        {
+            // The test for batches built on abandoned ones and the caller's recovery of those
+            // exclude each other.
+            std::lock_guard<std::mutex> lock(mMutex);
+            enqueued = span.enqueue();
+        }
+        reportSpan(span, "the run was built on values of a run that failed", true);
         if (span.mNeedLink && !mEngine.link(span.mFirst, span.mLast))
         {
             abandonSpan(span.mFirst, span.mLast);
@@ -195,8 +202,11 @@ RenderJob* RendererImpl::finishComplete(const RenderJob::ProcessJobs& span, Rend
     return nullptr;
 }
 
-void RendererImpl::reportFailed(const RenderJob& job, const char* reason)
+void RendererImpl::reportFailed(RenderJob& job, const char* reason)
 {
+    if (job.mFailureReported)
+        return;
+    job.mFailureReported = true;
     if (job.mCallbacks == nullptr)
         return;
     try

@@ -19,7 +19,7 @@ namespace Details
 {
 
 RenderPushIO::Instance::Instance(GraphState& state, std::uint32_t instanceUid)
-    : mGraphState(&state), mInstanceUid(instanceUid)
+    : mGraphState(&state), mInstanceUid(instanceUid), mSerial(0)
 {
 }
 
@@ -40,6 +40,7 @@ RenderPushIO::RenderPushIO(RenderJob& job, const RenderPushIO& source, Duplicate
         if (graph == nullptr)
             continue;
         std::unique_ptr<Instance, deleter<Instance>> instance(newObject<Instance>(*s->mGraphState, s->mInstanceUid));
+        instance->mSerial = s->mSerial;
         instance->mDeltaState = s->mDeltaState;
         const vector<std::uint32_t>* filtered = nullptr;
         if (duplicate.mOutputsFilter != nullptr)
@@ -94,6 +95,7 @@ bool RenderPushIO::push(GraphState& state, const GraphInstance& instance)
         return false;
     pushed->mDeltaState.fill(state, instance);
     state.apply(pushed->mDeltaState);
+    pushed->mSerial = ++state.mPushSerial;
     mInstances.push_back(pushed.release());
     return true;
 }
@@ -112,6 +114,10 @@ int RenderPushIO::isComplete(bool canceled) const
         return 0;
     if (mFlags == Enqueued)
         return 2;
+    // The engine completes a batch's output job after its input jobs: a batch cancelled once its
+    // outputs were computed has nothing left in the engine, even when it had no input to push.
+    if (canceled && (mFlags & (OutputsPushed | OutputsComplete)) == (OutputsPushed | OutputsComplete))
+        return 1;
     std::uint32_t mask;
     if (canceled || (mFlags & OutputsPushed) == 0)
         mask = InputsPushed | InputsComplete;
@@ -186,6 +192,15 @@ bool RenderPushIO::pull(Computation& computation, bool canceled)
         return true;
     if ((mFlags & Enqueued) == 0 && !canceled)
         return false;
+    // A cancelled batch pulled without being enqueued brings its inputs only: an output format it
+    // changes never reached the binary, so the batch is abandoned and recovered like one whose link
+    // failed (the pushes built on it with it).
+    if ((mFlags & Enqueued) == 0 && changesFormats())
+    {
+        abandon();
+        mRenderJob.mLinkFailed = true;
+        return true;
+    }
     if (mFlags != 0 && mFlags != Enqueued)
     {
         const std::uint32_t mask =
@@ -274,6 +289,30 @@ bool RenderPushIO::pull(Computation& computation, bool canceled)
     if (!indices.empty())
         computation.pushOutputs(indices);
     return true;
+}
+
+void RenderPushIO::abandon()
+{
+    if ((mFlags & Abandoned) != 0)
+        return;
+    mFlags |= Abandoned;
+    for (const Instance* instance : mInstances)
+        ++instance->mGraphState->mAbandonedPushes;
+}
+
+bool RenderPushIO::changesFormats() const
+{
+    return std::any_of(mInstances.begin(), mInstances.end(),
+                       [](const Instance* instance) { return !instance->mDeltaState.mOutputs.empty(); });
+}
+
+bool RenderPushIO::builtOnAbandoned() const
+{
+    if ((mFlags & (Enqueued | Abandoned)) != 0)
+        return false;
+    return std::any_of(mInstances.begin(), mInstances.end(), [](const Instance* instance) {
+        return instance->mGraphState->builtOnAbandoned(instance->mSerial);
+    });
 }
 
 void RenderPushIO::cancel()

@@ -67,6 +67,9 @@ public:
 
         GraphState* mGraphState;
         std::uint32_t mInstanceUid;
+        // Order of the push among the instance's pushes (its graph state's serial); a re-created
+        // push keeps the serial of the one it copies.
+        std::uint64_t mSerial;
         DeltaState mDeltaState;
         vector<Output> mOutputs;
         // Render thread: per input item of the delta, the engine ran its input job (it holds the
@@ -95,8 +98,15 @@ public:
     void cancel();
     // Something of the batch was pulled into the engine (its inputs or outputs are queued there).
     bool reachedEngine() const { return (mFlags & (InputsPushed | OutputsPushed)) != 0; }
-    // The link the batch needed failed: it is left out of every later pull.
-    void abandon() { mFlags |= Abandoned; }
+    // The link the batch needed failed, it was built on a batch that was abandoned, or it changes an
+    // output format and is pulled cancelled without its link: it is left out of every later pull,
+    // and its instances count one more push to recover.
+    void abandon();
+    // Some push of the batch changes an output format.
+    bool changesFormats() const;
+    // With the renderer's mutex held: the batch is not enqueued yet and some push of it was built on
+    // the values of an abandoned push of the same instance (see GraphState::builtOnAbandoned).
+    bool builtOnAbandoned() const;
     bool isAbandoned() const { return (mFlags & Abandoned) != 0; }
     bool hasOutputs() const;
     // Marks every output of the batch dirty again (on live instances).

@@ -61,7 +61,9 @@ void RendererImpl::recoverFailedJob(RenderJob& job)
     // a job that pushes the same instance, that job carries what the abandoned batch changed, so that
     // it computes from the instance's values. Otherwise every input and output the batch changed
     // gets back in the mirror what the engine holds, and the next push carries it again. The
-    // outputs that no built push computes are computed again by the next run.
+    // outputs that no built push computes are computed again by the next run. Launched jobs that
+    // push the instance were built on the abandoned values: the render loop abandons them too
+    // (they are recovered in turn), before they are enqueued.
     std::lock_guard<std::mutex> lock(mMutex);
     const RenderJob* building = !mJobs.empty() && mJobs.back()->mState == RenderJob::Building ? mJobs.back() : nullptr;
     for (RenderPushIO* pushIO : job.mPushIOs)
@@ -70,11 +72,15 @@ void RendererImpl::recoverFailedJob(RenderJob& job)
             continue;
         for (const RenderPushIO::Instance* instance : pushIO->mInstances)
         {
+            const vector<RenderPushIO::Instance*> pushes =
+                building != nullptr ? pushesOf(*building, instance->mGraphState) : vector<RenderPushIO::Instance*>();
+            // The pushes launched so far were built on the abandoned values and never compute; the
+            // building job's get them below, and later pushes start from the recovered mirror.
+            GraphState& state = *instance->mGraphState;
+            state.settleAbandonedPush(pushes.empty() ? state.mPushSerial : pushes.front()->mSerial - 1);
             GraphInstance* graph = mStates.getInstanceFromUid(instance->mInstanceUid);
             if (graph == nullptr || &mStates[*graph] != instance->mGraphState)
                 continue;
-            const vector<RenderPushIO::Instance*> pushes =
-                building != nullptr ? pushesOf(*building, instance->mGraphState) : vector<RenderPushIO::Instance*>();
             if (!pushes.empty())
             {
                 vector<DeltaState*> deltas;

@@ -16,6 +16,13 @@ RenderToken::~RenderToken()
 
 void RenderToken::fill(RenderResult* result)
 {
+    // Every job that pushed the output was cancelled: nobody may take the result, and a job that
+    // re-creates the push afterwards computes it again instead of handing this one out later.
+    if (mLiveRefs.load() == 0)
+    {
+        clearRenderResult(result);
+        return;
+    }
     RenderResult* previous = mRenderResult.exchange(result);
     mComputed.store(true);
     clearRenderResult(previous);

@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -338,8 +340,9 @@ TEST_F(FailedLinkRecovery, TwoFailedLinksInARow)
     expectEngineHoldsInstance(*mAdded);
 }
 
-// A job queued behind the failed one links and computes before the failed one is recovered; the
-// recovery still gives back what the engine holds, and the run after it brings the instance's values.
+// A job queued behind the failed one was built on its values (cells 8), which the engine never got:
+// it computes nothing and is reported failed rather than delivering noise made from cells 5; the run
+// after the recovery computes noise from the instance's values.
 TEST_F(FailedLinkRecovery, ALaterJobComputesBeforeTheRecovery)
 {
     setUpLinked();
@@ -355,18 +358,111 @@ TEST_F(FailedLinkRecovery, ALaterJobComputesBeforeTheRecovery)
     pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
     mRenderer->resume();
     mRenderer->flush();
-    std::vector<RecordingCallbacks::Call> calls = mRecorder.calls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].runUid, c) << "b computes nothing";
-    EXPECT_EQ(calls[0].output, &output(*mGraph, "noise"));
-    EXPECT_NE(b, c);
-    EXPECT_TRUE(impl().mStates[*mAdded].isLinked()) << "c's link brought every graph";
-    EXPECT_TRUE(output(*mGraph, "noise").mDirty) << "b's output is left for the next run";
+    EXPECT_TRUE(mRecorder.calls().empty()) << "neither b nor c delivers an image";
+    EXPECT_EQ(mRecorder.failedRuns(), (std::vector<unsigned int>{b, c}));
+    EXPECT_TRUE(output(*mGraph, "noise").mDirty) << "b's and c's output is left for the next run";
 
     std::map<OutputInstance*, int> computed = nextRun();
     EXPECT_EQ(computed[&output(*mGraph, "noise")], 1);
+    const std::vector<ParvoraTest::Pixels> expected = ParvoraTest::referencePixels(*mGraph);
+    for (const RecordingCallbacks::Call& call : mRecorder.calls())
+        if (call.output == &output(*mGraph, "noise"))
+        {
+            EXPECT_EQ(call.pixels.format, ParvexPixelFormat_L16);
+            EXPECT_EQ(call.pixels, expected.at(0)) << "noise from cells 8";
+        }
     expectEngineHoldsInstance(*mGraph);
     expectEngineHoldsInstance(*mAdded);
+}
+
+// Jobs launched after a failed run was reported, before the render loop passed it, were built on its
+// values (cells 8), which the engine never got. The next job changes another input of the noise: made
+// from what the engine holds, its noise would come from cells 5. It is reported failed instead, both
+// while the loop still holds the failed run and once the caller has recovered that run into a later
+// job before the loop reaches the next one.
+TEST_F(FailedLinkRecovery, JobsLaunchedBeforeTheRecoveryDeliverNoStaleImage)
+{
+    struct Case
+    {
+        const char* name;
+        // A later job is launched after the loop passed the failed run and before it reaches the
+        // next job; the run launching it recovers the failed one.
+        bool recoveredBeforeTheNextJob;
+    };
+    const Case cases[] = {
+        {"launched while the failure is reported", false},
+        {"recovered into a later job before the next job is reached", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setUpLinked();
+        if (HasFatalFailure())
+            return;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool reported = false;
+        bool released = false;
+        mRecorder.mOnFailed = [&](unsigned int) {
+            std::unique_lock<std::mutex> lock(mutex);
+            reported = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        };
+        numeric<int>(*mGraph, "cells").setValue(8);
+        pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
+        mRenderer->push(*mGraph);
+        mRenderer->push(*mAdded);
+        const unsigned int failed = mRenderer->run(Renderer::Run_Asynchronous, 0);
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return reported; });
+        }
+        // The render thread waits in the report: the failed run is not passed yet.
+        auto pushAndRun = [this] {
+            mRenderer->push(*mGraph);
+            return mRenderer->run(Renderer::Run_Asynchronous, 0);
+        };
+        numeric<Math::Vector4<float>>(*mGraph, "tint_a").setValue(Math::Vector4<float>(1.0f, 0.0f, 0.0f, 1.0f));
+        const unsigned int next = pushAndRun();
+        if (c.recoveredBeforeTheNextJob)
+            mRenderer->hold();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+        std::vector<unsigned int> failures{failed, next};
+        if (c.recoveredBeforeTheNextJob)
+        {
+            // The loop passes the failed run and stops; the later run recovers it into its own
+            // job, whose push carries cells 8. The next job stays built on the failed values, and
+            // the later one on the next job's (a red tint): both fail.
+            impl().waitRender();
+            numeric<Math::Vector2<float>>(*mGraph, "offset").setValue(Math::Vector2<float>(0.5f, 0.25f));
+            failures.push_back(pushAndRun());
+            mRenderer->resume();
+        }
+        mRenderer->flush();
+        mRecorder.mOnFailed = nullptr;
+        EXPECT_EQ(mRecorder.failedRuns(), failures);
+        EXPECT_TRUE(mRecorder.calls().empty()) << "no image made from cells 5 is delivered";
+
+        // The failed jobs' output is left dirty: the next run computes it from the instance's values.
+        std::map<OutputInstance*, int> computed = nextRun();
+        EXPECT_EQ(computed[&output(*mGraph, "noise")], 1);
+        for (const RecordingCallbacks::Call& call : mRecorder.calls())
+        {
+            if (call.output == &output(*mGraph, "noise"))
+                EXPECT_EQ(call.pixels, ParvoraTest::referencePixels(*mGraph).at(0)) << "noise from cells 8";
+        }
+        expectEngineHoldsInstance(*mGraph);
+        expectEngineHoldsInstance(*mAdded);
+
+        mRenderer.reset();
+        mInstances.clear();
+        mPackages.clear();
+    }
 }
 
 // A job pulled into the engine by an earlier pass goes on in the old handle when the link of a job

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -120,6 +121,46 @@ TEST_F(SynchronousRender, TwoInstancesOfOneGraphKeepTheirOwnValuesThroughARelink
     mRenderer->push(third);
     mRenderer->run(0, 0);
     EXPECT_NE(engine().mHandle, before);
+    expectEngineMirrorsInstances();
+}
+
+// A replacing run re-creates the cancelled job without its push whose output the new job computes:
+// the re-created push (the mask's new format) brings the engine back to the values it was made with
+// (cells 8), and the new job's noise still comes from the cells of the dropped push (12) with the new
+// job's tint.
+TEST_F(SynchronousRender, AReplacingRunComputesFromTheValuesOfTheCancelledPushesItDrops)
+{
+    openSample("showcase");
+    GraphInstance& graph = instantiate();
+    numeric<Math::Vector2<int>>(graph, "$outputsize").setValue(Math::Vector2<int>(2, 2));
+    makeRenderer();
+    mRenderer->push(graph);
+    mRenderer->run(0, 0);
+    mRecorder.clear();
+    mRenderer->hold();
+    OutputFormat grey;
+    grey.format = ParvexPixelFormat_L8;
+    graph.getOutputs()[1]->overrideFormat(grey);
+    ASSERT_TRUE(mRenderer->push(graph));
+    numeric<int>(graph, "cells").setValue(12);
+    ASSERT_TRUE(mRenderer->push(graph));
+    const unsigned int cancelled = mRenderer->run(Renderer::Run_Asynchronous, 0);
+    numeric<Math::Vector3<float>>(graph, "tint_b").setValue(Math::Vector3<float>(1.0f, 0.5f, 0.25f));
+    ASSERT_TRUE(mRenderer->push(graph));
+    const unsigned int replacing = mRenderer->run(Renderer::Run_Replace, 0);
+    const std::vector<ParvoraTest::Pixels> expected = ParvoraTest::referencePixels(graph);
+    std::vector<std::string> computed;
+    for (const RecordingCallbacks::Call& call : mRecorder.calls())
+    {
+        computed.push_back(std::string(call.runUid == cancelled ? "cancelled " : "replacing ") +
+                           call.output->mDesc.mIdentifier.c_str());
+        if (call.output == graph.getOutputs()[0].get())
+            EXPECT_EQ(call.pixels, expected[0]) << "noise from cells 12";
+        if (call.output == graph.getOutputs()[1].get())
+            EXPECT_EQ(call.pixels, expected[1]) << "grey mask";
+    }
+    EXPECT_EQ(computed, (std::vector<std::string>{"cancelled mask", "replacing noise"}));
+    EXPECT_NE(cancelled, replacing);
     expectEngineMirrorsInstances();
 }
 

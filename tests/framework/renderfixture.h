@@ -19,8 +19,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -28,6 +30,53 @@
 
 namespace ParvoraTest
 {
+
+// The base level of a computed texture: its size, format and bytes.
+struct Pixels
+{
+    int width = 0;
+    int height = 0;
+    int format = -1;
+    std::vector<unsigned char> bytes;
+
+    bool operator==(const Pixels& other) const
+    {
+        return width == other.width && height == other.height && format == other.format && bytes == other.bytes;
+    }
+    bool operator!=(const Pixels& other) const { return !(*this == other); }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Pixels& pixels)
+{
+    out << pixels.width << "x" << pixels.height << " format " << pixels.format << " [";
+    for (std::size_t i = 0; i < pixels.bytes.size() && i < 8; ++i)
+        out << (i != 0 ? " " : "") << int(pixels.bytes[i]);
+    return out << (pixels.bytes.size() > 8 ? " ...]" : "]");
+}
+
+// A copy of a result's pixels; a format the engine does not make gives no bytes.
+inline Pixels pixelsOf(const Parvora::RenderResult& result)
+{
+    const ParvexTexture_& texture = result.getTexture();
+    Pixels pixels;
+    pixels.width = texture.width;
+    pixels.height = texture.height;
+    pixels.format = texture.format;
+    std::size_t bytesPerPixel = 0;
+    switch (texture.format)
+    {
+    case ParvexPixelFormat_RGBA8: bytesPerPixel = 4; break;
+    case ParvexPixelFormat_RGB8: bytesPerPixel = 3; break;
+    case ParvexPixelFormat_L8: bytesPerPixel = 1; break;
+    case ParvexPixelFormat_RGBA16: bytesPerPixel = 8; break;
+    case ParvexPixelFormat_L16: bytesPerPixel = 2; break;
+    default: break;
+    }
+    const auto* bytes = static_cast<const unsigned char*>(texture.pixels);
+    if (bytes != nullptr)
+        pixels.bytes.assign(bytes, bytes + std::size_t(texture.width) * texture.height * bytesPerPixel);
+    return pixels;
+}
 
 // Records every outputComputed call; can take the result at once (render thread) like the
 // plug-in does.
@@ -43,18 +92,23 @@ public:
         std::thread::id thread;
         bool grabbed;
         int width;
+        // The result's pixels, when it was taken.
+        Pixels pixels;
     };
 
     void outputComputed(unsigned int runUid, unsigned long userData, const Parvora::GraphInstance* graph,
                         Parvora::OutputInstance* output) override
     {
-        Call call{runUid, userData, graph, output, std::this_thread::get_id(), false, 0};
+        Call call{runUid, userData, graph, output, std::this_thread::get_id(), false, 0, Pixels()};
         if (mGrab)
         {
             Parvora::RenderResultPtr result = output->grabResult();
             call.grabbed = static_cast<bool>(result);
             if (result)
+            {
                 call.width = result->getTexture().width;
+                call.pixels = pixelsOf(*result);
+            }
         }
         std::lock_guard<std::mutex> lock(mMutex);
         mCalls.push_back(call);
@@ -68,9 +122,13 @@ public:
 
     void runFailed(unsigned int runUid, unsigned long, const char* reason) override
     {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mFailed.push_back(runUid);
-        mReasons.push_back(reason != nullptr ? reason : "");
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mFailed.push_back(runUid);
+            mReasons.push_back(reason != nullptr ? reason : "");
+        }
+        if (mOnFailed)
+            mOnFailed(runUid);
     }
 
     std::vector<unsigned int> failedRuns()
@@ -95,6 +153,8 @@ public:
 
     // Read on the render thread while the test may switch it.
     std::atomic<bool> mGrab{true};
+    // Called on the render thread after a failed run is recorded; set before the run.
+    std::function<void(unsigned int)> mOnFailed;
 
 private:
     std::mutex mMutex;
@@ -117,6 +177,55 @@ template <class T>
 Parvora::InputInstanceNumerical<T>& numeric(Parvora::GraphInstance& graph, const char* identifier)
 {
     return dynamic_cast<Parvora::InputInstanceNumerical<T>&>(*graph.getInputs()[inputIndex(graph, identifier)]);
+}
+
+// Gives the instance every value of the source instance of the same graph: numbers, texts, images
+// and output format overrides.
+inline void copyValues(const Parvora::GraphInstance& source, Parvora::GraphInstance& target)
+{
+    using namespace Parvora;
+    for (std::size_t i = 0; i < source.getInputs().size(); ++i)
+    {
+        const InputInstanceBase* from = source.getInputs()[i].get();
+        InputInstanceBase* to = target.getInputs().at(i).get();
+        if (const auto* image = dynamic_cast<const InputInstanceImage*>(from))
+            dynamic_cast<InputInstanceImage&>(*to).setImage(image->getImage());
+        else if (const auto* text = dynamic_cast<const InputInstanceString*>(from))
+            dynamic_cast<InputInstanceString&>(*to).setString(text->getString());
+        else
+        {
+            const auto& number = dynamic_cast<const InputInstanceNumericalBase&>(*from);
+            auto& into = dynamic_cast<InputInstanceNumericalBase&>(*to);
+            // The raw bytes of the value: exact, where a value read back from text may round.
+            std::memcpy(const_cast<void*>(into.getRawData()), number.getRawData(), number.getRawSize());
+        }
+    }
+    for (std::size_t j = 0; j < source.getOutputs().size(); ++j)
+        if (source.getOutputs()[j]->mFormatOverridden)
+            target.getOutputs().at(j)->overrideFormat(source.getOutputs()[j]->mFormatOverride);
+}
+
+// The pixels of every output (in the instance's order) that a fresh renderer computes from the
+// instance's values.
+inline std::vector<Pixels> referencePixels(const Parvora::GraphInstance& values)
+{
+    Parvora::GraphInstance fresh(*values.mDesc);
+    copyValues(values, fresh);
+    RecordingCallbacks recorder;
+    std::vector<Pixels> pixels(fresh.getOutputs().size());
+    {
+        Parvora::Renderer renderer{Parvora::RenderOptions()};
+        renderer.setRenderCallbacks(&recorder);
+        renderer.push(fresh);
+        renderer.run(0, 0);
+    }
+    for (const RecordingCallbacks::Call& call : recorder.calls())
+        for (std::size_t j = 0; j < fresh.getOutputs().size(); ++j)
+            if (call.output == fresh.getOutputs()[j].get())
+                pixels[j] = call.pixels;
+    for (std::size_t j = 0; j < pixels.size(); ++j)
+        EXPECT_FALSE(pixels[j].bytes.empty()) << "no image of " << fresh.getOutputs()[j]->mDesc.mIdentifier.c_str();
+    return pixels;
 }
 
 class RenderFixture : public CountingTest
