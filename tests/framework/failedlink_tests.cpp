@@ -71,7 +71,7 @@ public:
         mGraph = &instantiate();
         mAdded = mInstances.back().get();
         ASSERT_NE(mAdded, mGraph);
-        stencil().setImage(makeImage(200));
+        stencil().setImage(ParvoraTest::greyImage(200));
         label().setString(string("first"));
         numeric<int>(*mGraph, "cells").setValue(5);
         makeRenderer();
@@ -115,18 +115,6 @@ public:
             if (call.runUid == run)
                 ++computed[call.output];
         return computed;
-    }
-
-    // A 4x4 image of one grey level, held by the instance only once it is set.
-    static shared_ptr<InputImage> makeImage(unsigned char level)
-    {
-        std::vector<unsigned char> pixels(4 * 4 * 4, level);
-        ParvexTexture_ texture{};
-        texture.pixels = pixels.data();
-        texture.width = 4;
-        texture.height = 4;
-        texture.format = ParvexPixelFormat_RGBA8;
-        return InputImage::create(texture, 0);
     }
 
     InputInstanceImage& stencil()
@@ -180,7 +168,7 @@ TEST_F(FailedLinkRecovery, TheNextRunBringsTheEngineToTheInstances)
         // The engine kept the record of the image the framework then freed, and the stencil
         // output read it after the next relink.
         {"image cleared", [](FailedLinkRecovery& t) { t.stencil().setImage(shared_ptr<InputImage>()); }, true},
-        {"image replaced", [](FailedLinkRecovery& t) { t.stencil().setImage(makeImage(40)); }, true},
+        {"image replaced", [](FailedLinkRecovery& t) { t.stencil().setImage(ParvoraTest::greyImage(40)); }, true},
         // The mirror went back to the default while the engine kept 5.
         {"value back to default", [](FailedLinkRecovery& t) { numeric<int>(*t.mGraph, "cells").setValue(8); }, true},
         {"value changed", [](FailedLinkRecovery& t) { numeric<int>(*t.mGraph, "cells").setValue(12); }, true},
@@ -212,7 +200,7 @@ TEST_F(FailedLinkRecovery, TheNextRunBringsTheEngineToTheInstances)
         {"text, next job pushed before the recovery (asynchronous)",
          [](FailedLinkRecovery& t) { t.label().setString(string("second \xC3\xA9")); }, true, true},
         {"image, next job pushed before the recovery (asynchronous)",
-         [](FailedLinkRecovery& t) { t.stencil().setImage(makeImage(40)); }, true, true},
+         [](FailedLinkRecovery& t) { t.stencil().setImage(ParvoraTest::greyImage(40)); }, true, true},
         {"format override, next job pushed before the recovery (asynchronous)",
          [](FailedLinkRecovery& t) { t.overrideFormat(*t.mGraph, "noise", ParvexPixelFormat_L16); }, false, true},
         {"everything of both graphs, next job pushed before the recovery (asynchronous)",
@@ -320,7 +308,7 @@ TEST_F(FailedLinkRecovery, TwoFailedLinksInARow)
 {
     setUpLinked();
     const ParvexTextureInput_* first = &stencil().getImage()->getToken()->mTextureInput;
-    stencil().setImage(makeImage(90));
+    stencil().setImage(ParvoraTest::greyImage(90));
     numeric<int>(*mGraph, "cells").setValue(8);
     failingRun();
     // The image the engine holds is still alive: the engine's record is the first image's.
@@ -454,7 +442,9 @@ TEST_F(FailedLinkRecovery, JobsLaunchedBeforeTheRecoveryDeliverNoStaleImage)
         for (const RecordingCallbacks::Call& call : mRecorder.calls())
         {
             if (call.output == &output(*mGraph, "noise"))
+            {
                 EXPECT_EQ(call.pixels, ParvoraTest::referencePixels(*mGraph).at(0)) << "noise from cells 8";
+            }
         }
         expectEngineHoldsInstance(*mGraph);
         expectEngineHoldsInstance(*mAdded);
@@ -528,7 +518,7 @@ TEST_F(FailedLinkRecovery, AnImageTheEngineTookBeforeAFailedPassOutlivesTheRecov
         o->flagAsDirty();
     std::weak_ptr<InputImage> second;
     {
-        shared_ptr<InputImage> image = makeImage(90);
+        shared_ptr<InputImage> image = ParvoraTest::greyImage(90);
         second = image;
         stencil().setImage(image);
     }
@@ -552,7 +542,7 @@ TEST_F(FailedLinkRecovery, AnImageTheEngineTookBeforeAFailedPassOutlivesTheRecov
     mRenderer->hold();
     mRenderer->push(*mGraph);
     mRenderer->run(0x1, 0);
-    stencil().setImage(makeImage(10));
+    stencil().setImage(ParvoraTest::greyImage(10));
     EXPECT_FALSE(second.expired()) << "the engine may hold the image a pushed";
     mRenderer->resume();
     mRenderer->flush();
@@ -573,7 +563,7 @@ TEST_F(FailedLinkRecovery, AStreakOfFailedPassesHoldsOneImagePerInput)
     for (int pass = 0; pass < 50; ++pass)
     {
         {
-            shared_ptr<InputImage> image = makeImage(static_cast<unsigned char>(pass));
+            shared_ptr<InputImage> image = ParvoraTest::greyImage(static_cast<unsigned char>(pass));
             images.push_back(image);
             stencil().setImage(image);
         }

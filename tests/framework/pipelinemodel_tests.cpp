@@ -57,13 +57,7 @@ protected:
         {
             if (mImages.size() == 2)
                 continue;
-            std::vector<unsigned char> pixels(4 * 4 * 4, level);
-            ParvexTexture_ texture{};
-            texture.pixels = pixels.data();
-            texture.width = 4;
-            texture.height = 4;
-            texture.format = ParvexPixelFormat_RGBA8;
-            mImages.push_back(InputImage::create(texture, 0));
+            mImages.push_back(ParvoraTest::greyImage(level));
         }
         makeRenderer();
     }

@@ -155,9 +155,13 @@ TEST_F(SynchronousRender, AReplacingRunComputesFromTheValuesOfTheCancelledPushes
         computed.push_back(std::string(call.runUid == cancelled ? "cancelled " : "replacing ") +
                            call.output->mDesc.mIdentifier.c_str());
         if (call.output == graph.getOutputs()[0].get())
+        {
             EXPECT_EQ(call.pixels, expected[0]) << "noise from cells 12";
+        }
         if (call.output == graph.getOutputs()[1].get())
+        {
             EXPECT_EQ(call.pixels, expected[1]) << "grey mask";
+        }
     }
     EXPECT_EQ(computed, (std::vector<std::string>{"cancelled mask", "replacing noise"}));
     EXPECT_NE(cancelled, replacing);

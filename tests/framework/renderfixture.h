@@ -163,6 +163,18 @@ private:
     std::vector<std::string> mReasons;
 };
 
+// A 4x4 RGBA8 image of one grey level.
+inline Parvora::shared_ptr<Parvora::InputImage> greyImage(unsigned char level)
+{
+    std::vector<unsigned char> pixels(4 * 4 * 4, level);
+    ParvexTexture_ texture{};
+    texture.pixels = pixels.data();
+    texture.width = 4;
+    texture.height = 4;
+    texture.format = ParvexPixelFormat_RGBA8;
+    return Parvora::InputImage::create(texture, 0);
+}
+
 // Position of the input with that identifier; throws when the graph has none.
 inline std::size_t inputIndex(const Parvora::GraphInstance& graph, const char* identifier)
 {

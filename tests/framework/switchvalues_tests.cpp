@@ -90,18 +90,6 @@ public:
     GraphInstance* mNoise = nullptr;
     GraphInstance* mGradient = nullptr;
 
-    // A 4x4 image of one grey level.
-    static shared_ptr<InputImage> makeImage(unsigned char level)
-    {
-        std::vector<unsigned char> pixels(4 * 4 * 4, level);
-        ParvexTexture_ texture{};
-        texture.pixels = pixels.data();
-        texture.width = 4;
-        texture.height = 4;
-        texture.format = ParvexPixelFormat_RGBA8;
-        return InputImage::create(texture, 0);
-    }
-
     static void setText(GraphInstance& graph, const char* text)
     {
         dynamic_cast<InputInstanceString&>(*graph.getInputs()[inputIndex(graph, "label")]).setString(string(text));
@@ -301,7 +289,7 @@ protected:
 TEST_F(SwitchCarriesValues, ToTheOtherEngineAndBack)
 {
     using Change = std::function<void(GraphInstance&, GraphInstance&)>;
-    const shared_ptr<InputImage> grey = SwitchCarriesValues::makeImage(200);
+    const shared_ptr<InputImage> grey = ParvoraTest::greyImage(200);
     struct Case
     {
         const char* name;
@@ -368,11 +356,11 @@ TEST_F(SwitchCarriesValues, ToTheOtherEngineAndBack)
 TEST_F(SwitchCarriesValues, ASecondRendererGetsTheTextsAndImagesTheFirstTook)
 {
     setText(*mNoise, "first");
-    setImage(*mNoise, makeImage(60));
+    setImage(*mNoise, ParvoraTest::greyImage(60));
     renderAll(*mRenderer, *mNoise, *mGradient);
     const std::map<std::string, Pixels> expected = reference([](GraphInstance& noise, GraphInstance&) {
         setText(noise, "first");
-        setImage(noise, makeImage(60));
+        setImage(noise, ParvoraTest::greyImage(60));
     });
     mRenderer.reset();
     makeRenderer();
