@@ -53,12 +53,8 @@ protected:
         for (GraphInstance* graph : mGraphs)
             ParvoraTest::numeric<Math::Vector2<int>>(*graph, "$outputsize").setValue(Math::Vector2<int>(2, 2));
         // Made once: the expected images know them by address.
-        for (unsigned char level : {30, 200})
-        {
-            if (mImages.size() == 2)
-                continue;
-            mImages.push_back(ParvoraTest::greyImage(level));
-        }
+        if (mImages.empty())
+            mImages = {ParvoraTest::greyImage(30), ParvoraTest::greyImage(200)};
         makeRenderer();
     }
 

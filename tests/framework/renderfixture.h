@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -310,9 +312,19 @@ protected:
     }
 
     // The engine holds every input value of the instance (numbers, texts, images) and computes
-    // every output of it in the instance's format.
-    void expectEngineHoldsInstance(Parvora::GraphInstance& graph)
+    // every output of it in the instance's format. library: the engine library the renderer was
+    // switched to (null for the linked CPU engine), whose own functions read its engine.
+    void expectEngineHoldsInstance(Parvora::GraphInstance& graph, void* library = nullptr)
     {
+        using ReadInput = decltype(&pvxtestReadInput);
+        using GetOutputDesc = decltype(&parvexHandleGetOutputDesc);
+        const auto readInput =
+            library != nullptr ? reinterpret_cast<ReadInput>(dlsym(library, "pvxtestReadInput")) : &pvxtestReadInput;
+        const auto getOutputDesc = library != nullptr
+                                       ? reinterpret_cast<GetOutputDesc>(dlsym(library, "parvexHandleGetOutputDesc"))
+                                       : &parvexHandleGetOutputDesc;
+        ASSERT_NE(readInput, nullptr);
+        ASSERT_NE(getOutputDesc, nullptr);
         const Parvora::Details::GraphBinary& binary = *impl().mStates[graph].mBinary;
         ASSERT_NE(engine().mHandle, nullptr);
         for (std::size_t i = 0; i < graph.getInputs().size(); ++i)
@@ -324,7 +336,7 @@ protected:
             std::vector<std::uint32_t> words(256, 0);
             std::uint32_t count = 0;
             const ParvexTextureInput_* record = nullptr;
-            ASSERT_EQ(pvxtestReadInput(engine().mHandle, index, words.data(), 256, &count, &record), 0u) << name;
+            ASSERT_EQ(readInput(engine().mHandle, index, words.data(), 256, &count, &record), 0u) << name;
             words.resize(std::min<std::size_t>(count, words.size()));
             if (const auto* image = dynamic_cast<const Parvora::InputInstanceImage*>(input))
             {
@@ -350,7 +362,7 @@ protected:
             const std::uint32_t index = binary.mOutputs.at(j).index;
             ASSERT_NE(index, Parvora::Details::GraphBinary::invalidIndex) << output.mDesc.mIdentifier.c_str();
             ParvexOutputDesc_ desc{};
-            ASSERT_EQ(parvexHandleGetOutputDesc(engine().mHandle, index, &desc), 0u);
+            ASSERT_EQ(getOutputDesc(engine().mHandle, index, &desc), 0u);
             const int expected = output.mFormatOverridden && output.mFormatOverride.format != -1
                                      ? output.mFormatOverride.format
                                      : output.mDesc.mFormat;

@@ -10,8 +10,6 @@
 
 #include <dlfcn.h>
 
-#include <cstdint>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -23,54 +21,13 @@ namespace
 using namespace Parvora;
 using ParvoraTest::inputIndex;
 using ParvoraTest::numeric;
-
-// The bytes of one computed output.
-struct Pixels
-{
-    int format = -1;
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> bytes;
-
-    bool operator==(const Pixels& other) const
-    {
-        return format == other.format && width == other.width && height == other.height && bytes == other.bytes;
-    }
-};
-
-std::size_t bytesPerPixel(int format)
-{
-    switch (format)
-    {
-    case ParvexPixelFormat_RGBA8:
-        return 4;
-    case ParvexPixelFormat_RGB8:
-        return 3;
-    case ParvexPixelFormat_L8:
-        return 1;
-    case ParvexPixelFormat_RGBA16:
-        return 8;
-    case ParvexPixelFormat_L16:
-        return 2;
-    default:
-        return 0;
-    }
-}
+using ParvoraTest::Pixels;
 
 // Takes the output's result: its format, size and pixels (format -1 when there is none).
 Pixels take(OutputInstance& output)
 {
-    Pixels pixels;
     RenderResultPtr result = output.grabResult();
-    if (!result)
-        return pixels;
-    const ParvexTexture_& texture = result->getTexture();
-    pixels.format = texture.format;
-    pixels.width = texture.width;
-    pixels.height = texture.height;
-    const auto* first = static_cast<const unsigned char*>(texture.pixels);
-    pixels.bytes.assign(first, first + std::size_t(texture.width) * texture.height * bytesPerPixel(texture.format));
-    return pixels;
+    return result ? ParvoraTest::pixelsOf(*result) : Pixels();
 }
 
 class SwitchCarriesValues : public ParvoraTest::RenderFixture
@@ -178,48 +135,13 @@ protected:
         prepare(*instances[0], *instances[1]);
         change(*instances[0], *instances[1]);
         std::map<std::string, Pixels> byName;
+        for (const shared_ptr<GraphInstance>& graph : instances)
         {
-            Renderer renderer;
-            for (const auto& entry : renderAll(renderer, *instances[0], *instances[1]))
-                byName[entry.first->mDesc.mIdentifier.c_str()] = entry.second;
+            const std::vector<Pixels> pixels = ParvoraTest::referencePixels(*graph);
+            for (std::size_t j = 0; j < pixels.size(); ++j)
+                byName[graph->getOutputs()[j]->mDesc.mIdentifier.c_str()] = pixels[j];
         }
         return byName;
-    }
-
-    // The engine of the current library holds every input value of the instance.
-    void expectEngineHolds(GraphInstance& graph)
-    {
-        using ReadInput = decltype(&pvxtestReadInput);
-        const ReadInput read =
-            mLibrary != nullptr ? reinterpret_cast<ReadInput>(dlsym(mLibrary, "pvxtestReadInput")) : &pvxtestReadInput;
-        ASSERT_NE(read, nullptr);
-        const Details::GraphBinary& binary = *impl().mStates[graph].mBinary;
-        for (std::size_t i = 0; i < graph.getInputs().size(); ++i)
-        {
-            const InputInstanceBase* input = graph.getInputs()[i].get();
-            const char* name = input->getDesc().mIdentifier.c_str();
-            std::vector<std::uint32_t> words(256, 0);
-            std::uint32_t count = 0;
-            const ParvexTextureInput_* record = nullptr;
-            ASSERT_EQ(read(engine().mHandle, binary.mInputs.at(i).index, words.data(), 256, &count, &record), 0u) << name;
-            words.resize(std::min<std::size_t>(count, words.size()));
-            if (const auto* image = dynamic_cast<const InputInstanceImage*>(input))
-            {
-                EXPECT_EQ(record, image->getImage() ? &image->getImage()->getToken()->mTextureInput : nullptr)
-                    << "image input " << name;
-            }
-            else if (const auto* text = dynamic_cast<const InputInstanceString*>(input))
-            {
-                Details::StringValue expected;
-                Details::decodeUtf8(text->getString(), expected);
-                expected.pop_back();
-                EXPECT_EQ(words, std::vector<std::uint32_t>(expected.begin(), expected.end())) << "text input " << name;
-            }
-            else
-            {
-                EXPECT_EQ(words, instanceValue(graph, i)) << "input " << name;
-            }
-        }
     }
 
     // One synchronous run of every output: the engine holds every value and computes the pixels of
@@ -227,8 +149,8 @@ protected:
     void expectComputesLike(const std::map<std::string, Pixels>& expected)
     {
         const std::map<const OutputInstance*, Pixels> computed = renderAll(*mRenderer, *mNoise, *mGradient);
-        expectEngineHolds(*mNoise);
-        expectEngineHolds(*mGradient);
+        expectEngineHoldsInstance(*mNoise, mLibrary);
+        expectEngineHoldsInstance(*mGradient, mLibrary);
         for (const auto& entry : computed)
         {
             const char* name = entry.first->mDesc.mIdentifier.c_str();
@@ -236,7 +158,7 @@ protected:
             const int format = entry.first->mFormatOverridden ? entry.first->mFormatOverride.format
                                                               : entry.first->mDesc.mFormat;
             EXPECT_EQ(entry.second.format, format) << name;
-            EXPECT_TRUE(entry.second == expected.at(name)) << "pixels of " << name;
+            EXPECT_EQ(entry.second, expected.at(name)) << "pixels of " << name;
         }
     }
 
