@@ -10,7 +10,7 @@ namespace Parvora
 namespace Details
 {
 
-Computation::Computation(Engine& engine, bool flushFirst) : mEngine(engine), mUserData(0)
+Computation::Computation(Engine& engine, bool flushFirst) : mEngine(engine), mUserData(0), mPass(++engine.mPasses)
 {
     if (flushFirst)
         mEngine.flush();

@@ -32,6 +32,8 @@ public:
     vector<std::uint32_t> mHintInputs;
     // The job user value sent with every push: the push batch being pulled.
     std::uintptr_t mUserData;
+    // Number of the render pass, new for each computation of an engine.
+    std::uint64_t mPass;
 };
 
 } // namespace Details

@@ -119,7 +119,7 @@ void DeltaState::fill(const GraphState& state, const GraphInstance& instance)
     {
         const OutputState& o = state.mOutputs[j];
         const OutputInstance& output = *outputs[j];
-        if (state.mStaleOutputs[j] || o.formatOverridden != output.mFormatOverridden ||
+        if (o.formatOverridden != output.mFormatOverridden ||
             (o.formatOverridden && o.format != output.mFormatOverride))
         {
             Item<OutputState> item;

@@ -6,6 +6,7 @@
 #include <parvex/framework/memory.h>
 
 #include "deltastate.h"
+#include "graphstate.h"
 
 #include <cstdint>
 
@@ -44,6 +45,9 @@ public:
     const States& mStates;
     map<std::uint32_t, DeltaState> mDeltas;
     bool mPrepend;
+    // Per instance uid: the values its re-created pushes compute from instead of their own (those
+    // of the last push of the instance by a job that runs first).
+    map<std::uint32_t, const GraphState::Values*> mNewValues;
 };
 
 } // namespace Details

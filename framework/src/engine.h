@@ -141,6 +141,8 @@ public:
     std::mutex mReleaseMutex;
     // True while the queue may hold entries.
     std::atomic<bool> mReleasePending;
+    // Render thread: computations made so far (see Computation::mPass).
+    std::uint64_t mPasses = 0;
 
 private:
     void makeLinker();

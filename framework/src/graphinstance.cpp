@@ -31,8 +31,13 @@ GraphInstance::~GraphInstance()
 {
     if (mDesc->mParent != nullptr)
         --mDesc->mParent->mInstancesCount;
-    // A state set may unplug itself while it is told, so walk a copy.
-    const vector<shared_ptr<Details::GraphInstanceObserver>> states(mStates);
+    // Told without the lock: a set may unplug itself while it is told, or be unplugging the
+    // instance on another thread (it then waits for the set's own lock, and finds nothing).
+    vector<shared_ptr<Details::GraphInstanceObserver>> states;
+    {
+        std::lock_guard<std::mutex> lock(mStatesMutex);
+        states.swap(mStates);
+    }
     for (const shared_ptr<Details::GraphInstanceObserver>& set : states)
         set->notifyDeleted(mInstanceUid);
     mOutputs.clear();
@@ -57,12 +62,14 @@ InputInstanceBase* GraphInstance::findInput(std::uint32_t uid) const
 
 void GraphInstance::plugState(const shared_ptr<Details::GraphInstanceObserver>& states)
 {
+    std::lock_guard<std::mutex> lock(mStatesMutex);
     if (std::find(mStates.begin(), mStates.end(), states) == mStates.end())
         mStates.push_back(states);
 }
 
 void GraphInstance::unplugState(const Details::GraphInstanceObserver* states)
 {
+    std::lock_guard<std::mutex> lock(mStatesMutex);
     auto found = std::find_if(mStates.begin(), mStates.end(),
                               [states](const shared_ptr<Details::GraphInstanceObserver>& set) { return set.get() == states; });
     if (found != mStates.end())

@@ -2,8 +2,10 @@
 
 #include <parvex/framework/graphinstance.h>
 #include <parvex/framework/packagedesc.h>
+#include <parvex/framework/typedvalues.h>
 
 #include "deltastate.h"
+#include "inputimagetoken.h"
 #include "newobject.h"
 
 #include <algorithm>
@@ -30,14 +32,11 @@ GraphState::GraphState(GraphInstance& instance)
         mInputs.push_back(state);
     }
     mOutputs.resize(instance.getOutputs().size());
-    mStaleOutputs.assign(mOutputs.size(), false);
     // Before any push the engine holds the descriptions' values, as the mirror does.
     mEngine.mInputs = mInputs;
     mEngine.mOutputs = mOutputs;
-    // A push compares numbers and output formats with the mirror, but finds a text or an image
-    // changed by the instance's modified flag, which an earlier state of the instance (before an
-    // engine switch, in another renderer) may have taken already: the first push carries them.
     mStaleInputs.assign(mInputs.size(), false);
+    mSendFlags.assign(mInputs.size(), 0);
     // An input holds one slot of its table at most, and a value replaces the slot of the one
     // before: with room for every input, recording a value never allocates.
     std::size_t images = 0;
@@ -48,6 +47,7 @@ GraphState::GraphState(GraphInstance& instance)
         images += type == InputType_Image ? 1 : 0;
         strings += type == InputType_String ? 1 : 0;
         mStaleInputs[i] = mInputs[i].isIndexed();
+        mSendFlags[i] = mInputs[i].typeFlags | (instance.getInputs()[i]->getDesc().mIsSystem ? 0u : InputState::HintFlag);
     }
     mEngine.mImages.mItems.reserve(images);
     mEngine.mStrings.mItems.reserve(strings);
@@ -68,19 +68,13 @@ void applyIndexed(InputState& state, const InputState& modified, Utils::SparseVe
         state.setIndex(InputState::invalidIndex);
 }
 
-// The input states, tables and output states of a mirror or of the engine's values, made equal
-// to the delta's modified states. With taken, only the inputs it flags (one flag per input item)
-// and no output.
+// The input states, tables and output states of the mirror made equal to the delta's modified states.
 void applyDelta(const DeltaState& delta, vector<InputState>& inputs, Utils::SparseVectorPtr<InputImage>& images,
-                Utils::SparseVectorPtr<StringValue>& strings, vector<OutputState>& outputs,
-                const vector<std::uint8_t>* taken = nullptr)
+                Utils::SparseVectorPtr<StringValue>& strings, vector<OutputState>& outputs)
 {
-    for (std::size_t k = 0; k < delta.mInputs.size(); ++k)
+    for (const DeltaState::Item<InputState>& item : delta.mInputs)
     {
-        const DeltaState::Item<InputState>& item = delta.mInputs[k];
         if ((item.modified.typeFlags & InputState::NoPushFlag) != 0)
-            continue;
-        if (taken != nullptr && (k >= taken->size() || (*taken)[k] == 0))
             continue;
         InputState& state = inputs.at(item.index);
         if (state.type() == InputType_Image)
@@ -90,8 +84,6 @@ void applyDelta(const DeltaState& delta, vector<InputState>& inputs, Utils::Spar
         else
             std::memcpy(state.value, item.modified.value, sizeof(state.value));
     }
-    if (taken != nullptr)
-        return;
     for (const DeltaState::Item<OutputState>& item : delta.mOutputs)
         outputs.at(item.index) = item.modified;
 }
@@ -109,48 +101,56 @@ void copyIndexed(InputState& state, const InputState& source, Utils::SparseVecto
     state.setIndex(value ? table.push(value) : InputState::invalidIndex);
 }
 
-// An input state of a mirror, of the engine's values or of another delta, re-pointed at its image
-// or text appended to the delta's tables.
-template <class Images, class Strings>
-InputState adopt(const InputState& state, const Images& images, const Strings& strings, DeltaState& delta)
+// The shared value an image or text input state refers to in its table (null: none).
+template <class T>
+const T* referenced(const InputState& state, const Utils::SparseVectorPtr<T>& table)
 {
-    InputState adopted = state;
-    if (!state.isIndexed() || state.index() == InputState::invalidIndex)
-        return adopted;
-    if (state.type() == InputType_Image)
-    {
-        adopted.setIndex(delta.mImages.size());
-        delta.mImages.push_back(images.at(state.index()));
-    }
-    else
-    {
-        adopted.setIndex(delta.mStrings.size());
-        delta.mStrings.push_back(strings.at(state.index()));
-    }
-    return adopted;
-}
-
-// The delta's item of that index, or the place where it belongs (items ascend by index).
-template <class Items>
-auto findItem(Items& items, std::size_t index)
-{
-    return std::lower_bound(items.begin(), items.end(), index,
-                            [](const auto& item, std::size_t i) { return item.index < i; });
-}
-
-// The delta's item of that index, or null.
-template <class State>
-const DeltaState::Item<State>* itemOf(const vector<DeltaState::Item<State>>& items, std::size_t index)
-{
-    auto found = findItem(items, index);
-    return found != items.end() && found->index == index ? &*found : nullptr;
+    return state.index() != InputState::invalidIndex ? table.at(state.index()).get() : nullptr;
 }
 
 } // namespace
 
-void GraphState::Values::apply(const DeltaState& delta)
+bool GraphState::Values::sameInput(const Values& other, std::size_t i) const
 {
-    applyDelta(delta, mInputs, mImages, mStrings, mOutputs);
+    const InputState& mine = mInputs.at(i);
+    const InputState& theirs = other.mInputs.at(i);
+    if (mine.type() == InputType_Image)
+        return referenced(mine, mImages) == referenced(theirs, other.mImages);
+    if (mine.type() == InputType_String)
+    {
+        const StringValue* a = referenced(mine, mStrings);
+        const StringValue* b = referenced(theirs, other.mStrings);
+        return a == b || (a != nullptr && b != nullptr && *a == *b);
+    }
+    return std::memcmp(mine.value, theirs.value, getComponentsCount(mine.type()) * 4) == 0;
+}
+
+void GraphState::Values::copyInput(const Values& other, std::size_t i)
+{
+    InputState& state = mInputs.at(i);
+    const InputState& source = other.mInputs.at(i);
+    if (state.type() == InputType_Image)
+        copyIndexed(state, source, mImages, other.mImages);
+    else if (state.type() == InputType_String)
+        copyIndexed(state, source, mStrings, other.mStrings);
+    else
+        std::memcpy(state.value, source.value, sizeof(state.value));
+}
+
+const void* GraphState::Values::engineValue(std::size_t i) const
+{
+    const InputState& state = mInputs.at(i);
+    if (state.type() == InputType_Image)
+    {
+        const InputImage* image = referenced(state, mImages);
+        return image != nullptr && image->getToken() != nullptr ? &image->getToken()->mTextureInput : nullptr;
+    }
+    if (state.type() == InputType_String)
+    {
+        const StringValue* text = referenced(state, mStrings);
+        return text != nullptr && !text->empty() ? text->data() : nullptr;
+    }
+    return state.value;
 }
 
 void GraphState::apply(const DeltaState& delta)
@@ -159,97 +159,16 @@ void GraphState::apply(const DeltaState& delta)
     for (const DeltaState::Item<InputState>& item : delta.mInputs)
         if ((item.modified.typeFlags & InputState::NoPushFlag) == 0)
             mStaleInputs.at(item.index) = false;
-    for (const DeltaState::Item<OutputState>& item : delta.mOutputs)
-        mStaleOutputs.at(item.index) = false;
 }
 
-void GraphState::applyToEngine(const DeltaState& delta)
+GraphState::Values GraphState::snapshot() const
 {
-    mEngine.apply(delta);
+    return Values{mInputs, mImages, mStrings, mOutputs};
 }
 
-void GraphState::applyTakenToEngine(const DeltaState& delta, const vector<std::uint8_t>& taken)
+void GraphState::recordTaken(const Values& pushed, std::size_t i)
 {
-    applyDelta(delta, mEngine.mInputs, mEngine.mImages, mEngine.mStrings, mEngine.mOutputs, &taken);
-}
-
-void GraphState::takeBack(const DeltaState& delta)
-{
-    for (const DeltaState::Item<InputState>& item : delta.mInputs)
-    {
-        const std::size_t i = item.index;
-        InputState& state = mInputs.at(i);
-        const InputState& held = mEngine.mInputs.at(i);
-        if (state.type() == InputType_Image)
-            copyIndexed(state, held, mImages, mEngine.mImages);
-        else if (state.type() == InputType_String)
-            copyIndexed(state, held, mStrings, mEngine.mStrings);
-        else
-            std::memcpy(state.value, held.value, sizeof(state.value));
-        mStaleInputs.at(i) = true;
-    }
-    for (const DeltaState::Item<OutputState>& item : delta.mOutputs)
-    {
-        mOutputs.at(item.index) = mEngine.mOutputs.at(item.index);
-        mStaleOutputs.at(item.index) = true;
-    }
-}
-
-void GraphState::settleAbandonedPush(std::uint64_t lastBuiltOn)
-{
-    std::uint32_t count = mAbandonedPushes.load();
-    while (count > 0 && !mAbandonedPushes.compare_exchange_weak(count, count - 1))
-    {
-    }
-    mBuiltOnAbandonedUpTo = std::max(mBuiltOnAbandonedUpTo, lastBuiltOn);
-}
-
-void GraphState::handOver(const DeltaState& failed, const vector<DeltaState*>& pushes) const
-{
-    DeltaState& first = *pushes.front();
-    for (const DeltaState::Item<InputState>& item : failed.mInputs)
-    {
-        const std::size_t i = item.index;
-        const InputState held = adopt(mEngine.mInputs.at(i), mEngine.mImages, mEngine.mStrings, first);
-        auto found = findItem(first.mInputs, i);
-        if (found != first.mInputs.end() && found->index == i)
-        {
-            found->previous = held;
-            continue;
-        }
-        // The first push left the value alone: it is the previous value of the next push that
-        // changes it, or else the mirror's.
-        const DeltaState::Item<InputState>* later = nullptr;
-        const DeltaState* laterDelta = nullptr;
-        for (std::size_t k = 1; k < pushes.size() && later == nullptr; ++k)
-        {
-            later = itemOf(pushes[k]->mInputs, i);
-            laterDelta = pushes[k];
-        }
-        DeltaState::Item<InputState> carried;
-        carried.index = i;
-        carried.previous = held;
-        carried.modified = later != nullptr
-                               ? adopt(later->previous, laterDelta->mImages, laterDelta->mStrings, first)
-                               : adopt(mInputs.at(i), mImages, mStrings, first);
-        carried.modified.typeFlags = item.modified.typeFlags;
-        first.mInputs.insert(findItem(first.mInputs, i), carried);
-    }
-    for (const DeltaState::Item<OutputState>& item : failed.mOutputs)
-    {
-        const std::size_t j = item.index;
-        auto found = findItem(first.mOutputs, j);
-        if (found != first.mOutputs.end() && found->index == j)
-        {
-            found->previous = mEngine.mOutputs.at(j);
-            continue;
-        }
-        const DeltaState::Item<OutputState>* later = nullptr;
-        for (std::size_t k = 1; k < pushes.size() && later == nullptr; ++k)
-            later = itemOf(pushes[k]->mOutputs, j);
-        const OutputState& before = later != nullptr ? later->previous : mOutputs.at(j);
-        first.mOutputs.insert(found, DeltaState::Item<OutputState>{j, mEngine.mOutputs.at(j), before});
-    }
+    mEngine.copyInput(pushed, i);
 }
 
 } // namespace Details

@@ -1,10 +1,15 @@
 #pragma once
 
-// The renderer's mirror of what the engine holds for one graph instance: the last input values
-// pushed with the images and texts they refer to, the output format overrides, the package's
-// link data and the graph's place in the engine binary. Beside the mirror (what the engine holds
-// once every push made so far is computed) it keeps what the engine took already, so that a push
-// whose link failed can be taken back or handed over to the next push.
+// The renderer's mirror of one graph instance, as the caller's side last pushed it (the input
+// values with the images and texts they refer to, the output format overrides), the package's link
+// data, the graph's place in the engine binary, and the record of what the engine holds.
+//
+// The record changes only when the engine has taken a value: when the input job that carries it
+// has run. A failed link or pass, a cancel, a replace, or a job retired without its input jobs
+// leaves it alone, so the engine's lack of a value stays known. Every push keeps the instance's
+// values whole, and the render thread sends, when it pulls a push into the engine, every input
+// whose value differs from what the engine will hold by then: each computation starts from the
+// values of its own push, whatever happened to the pushes before it.
 
 #include <parvex/framework/inputimage.h>
 #include <parvex/framework/memory.h>
@@ -15,6 +20,7 @@
 #include "sparsevector.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -48,36 +54,33 @@ public:
         Utils::SparseVectorPtr<StringValue> mStrings;
         vector<OutputState> mOutputs;
 
-        // Makes the values equal to the delta's modified states.
-        void apply(const DeltaState& delta);
+        // Input i holds the same value in both (images by object, texts by content).
+        bool sameInput(const Values& other, std::size_t i) const;
+        // Input i takes the other's value; never allocates when the tables have room for every input.
+        void copyInput(const Values& other, std::size_t i);
+        // What the engine is handed for input i: the numbers, the text's code points or the image's
+        // texture record (null for an empty text or no image).
+        const void* engineValue(std::size_t i) const;
     };
 
-    // Makes the mirror equal to the delta's modified states; the inputs and outputs it sets are
-    // no longer stale.
+    // Makes the mirror equal to the delta's modified states; the inputs it sets are no longer stale.
     void apply(const DeltaState& delta);
-    // The engine took the delta (its push reached the engine and was computed).
-    void applyToEngine(const DeltaState& delta);
-    // A push whose link failed after the engine ran some of its input jobs: the engine holds the
-    // inputs flagged in taken (one flag per input item of the delta, in order) and nothing else of it.
-    void applyTakenToEngine(const DeltaState& delta, const vector<std::uint8_t>& taken);
-    // A push whose link failed: every input and output it changed gets back what the engine holds
-    // and stays stale until the next push carries it.
-    void takeBack(const DeltaState& delta);
-    // A push whose link failed while later pushes of the same instance (pushes, in order) were being
-    // built: the first of them carries every input and output the failed one changed, from what the
-    // engine holds to the value the mirror held before that push, so that their job computes from the
-    // instance's values. The mirror stays as it is: once the job is computed, the engine holds it.
-    void handOver(const DeltaState& failed, const vector<DeltaState*>& pushes) const;
-    bool isLinked() const { return mBinary->mLinked; }
-    // A push of the instance abandoned by the render loop is recovered on the caller's side; the
-    // launched pushes of the instance up to lastBuiltOn were built on its values and never compute.
-    void settleAbandonedPush(std::uint64_t lastBuiltOn);
-    // A push (by its serial) that follows an abandoned one it was built on: an abandoned push not
-    // recovered yet, or a recovered one whose changes that push never received.
-    bool builtOnAbandoned(std::uint64_t serial) const
+    // The mirror, whole: what a push keeps.
+    Values snapshot() const;
+    // Render thread: the engine ran the input job that carried input i of those values.
+    void recordTaken(const Values& pushed, std::size_t i);
+    // Render thread: the values the engine holds once the input jobs queued so far in that pass
+    // have run: those of the last push pulled in it, else the record.
+    const Values& queuedValues(std::uint64_t pass) const
     {
-        return mAbandonedPushes.load() > 0 || serial <= mBuiltOnAbandonedUpTo;
+        return mQueuedPass == pass && mQueued != nullptr ? *mQueued : mEngine;
     }
+    void setQueuedValues(std::uint64_t pass, const Values& values)
+    {
+        mQueuedPass = pass;
+        mQueued = &values;
+    }
+    bool isLinked() const { return mBinary->mLinked; }
 
     std::uint32_t mUid;
     shared_ptr<LinkData> mLinkData;
@@ -86,31 +89,31 @@ public:
     Utils::SparseVectorPtr<InputImage> mImages;
     Utils::SparseVectorPtr<StringValue> mStrings;
     vector<OutputState> mOutputs;
-    // Per input and output: the engine may hold another value than the mirror (a later push
-    // may change it meanwhile), so the next push carries it whatever the instance holds. A new
-    // state starts with its texts and images stale (see the constructor).
+    // Per input: the next push carries it whatever the instance's modified marks say. A new state
+    // starts with its texts and images stale: a push finds them changed by the instance's modified
+    // flag, which an earlier state of the instance (before an engine switch, in another renderer)
+    // may have taken already.
     vector<bool> mStaleInputs;
-    vector<bool> mStaleOutputs;
-    // What the engine took, push after push in the order it took them; it also keeps alive every
-    // image the engine holds a record of, and no other. Written by the render loop under the
-    // renderer's mutex and read under it; its tables have room for every input from the start, so
-    // that the render loop never allocates when it records a value.
+    // Per input: the flags its value is sent with (its type, and the hint flag unless it is a
+    // system input).
+    vector<std::uint32_t> mSendFlags;
+    // Render thread: what the engine holds. It also keeps alive every image the engine refers to.
+    // Its tables have room for every input from the start, so that recording never allocates (it
+    // runs inside the engine's callbacks).
     Values mEngine;
     std::unique_ptr<GraphBinary, deleter<GraphBinary>> mBinary;
-    // Serial of the last push recorded (caller's thread); each push keeps its own.
-    std::uint64_t mPushSerial = 0;
-    // Pushes of the instance the render loop abandoned and the caller has not recovered yet (counted
-    // up by the render thread, down by the caller), and the serial of the last push launched before
-    // the latest recovery (guarded by the renderer's mutex).
-    std::atomic<std::uint32_t> mAbandonedPushes{0};
-    std::uint64_t mBuiltOnAbandonedUpTo = 0;
     // Held while the render thread hands one of the instance's outputs to the integration, and
     // while the instance is being destroyed: no callback sees a destroyed instance, and destroying
-    // an instance waits for a callback running on it. Recursive, so that a callback may destroy its
-    // own instance.
+    // an instance waits for a callback running on it (see callbacklock.h). Recursive, so that a
+    // callback may destroy its own instance.
     std::recursive_mutex mCallbackMutex;
     // The graph instance is destroyed: its outputs get no more callbacks. Guarded by mCallbackMutex.
     bool mInstanceGone = false;
+
+private:
+    // Render thread: the last push of the instance pulled in pass mQueuedPass.
+    const Values* mQueued = nullptr;
+    std::uint64_t mQueuedPass = 0;
 };
 
 } // namespace Details

@@ -16,44 +16,10 @@ namespace Parvora
 namespace Details
 {
 
-namespace
-{
-
-// Re-created pushes bring the engine back to the values of their own pushes; the changes of the
-// pushes dropped after them (their outputs are computed already, or by the new job) are left in the
-// duplicate. The new job's first push of the instance carries them, so that it computes from the
-// values its pushes were built on; without such a push, the next push carries them.
-void carryDroppedChanges(DuplicateJob& duplicate, RenderJob& job, States& states)
-{
-    for (const auto& left : duplicate.mDeltas)
-    {
-        DeltaState* carrier = nullptr;
-        for (RenderPushIO* pushIO : job.mPushIOs)
-            for (RenderPushIO::Instance* instance : pushIO->mInstances)
-                if (carrier == nullptr && instance->mInstanceUid == left.first)
-                    carrier = &instance->mDeltaState;
-        if (carrier != nullptr)
-        {
-            carrier->append(left.second, DeltaState::Merge);
-            continue;
-        }
-        GraphInstance* graph = states.getInstanceFromUid(left.first);
-        if (graph == nullptr)
-            continue;
-        GraphState& state = states[*graph];
-        for (const DeltaState::Item<InputState>& item : left.second.mInputs)
-            state.mStaleInputs.at(item.index) = true;
-        for (const DeltaState::Item<OutputState>& item : left.second.mOutputs)
-            state.mStaleOutputs.at(item.index) = true;
-    }
-}
-
-} // namespace
-
 RendererImpl::RendererImpl(const RenderOptions& options, void* engineLibrary)
     : mStates(mMutex), mEngine(options, engineLibrary), mCurrentJob(nullptr), mRenderState(NotRunning), mHold(false),
       mCancelPending(false), mForceRun(false), mExitRequested(false), mWaitingDone(false), mLaunched(false),
-      mCallbacks(nullptr), mJobCounter(0), mLoopActive(false), mReleaseRequested(false)
+      mCallbacks(nullptr), mJobCounter(0), mPendingRecoveries(0), mLoopActive(false), mReleaseRequested(false)
 {
 }
 
@@ -93,6 +59,7 @@ RendererImpl::~RendererImpl()
 
 bool RendererImpl::push(GraphInstance& instance)
 {
+    recoverFailedRuns();
     RenderJob* job = nullptr;
     if (!mJobs.empty() && mJobs.back()->mState == RenderJob::Building)
     {
@@ -172,6 +139,12 @@ unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
         if ((flags & 0x2u) != 0)
             filter.reset(newObject<OutputsFilter>(*job));
         DuplicateJob duplicate(job->mLinkGraphs, filter.get(), mStates, first);
+        // Behind a job that runs first, the re-created pushes of an instance it pushes compute from
+        // its values (of its last push of the instance).
+        if (first)
+            for (const RenderPushIO* pushIO : job->mPushIOs)
+                for (const RenderPushIO::Instance* instance : pushIO->mInstances)
+                    duplicate.mNewValues[instance->mInstanceUid] = &instance->mValues;
         if (!first)
             mJobs.pop_back();
         for (RenderJob* j = candidate; j != nullptr; j = j->mNextJob)
@@ -199,7 +172,6 @@ unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
         }
         if (!first)
         {
-            carryDroppedChanges(duplicate, *job, mStates);
             mJobs.push_back(job);
             if (head != job)
                 job->activate(lastKept);
@@ -392,6 +364,7 @@ void RendererImpl::forgetJob(RenderJob* job)
 
 void RendererImpl::cleanup()
 {
+    recoverFailedRuns();
     vector<RenderJob*> failed;
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -401,15 +374,11 @@ void RendererImpl::cleanup()
         // allocates when it files a failed re-created job.
         failed.assign(mFailedJobs.begin(), mFailedJobs.end());
         mFailedJobs.clear();
+        for (RenderJob* job : failed)
+            recoverFailedRun(*job);
     }
     for (RenderJob* job : failed)
-    {
-        if (job->mLinkFailed)
-            recoverFailedJob(*job);
-        else
-            reflagOutputs(*job);
         deleteObject(job);
-    }
     for (;;)
     {
         RenderJob* front = nullptr;
@@ -418,12 +387,10 @@ void RendererImpl::cleanup()
             if (mJobs.empty() || !mJobs.front()->mRetired)
                 return;
             front = mJobs.front();
+            // Failed after the recovery above.
+            recoverFailedRun(*front);
         }
         mJobs.pop_front();
-        if (front->mLinkFailed)
-            recoverFailedJob(*front);
-        else if (front->mResultsLost)
-            reflagOutputs(*front);
         deleteObject(front);
     }
 }

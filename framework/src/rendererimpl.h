@@ -82,8 +82,11 @@ public:
     std::uint32_t mJobCounter;
     // Re-created jobs still alive (they are in the chain only). Guarded by mMutex.
     vector<RenderJob*> mRecreatedJobs;
-    // Re-created jobs whose link failed, passed by the loop and waiting for cleanup. Guarded by mMutex.
+    // Re-created jobs that failed, passed by the loop and waiting for the caller's side to make their
+    // outputs dirty again. Guarded by mMutex.
     vector<RenderJob*> mFailedJobs;
+    // Jobs that failed and whose outputs the caller's side has not made dirty again yet.
+    std::atomic<int> mPendingRecoveries;
     // A render loop runs or is about to: no second one is launched. Guarded by mMutex.
     bool mLoopActive;
     // The caller asks the loop to hand back the queued textures on its thread. Guarded by mMutex.
@@ -96,15 +99,11 @@ private:
     void cleanup();
     // Drops a job that was never launched; its outputs are computed by a later job.
     void forgetJob(RenderJob* job);
-    // A job whose link failed: what its abandoned batches changed is carried by the job being built,
-    // or else set to be pushed again.
-    void recoverFailedJob(RenderJob& job);
-    // A job that lost results: its outputs (on live instances) are computed again by the next run.
-    void reflagOutputs(const RenderJob& job);
-    // With mMutex held, as the loop passes a job: its batches that were not abandoned reached the
-    // engine, and their graph states record the values; of an abandoned batch, only the inputs whose
-    // input job the engine ran.
-    static void recordEngineValues(const RenderJob& job);
+    // Caller's side: the outputs that failed jobs could not compute (on live instances) are made
+    // dirty again, so that the next push asks for them.
+    void recoverFailedRuns();
+    // With mMutex held: the same for one job, when it waits for it.
+    void recoverFailedRun(RenderJob& job);
     // With mMutex held: true while the render loop has work or works.
     bool busy() const;
     // With mMutex held: claims the launch; false when a loop is launched already.
@@ -131,7 +130,8 @@ private:
     // With mMutex held: marks the span's complete jobs done, up to the first incomplete one (the
     // next head, answered); marks those that lost a result.
     RenderJob* finishComplete(const RenderJob::ProcessJobs& span, RenderJob*& lastDone);
-    // Tells the job's callbacks that its run failed on the render thread, once per job.
+    // The job failed on the render thread: the caller's side is asked to make the outputs it could
+    // not compute dirty again, then its callbacks are told, once per run.
     void reportFailed(RenderJob& job, const char* reason);
     // The same for every job of the span, or only those a failed link took work from.
     void reportSpan(const RenderJob::ProcessJobs& span, const char* reason, bool linkFailedOnly);

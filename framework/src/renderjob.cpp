@@ -15,17 +15,20 @@ namespace Details
 RenderJob::RenderJob(unsigned int uid, RenderCallbacks* callbacks)
     : mUid(uid | 0x80000000u), mUserData(0), mState(Building), mCanceled(false), mNextJob(nullptr),
       mCallbacks(callbacks), mEngine(nullptr), mRecreated(false), mRetired(false), mLinkFailed(false),
-      mResultsLost(false), mFailureReported(false)
+      mResultsLost(false), mFailureReported(false), mRecoverPending(false)
 {
 }
 
 RenderJob::RenderJob(const RenderJob& source, DuplicateJob& duplicate, RenderCallbacks* callbacks)
     : mUid(source.mUid), mUserData(source.mUserData), mState(Building), mCanceled(false), mNextJob(nullptr),
       mLinkGraphs(duplicate.mLinkGraphs), mCallbacks(callbacks), mEngine(nullptr), mRecreated(true), mRetired(false),
-      mLinkFailed(false), mResultsLost(false), mFailureReported(false)
+      mLinkFailed(false), mResultsLost(false), mFailureReported(source.mFailureReported), mRecoverPending(false)
 {
     for (const RenderPushIO* pushIO : source.mPushIOs)
     {
+        // What failed stays failed: its outputs are dirty for the caller's next run.
+        if (pushIO->isAbandoned())
+            continue;
         std::unique_ptr<RenderPushIO, deleter<RenderPushIO>> recreated(
             newObject<RenderPushIO>(*this, *pushIO, duplicate));
         if (recreated->hasOutputs())
@@ -151,15 +154,6 @@ bool RenderJob::enqueueProcess(ProcessJobs& span)
 {
     for (std::size_t i = firstNonComplete(); i < mPushIOs.size(); ++i)
     {
-        // Built on values the engine never got: it computes nothing, and its outputs are computed
-        // by a run made once the caller has recovered the abandoned push.
-        if (mPushIOs[i]->builtOnAbandoned())
-        {
-            mPushIOs[i]->abandon();
-            mLinkFailed = true;
-            span.mLast = this;
-            continue;
-        }
         switch (mPushIOs[i]->enqueueProcess())
         {
         case 0:
@@ -167,19 +161,26 @@ bool RenderJob::enqueueProcess(ProcessJobs& span)
             break;
         case 1:
             span.mNeedLink = true;
+            if (span.mLinkJob == nullptr)
+                span.mLinkJob = this;
             span.mLast = this;
             break;
         default:
             // Nothing of the span could be enqueued: only a link clears the marks that block it.
             if (this == span.mFirst && span.mLast == this && !span.mEnqueuedAny)
+            {
                 span.mNeedLink = true;
+                span.mLinkJob = this;
+            }
             return false;
         }
         span.mEnqueuedAny = true;
     }
-    // A job whose batches are all enqueued (or that has none) still belongs to the span.
+    // A job whose batches are all enqueued (or that has none) still belongs to the span. A span
+    // ends with the job that needs a link: a link that fails is that job's alone, and the jobs
+    // behind it link again in the next pass.
     span.mLast = this;
-    return mNextJob.load() != nullptr;
+    return span.mLinkJob == nullptr && mNextJob.load() != nullptr;
 }
 
 void RenderJob::dropDeleted(const States& states)

@@ -43,7 +43,10 @@ public:
     class ProcessJobs
     {
     public:
-        explicit ProcessJobs(RenderJob* job) : mFirst(job), mLast(job), mNeedLink(false), mEnqueuedAny(false) {}
+        explicit ProcessJobs(RenderJob* job)
+            : mFirst(job), mLast(job), mNeedLink(false), mLinkJob(nullptr), mEnqueuedAny(false)
+        {
+        }
         // False when nothing new can be enqueued. With the renderer's mutex held.
         bool enqueue();
         // Widens the span over every later job that still has work in the engine: a pass that
@@ -54,12 +57,15 @@ public:
         RenderJob* mFirst;
         RenderJob* mLast;
         bool mNeedLink;
+        // The job whose batches need the link (the span's last).
+        RenderJob* mLinkJob;
         // Some batch was enqueued by this span.
         bool mEnqueuedAny;
     };
 
     RenderJob(unsigned int uid, RenderCallbacks* callbacks);
-    // Re-creates a cancelled job (same uid and user value) from its outputs still wanted.
+    // Re-creates a cancelled job (same uid and user value) from its outputs still wanted; the batches
+    // of it that failed are not re-created.
     RenderJob(const RenderJob& source, DuplicateJob& duplicate, RenderCallbacks* callbacks);
     RenderJob(const RenderJob&) = delete;
     RenderJob& operator=(const RenderJob&) = delete;
@@ -73,8 +79,8 @@ public:
     void fill(OutputsFilter& filter) const;
     void pull(Computation& computation);
     bool isComplete() const;
-    // With the renderer's mutex held: enqueues the batches it can into the span, and abandons those
-    // built on an abandoned batch.
+    // With the renderer's mutex held: enqueues the batches it can into the span; false when the span
+    // ends here.
     bool enqueueProcess(ProcessJobs& span);
     std::size_t firstNonComplete() const;
     bool needResume() const;
@@ -97,13 +103,17 @@ public:
     bool mRecreated;
     // The render loop has moved past the job: nothing of the loop reaches it any more.
     bool mRetired;
-    // Some of its batches were abandoned (their link failed, or they were built on an abandoned
-    // batch): they computed nothing and their outputs must be computed again.
+    // Some of its batches were abandoned (their link or their pass failed): they computed nothing
+    // and their outputs must be computed again.
     std::atomic<bool> mLinkFailed;
     // A computed result could not be stored: its outputs must be computed again.
     std::atomic<bool> mResultsLost;
-    // Render thread: the run was reported failed (once, whatever failed).
+    // Render thread: the run was reported failed (once per run uid, whatever failed; a re-created
+    // job keeps it).
     bool mFailureReported;
+    // Guarded by the renderer's mutex: the job failed and the caller's side has not yet made the
+    // outputs it could not compute dirty again.
+    bool mRecoverPending;
 };
 
 } // namespace Details

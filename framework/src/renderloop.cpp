@@ -3,6 +3,7 @@
 
 #include "rendererimpl.h"
 
+#include "callbacklock.h"
 #include "computation.h"
 #include "renderjob.h"
 
@@ -12,20 +13,6 @@ namespace Parvora
 {
 namespace Details
 {
-
-void RendererImpl::recordEngineValues(const RenderJob& job)
-{
-    for (const RenderPushIO* pushIO : job.mPushIOs)
-        for (const RenderPushIO::Instance* instance : pushIO->mInstances)
-        {
-            // An abandoned batch computed nothing, but the engine may have run some of its input jobs
-            // before its queue was flushed.
-            if (pushIO->isAbandoned())
-                instance->mGraphState->applyTakenToEngine(instance->mDeltaState, instance->mTaken);
-            else
-                instance->mGraphState->applyToEngine(instance->mDeltaState);
-        }
-}
 
 void RendererImpl::renderProcess(void* renderer)
 {
@@ -42,13 +29,12 @@ void RendererImpl::retireUpTo(RenderJob* newHead)
     for (RenderJob* job = mCurrentJob; job != nullptr && job != newHead;)
     {
         RenderJob* next = job->mNextJob;
-        recordEngineValues(*job);
         job->mRetired = true;
         if (job->mRecreated)
         {
             mRecreatedJobs.erase(std::find(mRecreatedJobs.begin(), mRecreatedJobs.end(), job));
-            // The caller's side recovers a failed job's states before it goes.
-            if (job->mLinkFailed || job->mResultsLost)
+            // The caller's side makes a failed job's outputs dirty again before it goes.
+            if (job->mRecoverPending)
                 mFailedJobs.push_back(job);
             else
                 deleteObject(job);
@@ -123,15 +109,14 @@ RenderJob* RendererImpl::processJob(RenderJob* head, RenderJob*& lastDone)
         const bool canceled = mCancelPending.exchange(false);
         bool enqueued = false;
         {
-            // The test for batches built on abandoned ones and the caller's recovery of those
-            // exclude each other.
+            // Enqueueing and a caller's cancel exclude each other.
             std::lock_guard<std::mutex> lock(mMutex);
             enqueued = span.enqueue();
         }
-        reportSpan(span, "the run was built on values of a run that failed", true);
         if (span.mNeedLink && !mEngine.link(span.mFirst, span.mLast))
         {
-            abandonSpan(span.mFirst, span.mLast);
+            // The jobs before the one that needed the link go on in the previous handle.
+            abandonSpan(span.mLinkJob, span.mLast);
             reportSpan(span, "the engine could not load the linked graphs", true);
         }
         if (mEngine.hasHandle())
@@ -204,13 +189,27 @@ RenderJob* RendererImpl::finishComplete(const RenderJob::ProcessJobs& span, Rend
 
 void RendererImpl::reportFailed(RenderJob& job, const char* reason)
 {
-    if (job.mFailureReported)
-        return;
-    job.mFailureReported = true;
+    {
+        // Before the report: a run the callback launches finds the outputs dirty again.
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!job.mRecoverPending)
+        {
+            job.mRecoverPending = true;
+            ++mPendingRecoveries;
+        }
+        if (job.mFailureReported)
+            return;
+        // A cancelled job and the job re-created from it are one run: it is reported once.
+        for (RenderJob* j = mCurrentJob; j != nullptr; j = j->mNextJob)
+            if (j->mUid == job.mUid)
+                j->mFailureReported = true;
+        job.mFailureReported = true;
+    }
     if (job.mCallbacks == nullptr)
         return;
     try
     {
+        std::lock_guard<std::recursive_mutex> lock(callbackLock());
         job.mCallbacks->runFailed(job.mUid, static_cast<unsigned long>(job.mUserData), reason);
     }
     catch (...)

@@ -3,6 +3,7 @@
 #include <parvex/framework/graphinstance.h>
 #include <parvex/framework/rendercallbacks.h>
 
+#include "callbacklock.h"
 #include "computation.h"
 #include "duplicatejob.h"
 #include "graphstate.h"
@@ -19,7 +20,7 @@ namespace Details
 {
 
 RenderPushIO::Instance::Instance(GraphState& state, std::uint32_t instanceUid)
-    : mGraphState(&state), mInstanceUid(instanceUid), mSerial(0)
+    : mGraphState(&state), mInstanceUid(instanceUid)
 {
 }
 
@@ -29,10 +30,10 @@ bool RenderPushIO::Instance::hasOutputs() const
                        [](const Output& output) { return !output.mRenderToken->mComputed.load(); });
 }
 
-RenderPushIO::RenderPushIO(RenderJob& job) : mRenderJob(job), mFlags(0), mPendingJobs(0), mResultLost(false) {}
+RenderPushIO::RenderPushIO(RenderJob& job) : mRenderJob(job), mFlags(0), mPendingJobs(0), mResultLost(false), mAbandoned(false) {}
 
 RenderPushIO::RenderPushIO(RenderJob& job, const RenderPushIO& source, DuplicateJob& duplicate)
-    : mRenderJob(job), mFlags(0), mPendingJobs(0), mResultLost(false)
+    : mRenderJob(job), mFlags(0), mPendingJobs(0), mResultLost(false), mAbandoned(false)
 {
     for (const Instance* s : source.mInstances)
     {
@@ -40,8 +41,9 @@ RenderPushIO::RenderPushIO(RenderJob& job, const RenderPushIO& source, Duplicate
         if (graph == nullptr)
             continue;
         std::unique_ptr<Instance, deleter<Instance>> instance(newObject<Instance>(*s->mGraphState, s->mInstanceUid));
-        instance->mSerial = s->mSerial;
         instance->mDeltaState = s->mDeltaState;
+        auto newer = duplicate.mNewValues.find(s->mInstanceUid);
+        instance->mValues = newer != duplicate.mNewValues.end() ? *newer->second : s->mValues;
         const vector<std::uint32_t>* filtered = nullptr;
         if (duplicate.mOutputsFilter != nullptr)
         {
@@ -66,8 +68,6 @@ RenderPushIO::RenderPushIO(RenderJob& job, const RenderPushIO& source, Duplicate
             continue;
         }
         duplicate.fix(s->mInstanceUid, instance->mDeltaState);
-        if (duplicate.mPrepend)
-            instance->mGraphState->apply(instance->mDeltaState);
         mInstances.push_back(instance.release());
     }
 }
@@ -95,7 +95,7 @@ bool RenderPushIO::push(GraphState& state, const GraphInstance& instance)
         return false;
     pushed->mDeltaState.fill(state, instance);
     state.apply(pushed->mDeltaState);
-    pushed->mSerial = ++state.mPushSerial;
+    pushed->mValues = state.snapshot();
     mInstances.push_back(pushed.release());
     return true;
 }
@@ -108,21 +108,19 @@ void RenderPushIO::prependRevertedDelta(DuplicateJob& duplicate) const
 
 int RenderPushIO::isComplete(bool canceled) const
 {
-    if ((mFlags & Abandoned) != 0)
+    if (isAbandoned())
         return 2;
+    // A cancelled batch computes nothing more. Input jobs of it that the engine has not run when its
+    // job is passed are flushed before the engine runs again (a cancel is pending until then), and
+    // the record of what the engine holds never had them.
+    if (canceled)
+        return 1;
     if (mFlags == 0)
         return 0;
     if (mFlags == Enqueued)
         return 2;
-    // The engine completes a batch's output job after its input jobs: a batch cancelled once its
-    // outputs were computed has nothing left in the engine, even when it had no input to push.
-    if (canceled && (mFlags & (OutputsPushed | OutputsComplete)) == (OutputsPushed | OutputsComplete))
-        return 1;
-    std::uint32_t mask;
-    if (canceled || (mFlags & OutputsPushed) == 0)
-        mask = InputsPushed | InputsComplete;
-    else
-        mask = OutputsPushed | OutputsComplete;
+    const std::uint32_t mask =
+        (mFlags & OutputsPushed) != 0 ? (OutputsPushed | OutputsComplete) : (InputsPushed | InputsComplete);
     return (mFlags & mask) == mask ? 1 : 0;
 }
 
@@ -152,18 +150,44 @@ void RenderPushIO::fill(OutputsFilter& filter) const
     }
 }
 
+namespace
+{
+
+// Two output formats differ (overridden or not, and the override when both are).
+bool formatsDiffer(bool overriddenA, const OutputFormat& a, bool overriddenB, const OutputFormat& b)
+{
+    return overriddenA != overriddenB || (overriddenA && !(a == b));
+}
+
+// The format the push wants differs from the one the next link makes.
+bool differsFromNextLink(const GraphBinary::Output& entry, const OutputState& wanted)
+{
+    return formatsDiffer(entry.formatOverridden, entry.format, wanted.formatOverridden, wanted.format);
+}
+
+// The format the push wants differs from the one the engine holds (made by the last link).
+bool differsFromEngine(const GraphBinary::Output& entry, const OutputState& wanted)
+{
+    return formatsDiffer(entry.linkedFormatOverridden, entry.linkedFormat, wanted.formatOverridden, wanted.format);
+}
+
+} // namespace
+
 int RenderPushIO::enqueueProcess()
 {
-    if ((mFlags & Abandoned) != 0)
+    if (isAbandoned())
         return 0;
     const bool enqueued = (mFlags & Enqueued) != 0;
+    // An output queued for computing in one format is not given another before the next link.
     if (!enqueued)
-    {
         for (const Instance* instance : mInstances)
-            for (const auto& item : instance->mDeltaState.mOutputs)
-                if (instance->mGraphState->mBinary->mOutputs.at(item.index).queued)
+        {
+            const GraphBinary& binary = *instance->mGraphState->mBinary;
+            for (std::size_t j = 0; j < instance->mValues.mOutputs.size(); ++j)
+                if (binary.mOutputs.at(j).queued && differsFromNextLink(binary.mOutputs[j], instance->mValues.mOutputs[j]))
                     return 2;
-    }
+        }
+    // The formats the push wants go to the next link; a link is needed when the engine holds others.
     bool relink = false;
     for (const Instance* instance : mInstances)
     {
@@ -171,12 +195,13 @@ int RenderPushIO::enqueueProcess()
         if (!enqueued)
         {
             relink = relink || !binary.mLinked;
-            for (const auto& item : instance->mDeltaState.mOutputs)
+            for (std::size_t j = 0; j < instance->mValues.mOutputs.size(); ++j)
             {
-                GraphBinary::Output& entry = binary.mOutputs.at(item.index);
-                entry.format = item.modified.format;
-                entry.formatOverridden = item.modified.formatOverridden;
-                relink = true;
+                GraphBinary::Output& entry = binary.mOutputs.at(j);
+                const OutputState& wanted = instance->mValues.mOutputs[j];
+                entry.format = wanted.format;
+                entry.formatOverridden = wanted.formatOverridden;
+                relink = relink || differsFromEngine(entry, wanted);
             }
         }
         for (const Output& output : instance->mOutputs)
@@ -188,20 +213,11 @@ int RenderPushIO::enqueueProcess()
 
 bool RenderPushIO::pull(Computation& computation, bool canceled)
 {
-    if ((mFlags & Abandoned) != 0)
+    if (isAbandoned())
         return true;
     if ((mFlags & Enqueued) == 0 && !canceled)
         return false;
-    // A cancelled batch pulled without being enqueued brings its inputs only: an output format it
-    // changes never reached the binary, so the batch is abandoned and recovered like one whose link
-    // failed (the pushes built on it with it).
-    if ((mFlags & Enqueued) == 0 && changesFormats())
-    {
-        abandon();
-        mRenderJob.mLinkFailed = true;
-        return true;
-    }
-    if (mFlags != 0 && mFlags != Enqueued)
+    if (!canceled && mFlags != Enqueued)
     {
         const std::uint32_t mask =
             (mFlags & OutputsPushed) != 0 ? (OutputsPushed | OutputsComplete) : (InputsPushed | InputsComplete);
@@ -212,62 +228,37 @@ bool RenderPushIO::pull(Computation& computation, bool canceled)
     std::fill(mOutputsByIndex.begin(), mOutputsByIndex.end(), nullptr);
     mPendingJobs = 0;
     // Room first: nothing is handed to the engine when it cannot be made.
-    std::size_t items = 0;
-    for (Instance* instance : mInstances)
-    {
-        instance->mTaken.resize(instance->mDeltaState.mInputs.size(), 0);
-        items += instance->mDeltaState.mInputs.size();
-    }
+    std::size_t inputs = 0;
+    for (const Instance* instance : mInstances)
+        inputs += instance->mValues.mInputs.size();
     mSentInputs.clear();
-    mSentInputs.reserve(items);
+    mSentInputs.reserve(inputs);
     for (Instance* instance : mInstances)
     {
-        const GraphBinary& binary = *instance->mGraphState->mBinary;
-        const DeltaState& delta = instance->mDeltaState;
-        for (std::size_t position = 0; position < delta.mInputs.size(); ++position)
+        GraphState& state = *instance->mGraphState;
+        const GraphBinary& binary = *state.mBinary;
+        const GraphState::Values& held = state.queuedValues(computation.mPass);
+        const GraphState::Values& values = instance->mValues;
+        for (std::size_t i = 0; i < values.mInputs.size(); ++i)
         {
-            const auto& item = delta.mInputs[position];
-            const std::uint32_t engineIndex = binary.mInputs.at(item.index).index;
-            if (engineIndex == GraphBinary::invalidIndex)
+            const std::uint32_t engineIndex = binary.mInputs.at(i).index;
+            if (engineIndex == GraphBinary::invalidIndex || values.sameInput(held, i))
                 continue;
-            const InputState& state = item.modified;
-            const void* value = state.value;
-            if (state.type() == InputType_String)
-            {
-                value = nullptr;
-                if (state.index() != InputState::invalidIndex)
-                {
-                    const StringValue& text = *delta.mStrings.at(state.index());
-                    if (!text.empty())
-                        value = text.data();
-                }
-            }
-            else if (state.type() == InputType_Image)
-            {
-                value = nullptr;
-                if (state.index() != InputState::invalidIndex)
-                {
-                    const shared_ptr<InputImage>& image = delta.mImages.at(state.index());
-                    if (image && image->getToken() != nullptr)
-                        value = &image->getToken()->mTextureInput;
-                }
-            }
-            if (computation.pushInput(engineIndex, state, value))
+            InputState sent = values.mInputs[i];
+            sent.typeFlags = state.mSendFlags.at(i);
+            if (computation.pushInput(engineIndex, sent, values.engineValue(i)))
             {
                 ++mPendingJobs;
                 mFlags |= InputsPushed;
-                mSentInputs.emplace_back(instance, std::uint32_t(position));
+                mSentInputs.emplace_back(instance, std::uint32_t(i));
             }
         }
+        // The pushes of the instance pulled after this one in the pass start from its values.
+        state.setQueuedValues(computation.mPass, values);
     }
+    // A cancelled batch brings its values and computes nothing.
     if (canceled)
-    {
-        // Pulls follow a flush of the engine: when no input was accepted now, nothing of this
-        // batch is left in the engine, so it counts as complete.
-        if (mPendingJobs == 0)
-            mFlags |= InputsPushed | InputsComplete;
         return true;
-    }
     vector<std::uint32_t> indices;
     for (const Instance* instance : mInstances)
     {
@@ -291,30 +282,6 @@ bool RenderPushIO::pull(Computation& computation, bool canceled)
     return true;
 }
 
-void RenderPushIO::abandon()
-{
-    if ((mFlags & Abandoned) != 0)
-        return;
-    mFlags |= Abandoned;
-    for (const Instance* instance : mInstances)
-        ++instance->mGraphState->mAbandonedPushes;
-}
-
-bool RenderPushIO::changesFormats() const
-{
-    return std::any_of(mInstances.begin(), mInstances.end(),
-                       [](const Instance* instance) { return !instance->mDeltaState.mOutputs.empty(); });
-}
-
-bool RenderPushIO::builtOnAbandoned() const
-{
-    if ((mFlags & (Enqueued | Abandoned)) != 0)
-        return false;
-    return std::any_of(mInstances.begin(), mInstances.end(), [](const Instance* instance) {
-        return instance->mGraphState->builtOnAbandoned(instance->mSerial);
-    });
-}
-
 void RenderPushIO::cancel()
 {
     for (const Instance* instance : mInstances)
@@ -325,13 +292,6 @@ void RenderPushIO::cancel()
 bool RenderPushIO::hasOutputs() const
 {
     return std::any_of(mInstances.begin(), mInstances.end(), [](const Instance* i) { return i->hasOutputs(); });
-}
-
-void RenderPushIO::reflagOutputs() const
-{
-    for (const Instance* instance : mInstances)
-        for (const Output& output : instance->mOutputs)
-            output.mOutputInstance->flagAsDirty();
 }
 
 void RenderPushIO::releaseUncomputedTokens() const
@@ -355,11 +315,12 @@ void RenderPushIO::callbackJobComplete()
 {
     const std::uint32_t old = mPendingJobs;
     mPendingJobs = old - 1;
-    // Input jobs complete in the order they were sent, before the outputs' job.
+    // Input jobs complete in the order they were sent, before the outputs' job: the engine holds
+    // that value now.
     if (old != 0 && old <= mSentInputs.size())
     {
         const std::pair<Instance*, std::uint32_t>& sent = mSentInputs[mSentInputs.size() - old];
-        sent.first->mTaken[sent.second] = 1;
+        sent.first->mGraphState->recordTaken(sent.first->mValues, sent.second);
     }
     if (old == 1)
         mFlags |= InputsComplete;
@@ -378,6 +339,7 @@ void RenderPushIO::callbackOutputComplete(unsigned int engineIndex, RenderResult
     output->mRenderToken->fill(result);
     if (mRenderJob.mCallbacks == nullptr)
         return;
+    std::lock_guard<std::recursive_mutex> callbacks(callbackLock());
     std::lock_guard<std::recursive_mutex> lock(output->mGraphState->mCallbackMutex);
     if (!output->mGraphState->mInstanceGone)
         mRenderJob.mCallbacks->outputComputed(mRenderJob.mUid, static_cast<unsigned long>(mRenderJob.mUserData),

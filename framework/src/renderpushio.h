@@ -7,6 +7,7 @@
 #include <parvex/framework/renderresult.h>
 
 #include "deltastate.h"
+#include "graphstate.h"
 #include "rendertoken.h"
 
 #include <atomic>
@@ -38,10 +39,7 @@ public:
         InputsComplete = 0x2,
         OutputsPushed = 0x4,
         OutputsComplete = 0x8,
-        Enqueued = 0x10,
-        // Its link failed before anything of it reached the engine: it computes nothing and
-        // counts for nothing when its job's completion is decided.
-        Abandoned = 0x20
+        Enqueued = 0x10
     };
 
     // One output this push asks the engine to compute.
@@ -67,14 +65,11 @@ public:
 
         GraphState* mGraphState;
         std::uint32_t mInstanceUid;
-        // Order of the push among the instance's pushes (its graph state's serial); a re-created
-        // push keeps the serial of the one it copies.
-        std::uint64_t mSerial;
+        // What changed since the instance's previous push.
         DeltaState mDeltaState;
+        // The instance's values as pushed, whole: the pull sends what the engine lacks of them.
+        GraphState::Values mValues;
         vector<Output> mOutputs;
-        // Render thread: per input item of the delta, the engine ran its input job (it holds the
-        // value even when the batch is abandoned later). Sized by the first pull.
-        vector<std::uint8_t> mTaken;
     };
 
     explicit RenderPushIO(RenderJob& job);
@@ -93,24 +88,17 @@ public:
     void fill(OutputsFilter& filter) const;
     // 0 enqueued, 1 enqueued and a link is needed, 2 cannot be enqueued before the next link.
     int enqueueProcess();
-    // Pushes the batch's inputs (and, unless cancelled, outputs) into the computation.
+    // Pushes into the computation every input value of the batch that the engine will lack by then,
+    // and, unless the batch is cancelled, the outputs to compute. False when the batch is not
+    // enqueued yet (and not cancelled).
     bool pull(Computation& computation, bool canceled);
     void cancel();
     // Something of the batch was pulled into the engine (its inputs or outputs are queued there).
     bool reachedEngine() const { return (mFlags & (InputsPushed | OutputsPushed)) != 0; }
-    // The link the batch needed failed, it was built on a batch that was abandoned, or it changes an
-    // output format and is pulled cancelled without its link: it is left out of every later pull,
-    // and its instances count one more push to recover.
-    void abandon();
-    // Some push of the batch changes an output format.
-    bool changesFormats() const;
-    // With the renderer's mutex held: the batch is not enqueued yet and some push of it was built on
-    // the values of an abandoned push of the same instance (see GraphState::builtOnAbandoned).
-    bool builtOnAbandoned() const;
-    bool isAbandoned() const { return (mFlags & Abandoned) != 0; }
+    // The link the batch needed failed, or its pass failed: it is left out of every later pull.
+    void abandon() { mAbandoned = true; }
+    bool isAbandoned() const { return mAbandoned.load(); }
     bool hasOutputs() const;
-    // Marks every output of the batch dirty again (on live instances).
-    void reflagOutputs() const;
     // Gives up the tokens that were never computed, so that they leave their queues.
     void releaseUncomputedTokens() const;
     // Once the engine has completed the batch: some output it was asked for came back without a
@@ -125,12 +113,15 @@ public:
     std::uint32_t mFlags;
     vector<Instance*> mInstances;
     vector<const Output*> mOutputsByIndex;
-    // Render thread: the input items the last pull handed to the engine, in the order of their
-    // input jobs (instance, position in its delta).
+    // Render thread: the inputs the last pull handed to the engine, in the order of their input
+    // jobs (push, input position).
     vector<std::pair<Instance*, std::uint32_t>> mSentInputs;
     std::uint32_t mPendingJobs;
     // Render thread: a computed output's result could not be made (memory): the run failed.
     std::atomic<bool> mResultLost;
+    // Set under the renderer's mutex: its link or its pass failed before it was computed. It
+    // computes nothing more and counts for nothing when its job's completion is decided.
+    std::atomic<bool> mAbandoned;
 };
 
 } // namespace Details

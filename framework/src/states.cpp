@@ -36,9 +36,15 @@ public:
         state->mInstanceGone = true;
     }
 
+    // The table goes: the instances it still holds give back their share of the link. An instance
+    // being destroyed meanwhile waits for the link's mutex, then finds the link cut.
     void cut()
     {
         std::lock_guard<std::mutex> lock(mMutex);
+        {
+            std::lock_guard<std::mutex> guard(mStates->mGuard);
+            mStates->unplugLiveInstances();
+        }
         mStates = nullptr;
     }
 
@@ -92,8 +98,17 @@ void States::purge()
     }
 }
 
+void States::unplugLiveInstances()
+{
+    // An unmarked entry's instance lives: its destruction would first mark the entry, under the guard.
+    for (const auto& entry : mInstances)
+        if (entry.second.graphInstance != nullptr)
+            entry.second.graphInstance->unplugState(mLink.get());
+}
+
 void States::clear()
 {
+    unplugLiveInstances();
     mInstances.clear();
 }
 

@@ -9,7 +9,7 @@
 // through a link that it holds a share of, and the link reaches the table only while the table
 // lives. Under the guard, the table then marks the instance's entry (purge drops it later on the
 // caller's side); the table never touches an instance but through an entry it finds unmarked under
-// the guard, so an instance is never reached once its destruction has begun.
+// the guard, so an instance is never reached once its destruction has passed the guard.
 
 #include <parvex/framework/graphinstance.h>
 #include <parvex/framework/memory.h>
@@ -39,8 +39,8 @@ public:
     explicit States(std::mutex& guard);
     States(const States&) = delete;
     States& operator=(const States&) = delete;
-    // Cuts the link first: an instance destroyed from then on, on any thread, reaches nothing of
-    // the table (it may still hold a share of the link, which answers nothing).
+    // Cuts the link first, unplugging the live instances from it: an instance destroyed from then
+    // on, on any thread, reaches nothing of the table.
     ~States();
 
     // The instance's graph state, made (and the instance plugged into the link) on first use.
@@ -49,8 +49,8 @@ public:
     GraphInstance* getInstanceFromUid(std::uint32_t uid) const;
     // Drops the entries of destroyed instances.
     void purge();
-    // Drops every entry. The instances keep their share of the link: a later push plugs none of
-    // them twice, and their destruction meanwhile finds no entry.
+    // Drops every entry and unplugs the live instances from the link (a later push plugs them again).
+    // With the guard held.
     void clear();
     // Every graph state once, ascending by graph-state uid.
     void fill(LinkGraphs& graphs) const;
@@ -65,6 +65,8 @@ private:
     // Any thread, through the link: the instance of that uid is being destroyed. Marks its entry
     // under the guard and answers its graph state (null when it has none).
     shared_ptr<GraphState> markDeleted(std::uint32_t uid);
+    // With the guard held: every instance of an unmarked entry gives back its share of the link.
+    void unplugLiveInstances();
 
     std::mutex& mGuard;
     shared_ptr<Link> mLink;

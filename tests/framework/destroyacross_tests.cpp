@@ -10,11 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -321,3 +324,107 @@ TEST(InstancesDestroyedAcrossThreads, WhileTheRendererRendersAndIsDestroyed)
 }
 
 } // namespace
+
+namespace
+{
+
+// Destroys the other instance inside its first callback on its own one, once the other renderer
+// calls back too (or a moment has passed).
+class CrossingCallbacks : public Parvora::RenderCallbacks
+{
+public:
+    void outputComputed(unsigned int, unsigned long, const GraphInstance* graph, OutputInstance*) override
+    {
+        if (mGone != nullptr && mGone->contains(graph))
+            mNamedGone.fetch_add(1);
+        shared_ptr<GraphInstance> victim;
+        {
+            std::unique_lock<std::mutex> lock(*mMutex);
+            if (graph != mOwn || !*mVictim)
+                return;
+            ++*mInside;
+            mChanged->notify_all();
+            mChanged->wait_for(lock, std::chrono::milliseconds(300), [this] { return *mInside == 2; });
+            victim = std::move(*mVictim);
+        }
+        const GraphInstance* address = victim.get();
+        victim.reset();
+        mGone->add(address);
+    }
+
+    const GraphInstance* mOwn = nullptr;
+    shared_ptr<GraphInstance>* mVictim = nullptr;
+    GoneInstances* mGone = nullptr;
+    std::mutex* mMutex = nullptr;
+    std::condition_variable* mChanged = nullptr;
+    int* mInside = nullptr;
+    std::atomic<int> mNamedGone{0};
+};
+
+} // namespace
+
+// Two renderers compute the same two instances; each one's callback on its own instance waits for
+// the other renderer to call back too, then destroys the other instance. Were both callbacks to run
+// at once, each destruction would wait for the other callback for ever: the callbacks of all
+// renderers run one at a time, so the first one waits in vain and destroys the other instance, which
+// then gets no callback from either renderer.
+TEST(InstancesDestroyedAcrossThreads, ByCallbacksOfTwoRenderersOnEachOthersInstances)
+{
+    const std::vector<char> bytes = ParvoraTest::sample("bricks");
+    PackageDesc package(bytes.data(), bytes.size());
+    ASSERT_TRUE(package.isValid());
+    std::vector<shared_ptr<GraphInstance>> made = make(package, 2, 3);
+    shared_ptr<GraphInstance> first = made[0];
+    shared_ptr<GraphInstance> second = made[1];
+    made.clear();
+    GoneInstances gone;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int inside = 0;
+    CrossingCallbacks callbacks[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        callbacks[i].mOwn = i == 0 ? first.get() : second.get();
+        callbacks[i].mVictim = i == 0 ? &second : &first;
+        callbacks[i].mGone = &gone;
+        callbacks[i].mMutex = &mutex;
+        callbacks[i].mChanged = &changed;
+        callbacks[i].mInside = &inside;
+    }
+    std::unique_ptr<Renderer> renderers[2] = {std::unique_ptr<Renderer>(new Renderer()),
+                                              std::unique_ptr<Renderer>(new Renderer())};
+    for (int i = 0; i < 2; ++i)
+    {
+        renderers[i]->setRenderCallbacks(&callbacks[i]);
+        // Its own instance last: the other one is computed (and called back) first.
+        GraphInstance* order[2] = {i == 0 ? second.get() : first.get(), i == 0 ? first.get() : second.get()};
+        for (GraphInstance* graph : order)
+        {
+            for (const OutputInstancePtr& output : graph->getOutputs())
+                output->flagAsDirty();
+            renderers[i]->push(*graph);
+        }
+    }
+    std::promise<void> finished;
+    std::future<void> done = finished.get_future();
+    std::thread worker([&] {
+        renderers[0]->run(Renderer::Run_Asynchronous, 0);
+        renderers[1]->run(Renderer::Run_Asynchronous, 0);
+        renderers[0]->flush();
+        renderers[1]->flush();
+        finished.set_value();
+    });
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
+    {
+        std::fprintf(stderr, "two renderers whose callbacks destroy each other's instances never finished\n");
+        std::abort();
+    }
+    worker.join();
+    EXPECT_EQ(inside, 1) << "the callbacks ran one at a time";
+    EXPECT_NE(!first, !second) << "one instance went in a callback";
+    EXPECT_EQ(gone.size(), 1u);
+    EXPECT_EQ(callbacks[0].mNamedGone.load() + callbacks[1].mNamedGone.load(), 0)
+        << "a callback named an instance whose destruction had returned";
+    renderers[0].reset();
+    renderers[1].reset();
+}

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace
@@ -261,44 +263,32 @@ TEST_F(FailedLinkRecovery, TheNextRunBringsTheEngineToTheInstances)
     }
 }
 
-// The caller pushes the instance twice before the run that recovers the failed one, changing
-// cells in between: the first push computes from 12 (the instance's value when it was pushed, which
-// the failed run never brought), the second from 13.
+// The caller pushes the instance twice after a failed run, changing cells in between: the first
+// push computes from 12 (the instance's value when it was pushed, which the failed run never
+// brought), the second from 13.
 TEST_F(FailedLinkRecovery, EachPushOfTheNextJobComputesFromItsOwnValues)
 {
     setUpLinked();
-    const std::size_t cells = inputIndex(*mGraph, "cells");
     numeric<int>(*mGraph, "cells").setValue(12);
     failingRun(true, true);
-    auto pushEveryOutput = [this] {
+    std::vector<ParvoraTest::Pixels> expected;
+    auto pushEveryOutput = [&] {
         for (const OutputInstancePtr& o : mGraph->getOutputs())
             o->flagAsDirty();
         mRenderer->push(*mGraph);
+        expected.push_back(ParvoraTest::referencePixels(*mGraph).at(0));
     };
+    mRecorder.clear();
     pushEveryOutput();
     numeric<int>(*mGraph, "cells").setValue(13);
     pushEveryOutput();
-    mRenderer->hold();
-    mRenderer->run(Renderer::Run_Asynchronous, 0);
-    const Details::RenderJob& job = *impl().mJobs.back();
-    ASSERT_EQ(job.mPushIOs.size(), 2u);
-    const int expected[2][2] = {{5, 12}, {12, 13}};
-    for (std::size_t batch = 0; batch < 2; ++batch)
-    {
-        SCOPED_TRACE(batch);
-        const Details::DeltaState& delta = job.mPushIOs[batch]->mInstances.at(0)->mDeltaState;
-        auto item = std::find_if(delta.mInputs.begin(), delta.mInputs.end(),
-                                 [&](const auto& i) { return i.index == cells; });
-        ASSERT_NE(item, delta.mInputs.end()) << "the push carries cells";
-        int previous = 0;
-        int modified = 0;
-        std::memcpy(&previous, item->previous.value, sizeof(int));
-        std::memcpy(&modified, item->modified.value, sizeof(int));
-        EXPECT_EQ(previous, expected[batch][0]);
-        EXPECT_EQ(modified, expected[batch][1]);
-    }
-    mRenderer->flush();
-    EXPECT_EQ(mRecorder.failedRuns().size(), 1u) << "only the failed run is reported failed";
+    const unsigned int run = mRenderer->run(0, 0);
+    std::vector<ParvoraTest::Pixels> noise;
+    for (const RecordingCallbacks::Call& call : mRecorder.calls())
+        if (call.runUid == run && call.output == &output(*mGraph, "noise"))
+            noise.push_back(call.pixels);
+    EXPECT_EQ(noise, expected) << "noise from cells 12, then from cells 13";
+    EXPECT_TRUE(mRecorder.failedRuns().empty()) << "only the failed run is reported failed";
     expectEngineHoldsInstance(*mGraph);
 }
 
@@ -328,10 +318,10 @@ TEST_F(FailedLinkRecovery, TwoFailedLinksInARow)
     expectEngineHoldsInstance(*mAdded);
 }
 
-// A job queued behind the failed one was built on its values (cells 8), which the engine never got:
-// it computes nothing and is reported failed rather than delivering noise made from cells 5; the run
-// after the recovery computes noise from the instance's values.
-TEST_F(FailedLinkRecovery, ALaterJobComputesBeforeTheRecovery)
+// A job queued behind the failed one computes from its own values (cells 8, noise in L16), which
+// the failed run never brought: its pass sends what the engine lacks. Only the failed run is
+// reported; the run after it computes what the failed one asked for.
+TEST_F(FailedLinkRecovery, AJobQueuedBehindAFailedRunComputesFromItsOwnValues)
 {
     setUpLinked();
     mRenderer->hold();
@@ -342,45 +332,205 @@ TEST_F(FailedLinkRecovery, ALaterJobComputesBeforeTheRecovery)
     // c changes the format of an output b asks for: it cannot join b's link and follows it.
     overrideFormat(*mGraph, "noise", ParvexPixelFormat_L16);
     mRenderer->push(*mGraph);
+    const std::vector<ParvoraTest::Pixels> expected = ParvoraTest::referencePixels(*mGraph);
     const unsigned int c = mRenderer->run(0x1, 0);
     pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
     mRenderer->resume();
     mRenderer->flush();
-    EXPECT_TRUE(mRecorder.calls().empty()) << "neither b nor c delivers an image";
-    EXPECT_EQ(mRecorder.failedRuns(), (std::vector<unsigned int>{b, c}));
-    EXPECT_TRUE(output(*mGraph, "noise").mDirty) << "b's and c's output is left for the next run";
+    EXPECT_EQ(mRecorder.failedRuns(), (std::vector<unsigned int>{b}));
+    int noise = 0;
+    for (const RecordingCallbacks::Call& call : mRecorder.calls())
+    {
+        EXPECT_EQ(call.runUid, c) << "b delivers nothing";
+        if (call.output != &output(*mGraph, "noise"))
+            continue;
+        ++noise;
+        EXPECT_EQ(call.pixels.format, ParvexPixelFormat_L16);
+        EXPECT_EQ(call.pixels, expected.at(0)) << "noise from cells 8";
+    }
+    EXPECT_EQ(noise, 1);
+    for (const OutputInstancePtr& o : mAdded->getOutputs())
+        EXPECT_TRUE(o->mDirty) << "b's outputs are left for the next run: " << o->mDesc.mIdentifier.c_str();
 
     std::map<OutputInstance*, int> computed = nextRun();
-    EXPECT_EQ(computed[&output(*mGraph, "noise")], 1);
-    const std::vector<ParvoraTest::Pixels> expected = ParvoraTest::referencePixels(*mGraph);
-    for (const RecordingCallbacks::Call& call : mRecorder.calls())
-        if (call.output == &output(*mGraph, "noise"))
-        {
-            EXPECT_EQ(call.pixels.format, ParvexPixelFormat_L16);
-            EXPECT_EQ(call.pixels, expected.at(0)) << "noise from cells 8";
-        }
+    for (const OutputInstancePtr& o : mAdded->getOutputs())
+        EXPECT_EQ(computed[o.get()], 1) << o->mDesc.mIdentifier.c_str();
     expectEngineHoldsInstance(*mGraph);
     expectEngineHoldsInstance(*mAdded);
 }
 
-// Jobs launched after a failed run was reported, before the render loop passed it, were built on its
-// values (cells 8), which the engine never got. The next job changes another input of the noise: made
-// from what the engine holds, its noise would come from cells 5. It is reported failed instead, both
-// while the loop still holds the failed run and once the caller has recovered that run into a later
-// job before the loop reaches the next one.
-TEST_F(FailedLinkRecovery, JobsLaunchedBeforeTheRecoveryDeliverNoStaleImage)
+// Jobs launched while a failed run is being reported (from inside the report, and after the loop
+// passed it) compute from their own values: cells 8, which the failed run never brought, and a red
+// tint. A caller that retries from the report gets images, not a cascade of failures.
+TEST_F(FailedLinkRecovery, JobsLaunchedWhileAFailureIsReportedComputeFromTheirOwnValues)
 {
     struct Case
     {
         const char* name;
-        // A later job is launched after the loop passed the failed run and before it reaches the
-        // next job; the run launching it recovers the failed one.
-        bool recoveredBeforeTheNextJob;
+        // The job is launched from inside the report (on the render thread); otherwise on this
+        // thread while the render thread waits in the report.
+        bool fromTheReport;
+        // A further job is launched once the loop has passed the failed run, while it is held.
+        bool laterJob;
     };
     const Case cases[] = {
-        {"launched while the failure is reported", false},
-        {"recovered into a later job before the next job is reached", true},
+        {"launched while the failure is reported", false, false},
+        {"launched while the failure is reported, and after it", false, true},
+        {"launched from inside the report", true, false},
     };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        setUpLinked();
+        if (HasFatalFailure())
+            return;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool reported = false;
+        bool released = false;
+        // The noise each later job's values make, known before: a callback must not wait for a
+        // renderer (the reference one) to render.
+        std::map<unsigned int, ParvoraTest::Pixels> expected;
+        std::vector<ParvoraTest::Pixels> later;
+        const auto tint = Math::Vector4<float>(1.0f, 0.0f, 0.0f, 1.0f);
+        const auto offset = Math::Vector2<float>(0.5f, 0.25f);
+        {
+            GraphInstance values(*mGraph->mDesc);
+            ParvoraTest::copyValues(*mGraph, values);
+            numeric<int>(values, "cells").setValue(8);
+            numeric<Math::Vector4<float>>(values, "tint_a").setValue(tint);
+            later.push_back(ParvoraTest::referencePixels(values).at(0));
+            numeric<Math::Vector2<float>>(values, "offset").setValue(offset);
+            later.push_back(ParvoraTest::referencePixels(values).at(0));
+        }
+        auto pushAndRun = [&] {
+            mRenderer->push(*mGraph);
+            const unsigned int uid = mRenderer->run(Renderer::Run_Asynchronous, 0);
+            expected[uid] = later.at(expected.size());
+            return uid;
+        };
+        mRecorder.mOnFailed = [&](unsigned int) {
+            if (c.fromTheReport)
+            {
+                numeric<Math::Vector4<float>>(*mGraph, "tint_a").setValue(tint);
+                pushAndRun();
+                return;
+            }
+            std::unique_lock<std::mutex> lock(mutex);
+            reported = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        };
+        numeric<int>(*mGraph, "cells").setValue(8);
+        pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
+        mRenderer->push(*mGraph);
+        mRenderer->push(*mAdded);
+        const unsigned int failed = mRenderer->run(Renderer::Run_Asynchronous, 0);
+        if (!c.fromTheReport)
+        {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return reported; });
+            }
+            // The render thread waits in the report: the failed run is not passed yet.
+            numeric<Math::Vector4<float>>(*mGraph, "tint_a").setValue(tint);
+            pushAndRun();
+            if (c.laterJob)
+                mRenderer->hold();
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                released = true;
+            }
+            changed.notify_all();
+            if (c.laterJob)
+            {
+                impl().waitRender();
+                numeric<Math::Vector2<float>>(*mGraph, "offset").setValue(offset);
+                pushAndRun();
+                mRenderer->resume();
+            }
+        }
+        mRenderer->flush();
+        mRecorder.mOnFailed = nullptr;
+        EXPECT_EQ(mRecorder.failedRuns(), std::vector<unsigned int>{failed});
+        std::map<unsigned int, int> noise;
+        for (const RecordingCallbacks::Call& call : mRecorder.calls())
+        {
+            EXPECT_NE(call.runUid, failed);
+            if (call.output != &output(*mGraph, "noise"))
+                continue;
+            ++noise[call.runUid];
+            EXPECT_EQ(call.pixels, expected[call.runUid]) << "noise of the job's own values";
+        }
+        for (const auto& job : expected)
+            EXPECT_EQ(noise[job.first], 1) << "each later job delivers its noise";
+
+        // The failed run's outputs are left dirty: the next run computes them from the instance's values.
+        std::map<OutputInstance*, int> computed = nextRun();
+        for (const OutputInstancePtr& o : mAdded->getOutputs())
+            EXPECT_EQ(computed[o.get()], 1) << o->mDesc.mIdentifier.c_str();
+        expectEngineHoldsInstance(*mGraph);
+        expectEngineHoldsInstance(*mAdded);
+
+        mRenderer.reset();
+        mInstances.clear();
+        mPackages.clear();
+    }
+}
+
+// Thirty asynchronous runs, each of new cells; the eleventh also changes a format and its link
+// fails. That run alone is reported failed; every other one delivers the noise of its own values
+// (those after it in the new format, through a link of their own).
+TEST_F(FailedLinkRecovery, OnlyTheRunWhoseLinkFailsFails)
+{
+    setUpLinked();
+    OutputInstance& noise = output(*mGraph, "noise");
+    std::map<unsigned int, ParvoraTest::Pixels> expected;
+    unsigned int failed = 0;
+    for (int i = 0; i < 30; ++i)
+    {
+        numeric<int>(*mGraph, "cells").setValue(3 + i % 9);
+        if (i == 10)
+            overrideFormat(*mGraph, "noise", ParvexPixelFormat_L16);
+        noise.flagAsDirty();
+        mRenderer->push(*mGraph);
+        const ParvoraTest::Pixels pixels = ParvoraTest::referencePixels(*mGraph).at(0);
+        // Armed after the reference renderer's link.
+        if (i == 10)
+            pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
+        const unsigned int uid = mRenderer->run(Renderer::Run_Asynchronous, 0);
+        if (i == 10)
+            failed = uid;
+        else
+            expected[uid] = pixels;
+    }
+    mRenderer->flush();
+    EXPECT_EQ(mRecorder.failedRuns(), std::vector<unsigned int>{failed});
+    std::map<unsigned int, int> delivered;
+    for (const RecordingCallbacks::Call& call : mRecorder.calls())
+    {
+        ASSERT_EQ(call.output, &noise);
+        ++delivered[call.runUid];
+        EXPECT_EQ(call.pixels, expected[call.runUid]);
+    }
+    for (const auto& run : expected)
+        EXPECT_EQ(delivered[run.first], 1) << "run " << std::hex << run.first;
+    expectEngineHoldsInstance(*mGraph);
+}
+
+// A synchronous run after a run that changed a format and went without its link (cancelled,
+// replaced, or failed and still being reported) delivers its images: its own link and pass
+// succeed.
+TEST_F(FailedLinkRecovery, ASynchronousRunAfterARunThatWentWithoutItsLinkDeliversItsImages)
+{
+    struct Case
+    {
+        const char* name;
+        // How the run that changes the format goes: cancelled, replaced by the synchronous run,
+        // or failed (its link) with the synchronous run launched while the failure is reported.
+        enum { Cancelled, Replaced, Failed } how;
+    };
+    const Case cases[] = {{"cancelled", Case::Cancelled}, {"replaced", Case::Replaced}, {"failed", Case::Failed}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -397,62 +547,112 @@ TEST_F(FailedLinkRecovery, JobsLaunchedBeforeTheRecoveryDeliverNoStaleImage)
             changed.notify_all();
             changed.wait(lock, [&] { return released; });
         };
-        numeric<int>(*mGraph, "cells").setValue(8);
-        pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
+        overrideFormat(*mGraph, "noise", ParvexPixelFormat_L16);
+        if (c.how != Case::Failed)
+            mRenderer->hold();
+        else
+            pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
         mRenderer->push(*mGraph);
-        mRenderer->push(*mAdded);
-        const unsigned int failed = mRenderer->run(Renderer::Run_Asynchronous, 0);
+        const unsigned int first = mRenderer->run(Renderer::Run_Asynchronous, 0);
+        unsigned int flags = 0;
+        if (c.how == Case::Cancelled)
+        {
+            EXPECT_TRUE(mRenderer->cancel(first));
+        }
+        if (c.how == Case::Replaced)
+            flags = Renderer::Run_Replace;
+        std::thread release;
+        if (c.how == Case::Failed)
         {
             std::unique_lock<std::mutex> lock(mutex);
             changed.wait(lock, [&] { return reported; });
+            // Released once the synchronous run below is launched and waits.
+            release = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                std::lock_guard<std::mutex> guard(mutex);
+                released = true;
+                changed.notify_all();
+            });
         }
-        // The render thread waits in the report: the failed run is not passed yet.
-        auto pushAndRun = [this] {
-            mRenderer->push(*mGraph);
-            return mRenderer->run(Renderer::Run_Asynchronous, 0);
-        };
-        numeric<Math::Vector4<float>>(*mGraph, "tint_a").setValue(Math::Vector4<float>(1.0f, 0.0f, 0.0f, 1.0f));
-        const unsigned int next = pushAndRun();
-        if (c.recoveredBeforeTheNextJob)
-            mRenderer->hold();
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            released = true;
-        }
-        changed.notify_all();
-        std::vector<unsigned int> failures{failed, next};
-        if (c.recoveredBeforeTheNextJob)
-        {
-            // The loop passes the failed run and stops; the later run recovers it into its own
-            // job, whose push carries cells 8. The next job stays built on the failed values, and
-            // the later one on the next job's (a red tint): both fail.
-            impl().waitRender();
-            numeric<Math::Vector2<float>>(*mGraph, "offset").setValue(Math::Vector2<float>(0.5f, 0.25f));
-            failures.push_back(pushAndRun());
-            mRenderer->resume();
-        }
-        mRenderer->flush();
+        numeric<int>(*mGraph, "cells").setValue(9);
+        for (const OutputInstancePtr& o : mGraph->getOutputs())
+            o->flagAsDirty();
+        mRenderer->push(*mGraph);
+        const std::vector<ParvoraTest::Pixels> expected = ParvoraTest::referencePixels(*mGraph);
+        mRecorder.clear();
+        const unsigned int run = mRenderer->run(flags, 0);
+        if (release.joinable())
+            release.join();
         mRecorder.mOnFailed = nullptr;
-        EXPECT_EQ(mRecorder.failedRuns(), failures);
-        EXPECT_TRUE(mRecorder.calls().empty()) << "no image made from cells 5 is delivered";
-
-        // The failed jobs' output is left dirty: the next run computes it from the instance's values.
-        std::map<OutputInstance*, int> computed = nextRun();
-        EXPECT_EQ(computed[&output(*mGraph, "noise")], 1);
+        EXPECT_TRUE(mRecorder.failedRuns().empty()) << "the synchronous run is not reported failed";
+        std::map<OutputInstance*, int> computed;
         for (const RecordingCallbacks::Call& call : mRecorder.calls())
         {
-            if (call.output == &output(*mGraph, "noise"))
+            if (call.runUid != run)
+                continue;
+            ++computed[call.output];
+            for (std::size_t j = 0; j < mGraph->getOutputs().size(); ++j)
             {
-                EXPECT_EQ(call.pixels, ParvoraTest::referencePixels(*mGraph).at(0)) << "noise from cells 8";
+                if (call.output == mGraph->getOutputs()[j].get())
+                {
+                    EXPECT_EQ(call.pixels, expected[j]) << call.output->mDesc.mIdentifier.c_str();
+                }
             }
         }
+        for (const OutputInstancePtr& o : mGraph->getOutputs())
+            EXPECT_EQ(computed[o.get()], 1) << "delivered by the synchronous run: " << o->mDesc.mIdentifier.c_str();
         expectEngineHoldsInstance(*mGraph);
-        expectEngineHoldsInstance(*mAdded);
 
         mRenderer.reset();
         mInstances.clear();
         mPackages.clear();
     }
+}
+
+// A run whose link failed is replaced while its failure is being reported, before the loop passes
+// it: the replacing run re-creates what it still wants (nothing of what failed), and the failed run
+// is reported once.
+TEST_F(FailedLinkRecovery, AFailedRunReplacedBeforeTheLoopPassesItIsReportedOnce)
+{
+    setUpLinked();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reported = false;
+    bool released = false;
+    mRecorder.mOnFailed = [&](unsigned int) {
+        std::unique_lock<std::mutex> lock(mutex);
+        reported = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    };
+    numeric<int>(*mGraph, "cells").setValue(8);
+    pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
+    mRenderer->push(*mGraph);
+    mRenderer->push(*mAdded);
+    const unsigned int failed = mRenderer->run(Renderer::Run_Asynchronous, 0);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return reported; });
+    }
+    numeric<int>(*mGraph, "cells").setValue(9);
+    output(*mGraph, "noise").flagAsDirty();
+    mRenderer->push(*mGraph);
+    const unsigned int replacing = mRenderer->run(Renderer::Run_Asynchronous | Renderer::Run_Replace, 0);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    mRenderer->flush();
+    mRecorder.mOnFailed = nullptr;
+    EXPECT_EQ(mRecorder.failedRuns(), std::vector<unsigned int>{failed});
+    for (const RecordingCallbacks::Call& call : mRecorder.calls())
+        EXPECT_EQ(call.runUid, replacing);
+    std::map<OutputInstance*, int> computed = nextRun();
+    for (const OutputInstancePtr& o : mAdded->getOutputs())
+        EXPECT_EQ(computed[o.get()], 1) << o->mDesc.mIdentifier.c_str();
+    expectEngineHoldsInstance(*mGraph);
+    expectEngineHoldsInstance(*mAdded);
 }
 
 // A job pulled into the engine by an earlier pass goes on in the old handle when the link of a job

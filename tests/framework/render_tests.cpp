@@ -287,6 +287,28 @@ TEST_F(SynchronousRender, APushNeverRunGivesItsOutputsBackWhenTheRendererGoes)
     }
 }
 
+// An instance holds a share of the state table of each renderer that has its state, and of no
+// renderer that has gone or dropped its states (an engine switch).
+TEST_F(SynchronousRender, AnInstanceKeepsNoLinkToARendererThatHasGone)
+{
+    openSample("bricks");
+    GraphInstance& graph = instantiate();
+    makeRenderer();
+    Renderer other;
+    mRenderer->push(graph);
+    other.push(graph);
+    EXPECT_EQ(graph.mStates.size(), 2u);
+    ASSERT_TRUE(mRenderer->switchEngineLibrary(nullptr));
+    EXPECT_EQ(graph.mStates.size(), 1u) << "the switch dropped the states";
+    for (const OutputInstancePtr& output : graph.getOutputs())
+        output->flagAsDirty();
+    mRenderer->push(graph);
+    mRenderer->run(0, 0);
+    EXPECT_EQ(graph.mStates.size(), 2u) << "plugged again";
+    mRenderer.reset();
+    EXPECT_EQ(graph.mStates.size(), 1u) << "the renderer went";
+}
+
 TEST_F(SynchronousRender, AnOutputTheEngineCannotComputeDoesNotBlockItsQueue)
 {
     openSample("bricks");

@@ -113,6 +113,11 @@ protected:
     // pass that is held before the first run's first output. Answers the runs' uids.
     std::vector<unsigned int> launchQueued(std::size_t count)
     {
+        // A graph made since the last run is linked first: a job that needs a link ends its pass.
+        for (std::size_t i = 0; i < count; ++i)
+            mRenderer->push(*mGraphs[i]);
+        mRenderer->run(0, 0);
+        mRecorder.clear();
         std::vector<unsigned int> uids;
         mRenderer->hold();
         for (std::size_t i = 0; i < count; ++i)

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -65,6 +67,12 @@ protected:
     // behind that output, with nothing of it computed. Answers the second run's uid.
     unsigned int launchQueuedBehind(GraphInstance& other)
     {
+        // Linked first: a job that needs a link ends its pass's span.
+        mRenderer->push(other);
+        mRenderer->run(0, 0);
+        mRecorder.clear();
+        for (const OutputInstancePtr& output : other.getOutputs())
+            output->flagAsDirty();
         mRenderer->hold();
         mRenderer->push(other);
         mOther = mRenderer->run(0x1, 0);
@@ -242,11 +250,86 @@ TEST_F(LatchedRender, HoldKeepsAJobTheEngineHasQueuedUncomputedUntilResume)
     expectEngineMirrorsInstances();
 }
 
-TEST_F(LatchedRender, ARecreatedJobWhoseLinkFailsIsRecovered)
+// A job whose input jobs wait in the engine behind another job's output when a cancel, a cancel of
+// the chain, a replacing run, a run that goes first or a hold meets it. It pushes new values, then
+// the instance again with nothing changed (a batch without inputs). Whatever the engine dropped, it
+// never took: the next run brings the values, and computes from them.
+TEST_F(LatchedRender, NoValueOfAJobInTheEngineIsLostToACancelReplaceOrHold)
 {
-    // b brings a second material (a relink) and re-creates the computing a behind it. a carries
-    // an input change, so it completes with its output in progress and only the re-created a
-    // holds the first material's outputs when the relink fails.
+    struct Case
+    {
+        const char* name;
+        std::function<void(Renderer&, GraphInstance& other, unsigned int job)> act;
+    };
+    auto again = [](Renderer& renderer, GraphInstance& other, unsigned int flags) {
+        for (const OutputInstancePtr& output : other.getOutputs())
+            output->flagAsDirty();
+        renderer.push(other);
+        renderer.run(flags, 0);
+    };
+    const Case cases[] = {
+        {"cancel", [](Renderer& r, GraphInstance&, unsigned int job) { EXPECT_TRUE(r.cancel(job)); }},
+        {"cancel all", [](Renderer& r, GraphInstance&, unsigned int) { EXPECT_TRUE(r.cancelAll()); }},
+        {"replace", [again](Renderer& r, GraphInstance& other, unsigned int) { again(r, other, 0x3); }},
+        {"replace the pending ones", [again](Renderer& r, GraphInstance& other, unsigned int) { again(r, other, 0xB); }},
+        {"first", [again](Renderer& r, GraphInstance& other, unsigned int) { again(r, other, 0x5); }},
+        {"hold", [](Renderer& r, GraphInstance&, unsigned int) { r.hold(); }},
+    };
+    GraphInstance& other = instantiate();
+    mRenderer->push(other);
+    mRenderer->run(0, 0);
+    auto& mortar = numeric<float>(*mGraph, "mortar_width");
+    float width = 0.01f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mRecorder.clear();
+        mRenderer->hold();
+        for (const OutputInstancePtr& output : other.getOutputs())
+            output->flagAsDirty();
+        mRenderer->push(other);
+        mRenderer->run(0x1, 0);
+        changeRoughness();
+        width += 0.01f;
+        mortar.setValue(width);
+        dirtyAll();
+        mRenderer->push(*mGraph);
+        dirtyAll();
+        mRenderer->push(*mGraph);
+        const unsigned int job = mRenderer->run(0x1, 0);
+        pvxtestLatchArm();
+        mRenderer->resume();
+        ASSERT_EQ(pvxtestLatchWait(30000, nullptr, nullptr), 0u) << "the runs never reached the engine";
+        ASSERT_EQ(jobState(job), Details::RenderJob::Computing) << "pulled into the engine";
+        c.act(*mRenderer, other, job);
+        releaseLatch();
+        mRenderer->resume();
+        mRenderer->flush();
+
+        const std::vector<ParvoraTest::Pixels> expected = ParvoraTest::referencePixels(*mGraph);
+        mRecorder.clear();
+        dirtyAll();
+        mRenderer->push(*mGraph);
+        mRenderer->run(0, 0);
+        for (const RecordingCallbacks::Call& call : mRecorder.calls())
+            for (std::size_t j = 0; j < mGraph->getOutputs().size(); ++j)
+            {
+                if (call.output == mGraph->getOutputs()[j].get())
+                {
+                    EXPECT_EQ(call.pixels, expected[j]) << call.output->mDesc.mIdentifier.c_str();
+                }
+            }
+        EXPECT_EQ(mRecorder.calls().size(), mGraph->getOutputs().size());
+        expectEngineHoldsInstance(*mGraph);
+        EXPECT_TRUE(mRecorder.failedRuns().empty());
+    }
+}
+
+TEST_F(LatchedRender, ARunThatGoesFirstAndFailsLeavesTheRecreatedJobToComputeInTheOldHandle)
+{
+    // b brings a second material (a relink) and re-creates the computing a behind it. The relink
+    // fails: b alone is reported failed, and the re-created a, which needs no link, computes in the
+    // old handle from b's values of the first material (it runs behind b).
     changeRoughness();
     const unsigned int a = launchComputing();
     openSample("showcase");
@@ -259,40 +342,44 @@ TEST_F(LatchedRender, ARecreatedJobWhoseLinkFailsIsRecovered)
     const unsigned int b = mRenderer->run(0x5, 0);
     EXPECT_FALSE(mRenderer->isPending(a)) << "cancelled";
     EXPECT_TRUE(mRenderer->isPending(b));
+    const std::vector<ParvoraTest::Pixels> expected = ParvoraTest::referencePixels(*mGraph);
     pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
     releaseLatch();
     mRenderer->flush();
 
-    const std::vector<RecordingCallbacks::Call> calls = mRecorder.calls();
-    ASSERT_EQ(calls.size(), 1u) << "nothing but the output in progress is reported computed";
-    EXPECT_EQ(calls[0].output, mHeld);
+    EXPECT_EQ(mRecorder.failedRuns(), std::vector<unsigned int>{b});
     EXPECT_EQ(engine().mHandle, handle) << "the old handle stays";
-    EXPECT_TRUE(impl().mRecreatedJobs.empty());
-    EXPECT_TRUE(impl().mFailedJobs.empty()) << "the failed re-created job is recovered and freed";
+    EXPECT_EQ(computedBy(b).size(), 0u);
+    std::map<OutputInstance*, int> computed = computedBy(a);
     for (const OutputInstancePtr& output : mGraph->getOutputs())
+        EXPECT_EQ(computed[output.get()], 1) << output->mDesc.mIdentifier.c_str();
+    for (const RecordingCallbacks::Call& call : mRecorder.calls())
     {
-        if (output.get() == mHeld)
+        if (call.output == mHeld)
             continue;
-        EXPECT_TRUE(output->mDirty) << output->mDesc.mIdentifier.c_str();
+        const std::size_t j = std::size_t(std::find_if(mGraph->getOutputs().begin(), mGraph->getOutputs().end(),
+                                                       [&](const OutputInstancePtr& o) { return o.get() == call.output; }) -
+                                          mGraph->getOutputs().begin());
+        EXPECT_EQ(call.pixels, expected.at(j)) << "the re-created a computes from b's values";
     }
+    EXPECT_TRUE(impl().mRecreatedJobs.empty());
+    EXPECT_TRUE(impl().mFailedJobs.empty());
     for (const OutputInstancePtr& output : second.getOutputs())
-        EXPECT_TRUE(output->mDirty) << output->mDesc.mIdentifier.c_str();
+        EXPECT_TRUE(output->mDirty) << "left for the next run: " << output->mDesc.mIdentifier.c_str();
 
     mRecorder.clear();
     mRenderer->push(*mGraph);
     mRenderer->push(second);
     const unsigned int next = mRenderer->run(0, 0);
     EXPECT_NE(engine().mHandle, handle);
-    std::map<OutputInstance*, int> computed = computedBy(next);
+    computed = computedBy(next);
+    for (const OutputInstancePtr& output : second.getOutputs())
+        EXPECT_EQ(computed[output.get()], 1) << output->mDesc.mIdentifier.c_str();
     for (GraphInstance* graph : {mGraph, &second})
         for (const OutputInstancePtr& output : graph->getOutputs())
-        {
             EXPECT_FALSE(output->mDirty) << output->mDesc.mIdentifier.c_str();
-            if (output.get() == mHeld)
-                continue;
-            EXPECT_EQ(computed[output.get()], 1) << output->mDesc.mIdentifier.c_str();
-        }
-    expectEngineMirrorsInstances();
+    expectEngineHoldsInstance(*mGraph);
+    expectEngineHoldsInstance(second);
 }
 
 class FailingLink : public ParvoraTest::RenderFixture
@@ -355,12 +442,11 @@ TEST_F(FailingLink, AFirstLinkThatFailsLeavesEverythingForTheNextRun)
     EXPECT_TRUE(mRecorder.calls().empty());
     for (const OutputInstancePtr& output : graph.getOutputs())
         EXPECT_TRUE(output->mDirty);
-    EXPECT_TRUE(label.mModified) << "the text is pushed again";
 
     mRenderer->push(graph);
     mRenderer->run(0, 0);
     EXPECT_EQ(mRecorder.calls().size(), graph.getOutputs().size());
-    expectEngineMirrorsInstances();
+    expectEngineHoldsInstance(graph);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <parvex/framework/outputinstance.h>
 
 #include <cstdint>
+#include <mutex>
 
 namespace Parvora
 {
@@ -61,15 +62,19 @@ public:
     // Called by a state set when it makes a state of this instance: the instance keeps a share of
     // the set (once, however often the set plugs itself) and tells it of its destruction.
     void plugState(const shared_ptr<Details::GraphInstanceObserver>& states);
-    // Drops the instance's share of the set; nothing when it holds none.
+    // Drops the instance's share of the set; nothing when it holds none. A renderer's state table
+    // calls it for every instance it still holds when it is destroyed, on its own thread: no
+    // instance keeps a share of a table that is gone.
     void unplugState(const Details::GraphInstanceObserver* states);
 
     const GraphDesc* mDesc;
     std::uint32_t mInstanceUid;
     vector<OutputInstancePtr> mOutputs;
     vector<InputInstancePtr> mInputs;
-    // Changed and read on the thread that uses the instance only (no state set changes it).
+    // The sets the instance is plugged into; guarded by mStatesMutex, since a destroyed renderer
+    // unplugs its set on its own thread.
     vector<shared_ptr<Details::GraphInstanceObserver>> mStates;
+    std::mutex mStatesMutex;
 };
 
 // Appends one new graph instance per graph of the package, in the package's order.

@@ -32,7 +32,8 @@ public:
         // Cancel the launched jobs and re-create them after the new one, without the outputs it
         // computes.
         Run_Replace = 0x2,
-        // Cancel the launched jobs and re-create them after the new one runs first.
+        // Cancel the launched jobs and re-create them after the new one runs first; their pushes of
+        // an instance the new job pushes compute from the new job's values of it.
         Run_First = 0x4,
         // With 0x2 or 0x4: leave the job being computed alone and do not stop the engine.
         Run_PendingOnly = 0x8
