@@ -417,10 +417,12 @@ protected:
 
 TEST_F(PipelineModel, EveryDeliveredImageComesFromTheValuesOfAPushOfItsRun)
 {
-    // PARVEX_MODEL_SEED replays one sequence.
+    // PARVEX_MODEL_SEED replays one sequence; PARVEX_MODEL_SEEDS=N runs N from it (or from 1).
     const char* only = std::getenv("PARVEX_MODEL_SEED");
+    const char* seeds = std::getenv("PARVEX_MODEL_SEEDS");
     const unsigned int first = only != nullptr ? unsigned(std::strtoul(only, nullptr, 10)) : 1u;
-    const unsigned int count = only != nullptr ? 1u : 120u;
+    const unsigned int count =
+        seeds != nullptr ? unsigned(std::strtoul(seeds, nullptr, 10)) : only != nullptr ? 1u : 120u;
     for (unsigned int seed = first; seed < first + count; ++seed)
     {
         SCOPED_TRACE(testing::Message() << "seed " << seed << " (PARVEX_MODEL_SEED=" << seed << " replays it)");
