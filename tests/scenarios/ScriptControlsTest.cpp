@@ -21,6 +21,12 @@ namespace {
 
 using namespace zolt::headless;
 
+// Removes a folder and its content when the test ends, also after a fatal failure.
+struct RemovedAtEnd {
+    std::string path;
+    ~RemovedAtEnd() { std::filesystem::remove_all(path); }
+};
+
 class ScriptControls : public ::testing::Test {
 protected:
     void SetUp() override
@@ -130,6 +136,7 @@ TEST_F(ScriptControls, EditsNoSceneFileHoldsAreRefusedAndTheSessionStillSaves)
     ASSERT_EQ(run({"host.item.new videoStill"}), 0);
     std::string folder = ::testing::TempDir() + "zero-byte-XXXXXX";
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const RemovedAtEnd removed{folder};
     const std::string grey = folder + "/grey.tga";
     const unsigned char targa[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0x20, 128, 128, 128};
     std::ofstream(grey, std::ios::binary).write(reinterpret_cast<const char*>(targa), sizeof targa);
@@ -195,7 +202,6 @@ TEST_F(ScriptControls, EditsNoSceneFileHoldsAreRefusedAndTheSessionStillSaves)
     std::string again;
     EXPECT_TRUE(zolt::SceneFile::write(*reloaded, again, reason)) << reason;
     EXPECT_EQ(again, text) << "the values come back as they were";
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ScriptControls, MessageAndLogExpectationsReadOnInOrder)

@@ -14,6 +14,12 @@
 
 namespace {
 
+// Removes a file or folder when the test ends, also after a fatal failure.
+struct RemovedAtEnd {
+    std::string path;
+    ~RemovedAtEnd() { std::filesystem::remove_all(path); }
+};
+
 class CreateLoadTest : public MaterialFixture {
 protected:
     // The commands run from inside the last top-level command, by name.
@@ -74,9 +80,11 @@ TEST_F(CreateLoadTest, CreateWithNothingSelectedOnlyShowsTheNotice)
 TEST_F(CreateLoadTest, EachLoadResultHasItsCodeAndMessage)
 {
     const std::string empty = std::string(::testing::TempDir()) + "empty.pvxar";
+    const RemovedAtEnd emptyRemoved{empty};
     std::ofstream(empty).close();
     std::string folder = std::string(::testing::TempDir()) + "archive-folder-XXXXXX";
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const RemovedAtEnd folderRemoved{folder};
     using namespace std::string_literals;
     struct Case {
         std::string path;
@@ -135,8 +143,6 @@ TEST_F(CreateLoadTest, EachLoadResultHasItsCodeAndMessage)
         EXPECT_EQ(text(item, "pvxPath"), "");
         EXPECT_LT(item.ChannelIndex("Autoexport.Enabled"), 0);
     }
-    std::remove(empty.c_str());
-    std::filesystem::remove(folder);
 }
 
 TEST_F(CreateLoadTest, AnotherMaterialUnderTheKeyIsRefusedAndChangesNothing)
