@@ -185,6 +185,8 @@ ZtResult ClipImage(HostCall& call)
     ZtResult rc = ZT_OK;
     std::string reason;
     Ref<StillImageFilter> filter = StillImageFilter::fromFile(call.host.aliases(), file, rc, reason);
+    if (rc == ZTRC_INVALIDARG)
+        return call.fail(rc, "a scene file cannot hold this file name: it holds a zero byte");
     if (ZtFailed(rc))
         return call.fail(rc, rc == ZTRC_NOTFOUND ? "no file " + call.args.at(1)
                                                  : call.args.at(1) + " is no uncompressed true-colour Targa file");

@@ -14,8 +14,9 @@ namespace Parvora {
 class RenderResult;
 }
 
-// The whole content of a regular file, or empty when it cannot be opened, is not a
-// regular file, is empty or cannot be read completely. Used for preset files.
+// The whole content of a regular file, or empty when its path holds a zero byte, it
+// cannot be opened, is not a regular file, is empty or cannot be read completely.
+// Used for preset files.
 std::vector<std::uint8_t> loadFile(const std::string& path);
 // The same for archive files: the whole file, or empty (taken as "cannot be read").
 std::vector<std::uint8_t> readPvxarDataFromFile(const std::string& path);

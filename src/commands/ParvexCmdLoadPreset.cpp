@@ -90,13 +90,35 @@ void ParvexCmdLoadPreset::cmd_Execute(unsigned flags)
         return;
     }
 
-    mSelection->mSelected = dyna_Int(1, 0);
-    if (mSelection->mSelected == LoadChoice)
+    const std::int64_t choice = dyna_Int(1, 0);
+    if (choice != LoadChoice && choice != SaveChoice && !holdsPreset(choice - FirstPresetChoice)) {
+        // A choice that names no preset is no choice: the last one stays.
+        refuseArguments(basic_Message());
+        ParvexLog().Error(noPresetReason(choice), kSource);
+        return;
+    }
+    mSelection->mSelected = choice;
+    if (choice == LoadChoice)
         load();
-    else if (mSelection->mSelected == SaveChoice)
+    else if (choice == SaveChoice)
         save();
     else
-        applyPreset(mSelection->mSelected - FirstPresetChoice);
+        applyPreset(choice - FirstPresetChoice);
+}
+
+bool ParvexCmdLoadPreset::holdsPreset(std::int64_t index) const
+{
+    return index >= 0 && index < static_cast<std::int64_t>(mSelection->mPresets.size());
+}
+
+std::string ParvexCmdLoadPreset::noPresetReason(std::int64_t choice) const
+{
+    const size_t count = mSelection->mPresets.size();
+    if (count == 0)
+        return "no preset " + std::to_string(choice)
+            + ": no presets file was read for the item (choice 0 reads one)";
+    return "no preset " + std::to_string(choice) + ": the presets file read last gives choices 2 to "
+        + std::to_string(count + FirstPresetChoice - 1);
 }
 
 void ParvexCmdLoadPreset::load()
@@ -135,7 +157,7 @@ void ParvexCmdLoadPreset::applyPreset(std::int64_t index)
 {
     ParvexRegistry* registry = ParvexRegistry::getInstance();
     Parvora::GraphInstance* graph = registry->getParvexFromName(mParvexName);
-    if (!graph || index < 0 || index >= static_cast<std::int64_t>(mSelection->mPresets.size()))
+    if (!graph || !holdsPreset(index))
         return;
     mSelection->mPresets[static_cast<size_t>(index)].apply(*graph, Parvora::Preset::KeepOthers);
     registry->syncTweaks(mParvexName);

@@ -2,7 +2,9 @@
 // "parvex.loadpreset": input presets of a material item. Its integer argument chooses
 // what happens: 0 loads the presets of a presets file for the item and applies the
 // first, 1 saves the item's non-default input values as a presets file of one preset,
-// 2 + n applies the item's preset n. The presets read for each item are kept by the
+// 2 + n applies the item's preset n; a choice that names no preset (before any presets
+// file was read, past the list, below 0) is refused (0x80000003) with the reason in the
+// log, and the last choice stays. The presets read for each item are kept by the
 // item's key for as long as the library is loaded; they are not stored in the scene.
 
 #include <cstdint>
@@ -64,6 +66,10 @@ private:
     void load();
     void save();
     void applyPreset(std::int64_t index);
+    // Whether the item's list holds preset index (from 0).
+    bool holdsPreset(std::int64_t index) const;
+    // Why a choice naming no preset is refused.
+    std::string noPresetReason(std::int64_t choice) const;
     // Reports a failure on the command and in the log.
     void fail(const std::string& reason);
 

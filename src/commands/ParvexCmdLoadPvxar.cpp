@@ -19,9 +19,11 @@
 namespace {
 
 // Why the archive file cannot be read as a whole: the system's reason, or what is wrong
-// with the file (a folder, not a regular file, empty).
+// with the path (a zero byte) or the file (a folder, not a regular file, empty).
 std::string unreadableReason(const std::string& path)
 {
+    if (path.find('\0') != std::string::npos)
+        return "the path holds a zero byte";
     // Non-blocking, so that a fifo or device is looked at without waiting.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -43,6 +45,16 @@ std::string unreadableReason(const std::string& path)
         reason = "the file could not be read whole";
     ::close(fd);
     return reason;
+}
+
+// The path as a message or log entry shows it: a zero byte as "\0", since their texts
+// end at the first zero byte.
+std::string shownPath(const std::string& path)
+{
+    std::string shown;
+    for (char c : path)
+        shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return shown;
 }
 
 } // namespace
@@ -87,9 +99,10 @@ bool ParvexCmdLoadPvxar::reportFailure(int loadResult)
         // cannot be read (message 1002 is for a scene's archive that moved).
         const std::string reason = unreadableReason(mPath);
         setParvexMessage(msg, ZTRC_FAILED, ParvexMsgArchiveUnreadable);
-        msg.SetArg(1, mPath);
+        msg.SetArg(1, shownPath(mPath));
         msg.SetArg(2, reason);
-        ParvexLog().Error("cannot read the archive file " + mPath + ": " + reason, "ParvexCmdLoadPvxar::cmd_Execute");
+        ParvexLog().Error("cannot read the archive file " + shownPath(mPath) + ": " + reason,
+            "ParvexCmdLoadPvxar::cmd_Execute");
         return true;
     }
     default:

@@ -3,6 +3,7 @@
 #include "CommandPattern.h"
 #include "ItemChoiceMenus.h"
 #include "ParvexHelpers.h"
+#include "ParvexLog.h"
 #include "ParvexRegistry.h"
 
 namespace {
@@ -29,6 +30,17 @@ int ParvexCmdTextureSize::sizeCount()
     return ParvexRegistry::getInstance()->isGPU() ? 8 : 7;
 }
 
+std::string ParvexCmdTextureSize::outOfRangeReason(int position)
+{
+    const bool gpu = ParvexRegistry::getInstance()->isGPU();
+    std::string reason = "no texture size " + std::to_string(position) + ": the " + (gpu ? "GPU" : "CPU")
+        + " engine offers 0 to " + std::to_string(sizeCount() - 1) + " (32 x 32 to "
+        + (gpu ? "4096 x 4096)" : "2048 x 2048)");
+    if (!gpu && position == sizeCount())
+        reason += "; 4096 x 4096 needs the GPU engine";
+    return reason;
+}
+
 bool ParvexCmdTextureSize::parseArgs()
 {
     if (!parseParvexItem(*this, mItem))
@@ -53,7 +65,8 @@ void ParvexCmdTextureSize::cmd_Execute(unsigned flags)
 
     const int position = dyna_Int(1, 0);
     if (position < 0 || position >= sizeCount()) {
-        basic_Message().SetCode(ZTRC_FAILED);
+        refuseArguments(basic_Message());
+        ParvexLog().Error(outOfRangeReason(position), "ParvexCmdTextureSize::cmd_Execute");
         return;
     }
     const int logarithm = position + kSmallestLog;

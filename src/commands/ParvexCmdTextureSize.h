@@ -3,7 +3,7 @@
 // material item. The position in the popup of sizes ("32x32" is 0) becomes the base-2
 // logarithm of the size in the item's "outputsize.X" and "outputsize.Y" channels, which
 // the "$outputsize" tweak carries into the engine at the next evaluation. A position
-// outside the popup is refused.
+// outside the popup is refused (0x80000003), with the reason in the log.
 
 #include <string>
 
@@ -32,6 +32,8 @@ public:
 
     // The number of sizes the popup offers with the engine in use.
     static int sizeCount();
+    // Why a position outside the popup is refused: the sizes the engine in use offers.
+    static std::string outOfRangeReason(int position);
 
 private:
     CZtUser_Item mItem;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "HostCall.h"
@@ -16,6 +20,12 @@
 namespace {
 
 using namespace zolt::headless;
+
+// Removes a folder and its content when the test ends, also after a fatal failure.
+struct RemovedAtEnd {
+    std::string path;
+    ~RemovedAtEnd() { std::filesystem::remove_all(path); }
+};
 
 class ScriptControls : public ::testing::Test {
 protected:
@@ -113,14 +123,23 @@ TEST_F(ScriptControls, ChannelKeysAndDefinitions)
 // Edits that no scene file could hold are refused when they are made, with their reason,
 // and change nothing: a key at a time that is not finite (set as a key, written at such a
 // time into an animated channel, or at such a current time) and a text with a zero byte
-// (a value, a key's value, a channel's name, an item's name). The session saves after
-// each. Values that are not finite are numbers a scene file holds: they are kept.
+// (a value, a key's value, a channel's name, an item's name, a still clip's file). The
+// session saves after each. Values that are not finite are numbers a scene file holds:
+// they are kept.
 TEST_F(ScriptControls, EditsNoSceneFileHoldsAreRefusedAndTheSessionStillSaves)
 {
     using namespace std::string_literals;
     ASSERT_EQ(run({"host.item.new mask", "!channel.create amount float item:mask001",
                   "!channel.create label string item:mask001", "host.channel.key mask001 amount 1 0.5"}),
         0);
+    // A still clip, and a grey one-pixel Targa file whose name a zero byte would cut to.
+    ASSERT_EQ(run({"host.item.new videoStill"}), 0);
+    std::string folder = ::testing::TempDir() + "zero-byte-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const RemovedAtEnd removed{folder};
+    const std::string grey = folder + "/grey.tga";
+    const unsigned char targa[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0x20, 128, 128, 128};
+    std::ofstream(grey, std::ios::binary).write(reinterpret_cast<const char*>(targa), sizeof targa);
     auto saved = [&] {
         std::string text, reason;
         EXPECT_TRUE(zolt::SceneFile::write(*host->currentScene(), text, reason)) << reason;
@@ -145,6 +164,8 @@ TEST_F(ScriptControls, EditsNoSceneFileHoldsAreRefusedAndTheSessionStillSaves)
         {"host.item.new mask {a\0b}"s, "a scene file cannot hold this name: it holds a zero byte"},
         {"item.channel label {a\0b} item:mask001"s, ""},
         {"!channel.create {a\0b} float item:mask001"s, ""},
+        {"host.clip.image videoStill001 {" + grey + "\0x}"s,
+            "a scene file cannot hold this file name: it holds a zero byte"},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.line);
@@ -157,6 +178,8 @@ TEST_F(ScriptControls, EditsNoSceneFileHoldsAreRefusedAndTheSessionStillSaves)
         EXPECT_EQ(saved(), before) << "nothing changed";
     }
     EXPECT_EQ(host->selection().time(), 0.0);
+    // The file itself is a still's image.
+    EXPECT_EQ(run({"host.clip.image videoStill001 {" + grey + "}"}), 0) << out.str();
 
     // Keys and values that are not finite numbers, and a key set at the current time.
     const char* kept[] = {"host.channel.key mask001 amount 2 inf", "host.channel.key mask001 amount 3 -inf",

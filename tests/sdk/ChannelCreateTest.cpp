@@ -188,7 +188,7 @@ TEST_F(ChannelCreate, MalformedFormsCreateNothing)
     int count = item.raw()->channelCount();
     for (const auto& c : cases) {
         std::string text = fill(c.text, id);
-        EXPECT_EQ(run(text), c.rc) << text;
+        EXPECT_EQ(runWhole(text), c.rc) << text;
         EXPECT_EQ(item.raw()->channelCount(), count) << text;
     }
 }

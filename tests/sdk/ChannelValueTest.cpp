@@ -3,9 +3,11 @@
 
 #include "HostFixture.h"
 
+#include <functional>
 #include <limits>
 
 #include "zolt/core/SceneFile.h"
+#include "zolt/core/StillImageFilter.h"
 
 namespace {
 
@@ -150,6 +152,96 @@ TEST_F(ChannelValue, KeysAtTimesThatAreNotFiniteAreRefused)
     }
     std::string text, reason;
     EXPECT_TRUE(zolt::SceneFile::write(*scene, text, reason)) << reason;
+}
+
+// A write goes on to the channels its channel drives, link after link: when one of them
+// would not take it, the write is refused whole and no channel on the way changes.
+TEST_F(ChannelValue, WritesThroughLinksAreRefusedWholeWhenADrivenChannelWouldNotTakeThem)
+{
+    CZtUser_Item last = make("Parvex");
+    ASSERT_EQ(run("!channel.create amount float item:" + last.GetIdentity()), ZT_OK);
+    ASSERT_EQ(run("!channel.create count integer item:" + last.GetIdentity()), ZT_OK);
+    const int amount = mat.ChannelIndex("amount");
+    const int clipAmount = clip.ChannelIndex("amount");
+    const int lastAmount = last.ChannelIndex("amount");
+    // mat amount drives clip amount, which drives last amount (animated) and last count.
+    ASSERT_EQ(scene->linkChannels(*mat.raw(), amount, *clip.raw(), clipAmount), ZT_OK);
+    ASSERT_EQ(scene->linkChannels(*clip.raw(), clipAmount, *last.raw(), lastAmount), ZT_OK);
+    ASSERT_EQ(scene->linkChannels(*clip.raw(), clipAmount, *last.raw(), last.ChannelIndex("count")), ZT_OK);
+    ASSERT_EQ(scene->setChannelKey(*last.raw(), lastAmount, 1.0, Value::real(0.5)), ZT_OK);
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* action;
+        double time;
+        double value;
+        ZtResult rc;
+    } writes[] = {
+        {"edit", inf, 2.0, ZTRC_INVALIDARG}, // no scene file holds a key at such a time
+        {"edit", -inf, 2.0, ZTRC_INVALIDARG},
+        {"edit", nan, 2.0, ZTRC_INVALIDARG},
+        {"", nan, 2.0, ZTRC_INVALIDARG}, // the evaluated layer is written as the edit layer
+        {"edit", 1.0, 1e12, ZTRC_INVALIDARG}, // no integer holds it
+        {"setup", nan, 0.75, ZT_OK},          // the setup layer sets no key
+        {"edit", 2.0, 0.25, ZT_OK},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(std::string(w.action) + " at " + std::to_string(w.time) + ": " + std::to_string(w.value));
+        std::string before, reason;
+        ASSERT_TRUE(zolt::SceneFile::write(*scene, before, reason)) << reason;
+        recorder->heard.clear();
+        EXPECT_EQ(scene->writeChannel(*mat.raw(), amount, w.action, w.time, Value::real(w.value)), w.rc);
+        std::string after;
+        ASSERT_TRUE(zolt::SceneFile::write(*scene, after, reason)) << reason;
+        if (ZtFailed(w.rc)) {
+            EXPECT_EQ(after, before);
+            EXPECT_TRUE(recorder->heard.empty());
+            continue;
+        }
+        EXPECT_EQ(recorder->heard.size(), 4u);
+        const zolt::ChannelLayer layer =
+            std::string(w.action) == "setup" ? zolt::ChannelLayer::Setup : zolt::ChannelLayer::Edit;
+        for (const CZtUser_Item* item : {&mat, &clip, &last})
+            EXPECT_EQ(value(*item, "amount", layer, w.time), Value::real(w.value)) << item->GetIdentity();
+    }
+    EXPECT_EQ(last.raw()->channel(lastAmount)->keys().size(), 2u);
+}
+
+// No scene file holds a text with a zero byte: such a value is refused wherever it is
+// written (a command, a plug-in, a key, a still clip's file), and the scene still saves.
+TEST_F(ChannelValue, ValuesNoSceneFileHoldsAreRefusedWhereverTheyAreWritten)
+{
+    using namespace std::string_literals;
+    const std::string zero = "a\0b"s;
+    const int label = mat.ChannelIndex("label");
+    const int stack = clip.ChannelIndex("imageStack");
+    ASSERT_GE(stack, 0);
+    CZtUser_ChannelWrite plugin;
+    ASSERT_TRUE(plugin.from(mat, 0.0));
+    // A still image that names a file with a zero byte.
+    auto still = zolt::makeRef<zolt::StillImageFilter>(zolt::Ref<IZtImage>(), "grey.tga\0x"s);
+    const struct {
+        const char* what;
+        std::function<ZtResult()> write;
+    } writes[] = {
+        {"edit", [&] { return scene->writeChannel(*mat.raw(), label, "edit", 0.0, Value::string(zero)); }},
+        {"setup", [&] { return scene->writeChannel(*mat.raw(), label, "setup", 0.0, Value::string(zero)); }},
+        {"key", [&] { return scene->setChannelKey(*mat.raw(), label, 1.0, Value::string(zero)); }},
+        {"plug-in", [&] { return plugin.Set(mat, label, zero) ? ZT_OK : ZTRC_INVALIDARG; }},
+        {"command", [&] { return runWhole("item.channel label {" + zero + "} item:" + mat.GetIdentity()); }},
+        {"still", [&] { return scene->writeChannel(*clip.raw(), stack, "edit", 0.0, Value::object(still)); }},
+    };
+    std::string before, reason;
+    ASSERT_TRUE(zolt::SceneFile::write(*scene, before, reason)) << reason;
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        EXPECT_EQ(w.write(), ZTRC_INVALIDARG);
+        std::string after;
+        ASSERT_TRUE(zolt::SceneFile::write(*scene, after, reason)) << reason;
+        EXPECT_EQ(after, before);
+    }
+    EXPECT_TRUE(recorder->heard.empty());
 }
 
 TEST_F(ChannelValue, ConversionsBetweenKinds)
@@ -303,7 +395,7 @@ TEST_F(ChannelValue, ItemChannelSetsAndQueries)
         std::string t = f.text;
         if (size_t at = t.find("%ID%"); at != std::string::npos)
             t.replace(at, 4, id);
-        EXPECT_EQ(run(t), f.rc) << t;
+        EXPECT_EQ(runWhole(t), f.rc) << t;
     }
     EXPECT_EQ(value(mat, "amount"), Value::real(0.125));
     EXPECT_EQ(value(mat, "label"), Value::string("two words"));

@@ -27,6 +27,11 @@ ZtResult HostFixture::run(const std::string& text)
     return svc.ExecuteArgString(0xFFFFFFFFu, 0, text.c_str());
 }
 
+ZtResult HostFixture::runWhole(const std::string& text)
+{
+    return host->commandService().execute(text);
+}
+
 std::vector<std::string> HostFixture::query(const std::string& text, ZtResult* rc)
 {
     CZtUser_CommandService svc;

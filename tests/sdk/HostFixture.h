@@ -20,6 +20,9 @@ protected:
     CZtUser_Item make(const std::string& typeName);
     // Runs a command text through the SDK's command service.
     ZtResult run(const std::string& text);
+    // Runs a command text through the host's command service as a whole, zero bytes
+    // included (the SDK takes a C string, which ends at the first zero byte).
+    ZtResult runWhole(const std::string& text);
     // The values a query text answers (through NewCommand and QueryIndex); rc receives
     // the query's result.
     std::vector<std::string> query(const std::string& text, ZtResult* rc = nullptr);

@@ -158,7 +158,7 @@ Item* targetItem(Host& host, FunctionCommand& cmd)
 }
 
 // item.channel NAME VALUE item:ID sets a channel in the edit action at the current time;
-// a value no scene file can hold (a text with a zero byte) is refused.
+// the scene refuses a value no scene file can hold (a text with a zero byte).
 ZtResult itemChannelSet(Host& host, FunctionCommand& cmd)
 {
     Item* item = targetItem(host, cmd);
@@ -170,7 +170,7 @@ ZtResult itemChannelSet(Host& host, FunctionCommand& cmd)
     Value v;
     Value::Type storage = channelStorage(item->channel(index)->def().type);
     const std::string text = cmd.stringArgument(1, "");
-    if (storage == Value::Type::Object || !Value::fromText(storage, text, v) || !SceneFile::holdsText(text))
+    if (storage == Value::Type::Object || !Value::fromText(storage, text, v))
         return ZTRC_INVALIDARG;
     return item->scene()->writeChannel(*item, index, "edit", host.selection().time(), v);
 }

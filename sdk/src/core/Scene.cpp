@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "zolt/core/Host.h"
+#include "zolt/core/SceneFile.h"
 
 namespace zolt {
 
@@ -342,9 +343,8 @@ ZtResult Scene::writeChannel(Item& item, int channel, const std::string& action,
     if (!c)
         return ZTRC_NOTFOUND;
     const ChannelLayer layer = channelLayerOf(action);
-    if (layer != ChannelLayer::Setup && c->isAnimated() && !std::isfinite(time))
-        return ZTRC_INVALIDARG;
-    if (!c->write(layer, time, value))
+    // Checked before anything changes, so that a refused write changes no channel.
+    if (!takesValue(item, channel, layer, time, value) || !c->write(layer, time, value))
         return ZTRC_INVALIDARG;
     Ref<Item> keep(&item);
     if (host_)
@@ -368,6 +368,23 @@ ZtResult Scene::writeChannel(Item& item, int channel, const std::string& action,
     return ZT_OK;
 }
 
+bool Scene::takesValue(const Item& item, int channel, ChannelLayer layer, double time, const Value& value) const
+{
+    const Channel* c = item.channel(channel);
+    Value stored;
+    if (!c || !c->convert(value, stored) || !SceneFile::holdsValue(stored))
+        return false;
+    if (layer != ChannelLayer::Setup && c->isAnimated() && !std::isfinite(time))
+        return false;
+    // Links make no loops (linkChannels refuses them), so this ends.
+    for (const ChannelLink& l : links_) {
+        if (l.driver == &item && l.driverChannel == channel && l.driven->scene_ == this
+            && !takesValue(*l.driven, l.drivenChannel, layer, time, value))
+            return false;
+    }
+    return true;
+}
+
 ZtResult Scene::setChannelKey(Item& item, int channel, double time, const Value& value)
 {
     if (item.scene_ != this)
@@ -375,7 +392,9 @@ ZtResult Scene::setChannelKey(Item& item, int channel, double time, const Value&
     Channel* c = item.editChannel(channel);
     if (!c)
         return ZTRC_NOTFOUND;
-    if (!std::isfinite(time) || !c->setKey(time, value))
+    Value stored;
+    if (!std::isfinite(time) || !c->convert(value, stored) || !SceneFile::holdsValue(stored)
+        || !c->setKey(time, stored))
         return ZTRC_INVALIDARG;
     if (host_)
         host_->notifyChannelValue(*this, "edit", item, channel);

@@ -204,6 +204,14 @@ bool holdsText(const std::string& text)
     return text.find('\0') == std::string::npos;
 }
 
+bool holdsValue(const Value& value)
+{
+    if (value.type() == Value::Type::String)
+        return holdsText(value.text());
+    const auto* still = dynamic_cast<const StillImageFilter*>(value.object().get());
+    return !still || holdsText(still->file());
+}
+
 std::string encodeBlock(const std::vector<std::uint8_t>& bytes)
 {
     static const char digits[] = "0123456789abcdef";

@@ -9,6 +9,7 @@
 #include "image/TargaFile.h"
 #include "sdk/HostImage.h"
 #include "zolt/core/FileAliases.h"
+#include "zolt/core/SceneFile.h"
 
 namespace zolt {
 
@@ -54,7 +55,11 @@ Ref<StillImageFilter> StillImageFilter::fromFile(const FileAliases& aliases, con
     aliases.resolve(file, path);
     struct stat status {};
     std::shared_ptr<host::Image> image;
-    if (path.empty() || ::stat(path.c_str(), &status) != 0) {
+    // The system would read such a name only up to the zero byte, a file of another name.
+    if (!SceneFile::holdsText(file)) {
+        rc = ZTRC_INVALIDARG;
+        reason = "the file name holds a zero byte";
+    } else if (path.empty() || ::stat(path.c_str(), &status) != 0) {
         rc = ZTRC_NOTFOUND;
         reason = "no file " + file + (path.empty() ? std::string() : " (" + std::string(std::strerror(errno)) + ")");
     } else if (!S_ISREG(status.st_mode) || !(image = host::TargaFile::Load(path))) {

@@ -14,6 +14,12 @@
 
 namespace {
 
+// Removes a file or folder when the test ends, also after a fatal failure.
+struct RemovedAtEnd {
+    std::string path;
+    ~RemovedAtEnd() { std::filesystem::remove_all(path); }
+};
+
 class CreateLoadTest : public MaterialFixture {
 protected:
     // The commands run from inside the last top-level command, by name.
@@ -74,44 +80,59 @@ TEST_F(CreateLoadTest, CreateWithNothingSelectedOnlyShowsTheNotice)
 TEST_F(CreateLoadTest, EachLoadResultHasItsCodeAndMessage)
 {
     const std::string empty = std::string(::testing::TempDir()) + "empty.pvxar";
+    const RemovedAtEnd emptyRemoved{empty};
     std::ofstream(empty).close();
     std::string folder = std::string(::testing::TempDir()) + "archive-folder-XXXXXX";
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const RemovedAtEnd folderRemoved{folder};
+    using namespace std::string_literals;
     struct Case {
         std::string path;
         ZtResult code;
-        unsigned message; // 0: no message
-        bool argument;    // the path as argument 1
-        std::string reason; // argument 2 when not empty
+        unsigned message;     // 0: no message
+        std::string argument; // argument 1 when not empty
+        std::string reason;   // argument 2 when not empty
+        bool dialog = false;  // the path is chosen in the file dialog
     };
     // A file that cannot be read gets a message of its own with the reason; 1002 is the
-    // question about a scene's moved archive, which a chosen file never is.
+    // question about a scene's moved archive, which a chosen file never is. A path with a
+    // zero byte names no file (the system would read the path cut there), and no scene
+    // file could hold it.
+    const std::string cut = fixture("minimal.pvxar");
     const Case cases[] = {
-        {fixture("malformed_xml.pvxar"), ZTRC_FAILED, 1008, false, ""},
-        {fixture("truncated.pvxar"), ZTRC_FAILED, 1008, false, ""},
-        {fixture("no-such-file.pvxar"), ZTRC_FAILED, 1012, true, std::strerror(ENOENT)},
-        {empty, ZTRC_FAILED, 1012, true, "the file is empty"},
-        {folder, ZTRC_FAILED, 1012, true, std::strerror(EISDIR)},
-        {fixture("minimal.pvxar"), ZT_OK, 0, false, ""},
+        {fixture("malformed_xml.pvxar"), ZTRC_FAILED, 1008, "", ""},
+        {fixture("truncated.pvxar"), ZTRC_FAILED, 1008, "", ""},
+        {fixture("no-such-file.pvxar"), ZTRC_FAILED, 1012, fixture("no-such-file.pvxar"), std::strerror(ENOENT)},
+        {empty, ZTRC_FAILED, 1012, empty, "the file is empty"},
+        {folder, ZTRC_FAILED, 1012, folder, std::strerror(EISDIR)},
+        {cut + "\0x"s, ZTRC_FAILED, 1012, cut + "\\0x", "the path holds a zero byte"},
+        {cut + "\0x"s, ZTRC_FAILED, 1012, cut + "\\0x", "the path holds a zero byte", true},
+        {cut + "\0"s, ZTRC_FAILED, 1012, cut + "\\0", "the path holds a zero byte", true},
+        {fixture("minimal.pvxar"), ZT_OK, 0, "", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(c.argument + (c.dialog ? " (dialog)" : ""));
         CZtUser_Item item = created();
         const size_t shownBefore = host->dialogs().shown().size();
-        EXPECT_EQ(load(item, c.path), c.code);
+        if (c.dialog) {
+            host->dialogs().queueAnswer(zolt::DialogAnswer::files({c.path}));
+            EXPECT_EQ(run("parvex.load " + item.GetIdentity()), c.code);
+        } else {
+            EXPECT_EQ(load(item, c.path), c.code);
+        }
         const auto& shown = host->dialogs().shown();
         if (c.message == 0) {
             EXPECT_EQ(text(item, "pvxPath"), c.path);
             EXPECT_FALSE(text(item, "pvxName").empty());
             continue;
         }
-        ASSERT_EQ(shown.size(), shownBefore + 1);
+        ASSERT_EQ(shown.size(), shownBefore + (c.dialog ? 2 : 1));
         EXPECT_EQ(shown.back().table, "parvex.item");
         EXPECT_EQ(shown.back().id, c.message);
         EXPECT_EQ(shown.back().code, ZTRC_FAILED);
-        if (c.argument) {
+        if (!c.argument.empty()) {
             ASSERT_EQ(shown.back().arguments.count(1), 1u);
-            EXPECT_EQ(shown.back().arguments.at(1).text(), c.path);
+            EXPECT_EQ(shown.back().arguments.at(1).text(), c.argument);
         }
         if (!c.reason.empty()) {
             ASSERT_EQ(shown.back().arguments.count(2), 1u);
@@ -122,8 +143,6 @@ TEST_F(CreateLoadTest, EachLoadResultHasItsCodeAndMessage)
         EXPECT_EQ(text(item, "pvxPath"), "");
         EXPECT_LT(item.ChannelIndex("Autoexport.Enabled"), 0);
     }
-    std::remove(empty.c_str());
-    std::filesystem::remove(folder);
 }
 
 TEST_F(CreateLoadTest, AnotherMaterialUnderTheKeyIsRefusedAndChangesNothing)

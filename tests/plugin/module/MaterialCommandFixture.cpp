@@ -8,6 +8,8 @@
 void MaterialCommandFixture::SetUp()
 {
     ParvexModuleFixture::SetUp();
+    // The plug-in's log, where commands give the reasons of their refusals.
+    host->log().addSubsystem("vdl-pvx");
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     folder = (std::filesystem::temp_directory_path() /
               ("parvex-module-" + std::string(info->test_suite_name()) + "-" + info->name()))
@@ -82,6 +84,14 @@ unsigned MaterialCommandFixture::lastCommandMessage() const
             return it->id;
     }
     return 0;
+}
+
+std::string MaterialCommandFixture::lastLogMessage() const
+{
+    const std::vector<zolt::LogEntry> entries = host->log().entries("vdl-pvx");
+    if (entries.empty() || entries.back().subEntries.empty())
+        return {};
+    return entries.back().subEntries.front().text;
 }
 
 size_t MaterialCommandFixture::openedMessages(unsigned id) const

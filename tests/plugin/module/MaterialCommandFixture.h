@@ -1,7 +1,7 @@
 #pragma once
 // The module fixture with the helpers the command and scene-file tests share: a material
-// item loaded from a sample archive, channel values, query answers, message records and
-// a scratch folder of the test's own.
+// item loaded from a sample archive, channel values, query answers, message records, the
+// plug-in's log and a scratch folder of the test's own.
 
 #include <string>
 
@@ -27,6 +27,8 @@ protected:
     unsigned lastCommandMessage() const;
     // How many messages of an id were opened at once as dialogs.
     size_t openedMessages(unsigned id) const;
+    // The message of the plug-in's newest log entry (its sub-entry), empty when none.
+    std::string lastLogMessage() const;
 
     // Saves the current scene as a file of the test's folder; its path.
     std::string save(const std::string& name);

@@ -71,19 +71,33 @@ TEST_F(MaterialCommandFixture, PresetsAreSavedLoadedAndApplied)
     EXPECT_EQ(intChannel(material, "octave_mode"), 6);
     EXPECT_EQ(queryInt(presets + " preset:?"), 2);
 
-    // Entries past the list, and negative ones, change nothing and are answered as given.
+    // Choices that name no preset (past the list, below 0) are refused with the reason,
+    // change nothing, and the last choice stays.
     ASSERT_EQ(run(octaves + "1"), ZT_OK);
-    for (int value : {3, -5}) {
-        EXPECT_EQ(run(presets + " " + std::to_string(value)), ZT_OK);
+    for (int value : {3, 1000, -1, -5}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(run(presets + " " + std::to_string(value)), ZTRC_INVALIDARG);
+        EXPECT_EQ(lastLogMessage(),
+            "no preset " + std::to_string(value) + ": the presets file read last gives choices 2 to 2");
         EXPECT_EQ(intChannel(material, "octave_mode"), 3);
-        EXPECT_EQ(queryInt(presets + " preset:?"), value);
+        EXPECT_EQ(queryInt(presets + " preset:?"), 2);
     }
 
-    // Another item keeps a list of its own.
+    // Another item keeps a list of its own: before it reads a presets file, no choice of a
+    // preset is taken.
     CZtUser_Item other = loaded("showcase.pvxar");
-    EXPECT_EQ(popup("parvex.loadpreset " + other.GetIdentity() + " preset:?", 1),
-        (Strings{"Load presets...", "Save presets..."}));
-    EXPECT_EQ(queryInt("parvex.loadpreset " + other.GetIdentity() + " preset:?"), 0);
+    const std::string otherPresets = "parvex.loadpreset " + other.GetIdentity();
+    EXPECT_EQ(popup(otherPresets + " preset:?", 1), (Strings{"Load presets...", "Save presets..."}));
+    EXPECT_EQ(queryInt(otherPresets + " preset:?"), 0);
+    ASSERT_EQ(run("parvex.combobox " + other.GetIdentity() + " octave_mode Octaves 1"), ZT_OK);
+    for (int value : {2, 3}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(run(otherPresets + " " + std::to_string(value)), ZTRC_INVALIDARG);
+        EXPECT_EQ(lastLogMessage(), "no preset " + std::to_string(value)
+                                        + ": no presets file was read for the item (choice 0 reads one)");
+        EXPECT_EQ(intChannel(other, "octave_mode"), 3);
+        EXPECT_EQ(queryInt(otherPresets + " preset:?"), 0);
+    }
 }
 
 TEST_F(MaterialCommandFixture, PresetFilesThatCannotBeReadOrWrittenAreReported)

@@ -17,15 +17,18 @@ TEST_F(MaterialCommandFixture, TextureSizeWritesTheLogarithmAndRefusesPositionsO
     struct Row {
         int position;
         ZtResult result;
-        int logarithm; // expected in both channels afterwards
+        int logarithm;      // expected in both channels afterwards
+        const char* reason; // the log's reason for a refusal
     };
     const Row rows[] = {
-        {3, ZT_OK, 8},
-        {0, ZT_OK, 5},
-        {6, ZT_OK, 11},
-        {7, ZTRC_FAILED, 11}, // 4096 pixels only with a GPU engine
-        {-1, ZTRC_FAILED, 11},
-        {1000, ZTRC_FAILED, 11},
+        {3, ZT_OK, 8, ""},
+        {0, ZT_OK, 5, ""},
+        {6, ZT_OK, 11, ""},
+        {7, ZTRC_INVALIDARG, 11,
+            "no texture size 7: the CPU engine offers 0 to 6 (32 x 32 to 2048 x 2048); "
+            "4096 x 4096 needs the GPU engine"},
+        {-1, ZTRC_INVALIDARG, 11, "no texture size -1: the CPU engine offers 0 to 6 (32 x 32 to 2048 x 2048)"},
+        {1000, ZTRC_INVALIDARG, 11, "no texture size 1000: the CPU engine offers 0 to 6 (32 x 32 to 2048 x 2048)"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.position);
@@ -36,6 +39,7 @@ TEST_F(MaterialCommandFixture, TextureSizeWritesTheLogarithmAndRefusesPositionsO
         EXPECT_EQ(queryInt("parvex.texturesize " + id + " Value:?"), row.logarithm - 5);
         if (row.result != ZT_OK) {
             EXPECT_EQ(intChannel(material, "Vdl.Refresh"), refresh);
+            EXPECT_EQ(lastLogMessage(), row.reason);
         }
     }
 }

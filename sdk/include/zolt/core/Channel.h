@@ -80,9 +80,11 @@ public:
 
     // The channel's default, converted to its storage type.
     Value defaultValue() const;
+    // The value converted to the channel's storage type, as write() stores it; false
+    // when it does not convert.
+    bool convert(const Value& in, Value& out) const;
 
 private:
-    bool convert(const Value& in, Value& out) const;
     Value keyValue(double time) const;
 
     ChannelDef def_;

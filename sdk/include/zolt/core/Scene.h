@@ -79,13 +79,15 @@ public:
     // Reads a channel value; ZTRC_NOTFOUND when the item has no such channel.
     ZtResult readChannel(const Item& item, int channel, ChannelLayer layer, double time, Value& out) const;
     // Writes a channel value in an action, tells the listeners, and passes the value on
-    // to the channels it drives. A missing channel is not written (ZTRC_NOTFOUND); a
-    // value of the wrong kind, and a write that would set a key of an animated channel
-    // at a time that is not finite (no scene file holds such a key), are refused
-    // (ZTRC_INVALIDARG).
+    // to the channels it drives. A missing channel is not written (ZTRC_NOTFOUND). A
+    // write is refused whole (ZTRC_INVALIDARG, no channel changed) when the channel or
+    // any channel it drives through links would not take the value: a value of the
+    // wrong kind, one no scene file holds (a text with a zero byte), or a key of an
+    // animated channel at a time that is not finite (no scene file holds such a key).
     ZtResult writeChannel(Item& item, int channel, const std::string& action, double time, const Value& value);
     // Sets an animation key (the channel is animated from then on); listeners hear "edit".
-    // A time that is not finite is refused (ZTRC_INVALIDARG), as above.
+    // A time that is not finite and a value no scene file holds are refused
+    // (ZTRC_INVALIDARG), as above.
     ZtResult setChannelKey(Item& item, int channel, double time, const Value& value);
 
     // Links two channels: the driven one takes the driver's value at once and follows
@@ -118,6 +120,8 @@ private:
     std::string makeIdentity(int type);
     std::string makeUniqueName(const std::string& name, const Item* self) const;
     bool reaches(const Item* from, int fromChannel, const Item* to, int toChannel) const;
+    // Whether the channel and every channel it drives would store the value (see writeChannel).
+    bool takesValue(const Item& item, int channel, ChannelLayer layer, double time, const Value& value) const;
     void resetGraphs();
     // Gives the item's object channels that hold no object a value of their type.
     void makeObjectValues(Item& item);

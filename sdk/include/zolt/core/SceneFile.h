@@ -65,6 +65,7 @@ namespace zolt {
 
 class Host;
 class Scene;
+class Value;
 
 namespace SceneFile {
 
@@ -92,6 +93,9 @@ Ref<Scene> load(Host& host, const std::string& path, std::string& reason,
 // Whether a scene file holds the text: every text but one with a zero byte. Edits
 // refuse what a scene file cannot hold, so that a scene that can be edited can be saved.
 bool holdsText(const std::string& text);
+// Whether a scene file holds a channel value: every value but a text, or a still
+// image's file name, that holds a zero byte.
+bool holdsValue(const Value& value);
 
 // An object value's block as it is stored ("block" attribute), and back; decoding
 // fails for an odd length or a character that is no hex digit.
