@@ -7,6 +7,7 @@ set(ZOLTSDK_IMAGE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/src/image/ImageFilter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/image/ImageSaver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/image/PixelType.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/image/ReplaceFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/image/TargaFile.cpp
 )
 

@@ -189,6 +189,9 @@ bool ParvexCmdLoadPreset::saveToFile(const std::string& text, std::string& reaso
     if (path.empty())
         return true;
 
+    // A file replaced keeps its mode; a new one is an ordinary user file.
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
     // A name of its own beside the file, removed when the host is stopped half-way.
     std::string temporary;
     const int fd = CreateTempFileIn(folderOf(path), "pvxprs", temporary);
@@ -201,8 +204,9 @@ bool ParvexCmdLoadPreset::saveToFile(const std::string& text, std::string& reaso
         }
         return false;
     }
-    // The new file is private; the presets file is an ordinary user file.
-    ::fchmod(fd, 0644);
+    // The new file is private until it has the mode; best effort, as some file systems
+    // refuse a change of mode.
+    ::fchmod(fd, mode);
     bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     // The bytes reach the disk before the rename, so a power cut leaves the old or the new file whole.
     written = written && std::fflush(file) == 0 && syncToDisk(::fileno(file));

@@ -1,7 +1,6 @@
 #include "WholeFile.h"
 
-#include "FilesBeingWritten.h"
-#include "SyncedRename.h"
+#include "ReplaceFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,30 +70,10 @@ bool writeAll(int fd, const std::string& text)
 
 bool replaceFile(const std::string& path, const std::string& text, std::string& reason)
 {
-    struct stat old {};
-    const bool replacing = ::stat(path.c_str(), &old) == 0;
-    std::string temporary;
-    const int fd = zolt::host::CreateFileBeside(path, 0666, temporary);
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    int error = 0;
-    if ((replacing && ::fchmod(fd, old.st_mode & 07777) != 0) || !writeAll(fd, text) || !syncDescriptor(fd))
-        error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error != 0)
-        ::unlink(temporary.c_str());
-    zolt::host::FileWritten(temporary);
-    if (error != 0) {
-        reason = std::strerror(error);
-        return false;
-    }
-    syncFolderOf(path);
-    return true;
+    if (zolt::host::ReplaceFileWith(path, [&text](int fd) { return writeAll(fd, text); }))
+        return true;
+    reason = std::strerror(errno);
+    return false;
 }
 
 } // namespace Details

@@ -9,11 +9,11 @@ namespace Details {
 // The bytes of the file; false with the system's reason when it cannot be read, a folder included.
 bool readFile(const std::string& path, std::string& text, std::string& reason);
 
-// Writes text to a new file beside `path` (FilesBeingWritten.h: a name of its own that
-// no existing file has, removed when a signal stops the host), with the mode of the file
-// it replaces, flushes it to the disk and renames it over `path`, then flushes the folder
-// (SyncedRename.h): a power cut leaves the old or the new file whole. On failure removes
-// the new file and gives the system's reason (path left untouched).
+// Replaces the file at `path` with one that holds text, written whole beside it
+// (ReplaceFile.h: a name of its own removed when a signal stops the host, never readable
+// by more users than the old file, which gives it its mode, flushed to the disk before
+// the rename). On failure gives the system's reason; path is left untouched and no new
+// file is left.
 bool replaceFile(const std::string& path, const std::string& text, std::string& reason);
 
 } // namespace Details

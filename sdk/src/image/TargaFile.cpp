@@ -1,7 +1,6 @@
 #include "TargaFile.h"
 
-#include "FilesBeingWritten.h"
-#include "core/SyncedRename.h"
+#include "ReplaceFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -105,32 +104,7 @@ bool TargaFile::Save(const Image& image, const std::string& path)
         errno = S_ISDIR(target.st_mode) ? EISDIR : EEXIST;
         return false;
     }
-    std::string temporary;
-    const int fd = CreateFileBeside(path, 0666, temporary);
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = (!replacing || ::fchmod(fd, target.st_mode & 07777) == 0) && WriteBody(fd, image) &&
-              zolt::Details::syncDescriptor(fd);
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-    }
-    FileWritten(temporary);
-    if (!ok) {
-        errno = error;
-        return false;
-    }
-    zolt::Details::syncFolderOf(path);
-    return true;
+    return ReplaceFileWith(path, [&image](int fd) { return WriteBody(fd, image); });
 }
 
 std::shared_ptr<Image> TargaFile::Load(const std::string& path)

@@ -155,3 +155,41 @@ TEST_F(MaterialCommandFixture, PresetFilesThatCannotBeReadOrWrittenAreReported)
         files += entry.is_regular_file();
     EXPECT_EQ(files, 4u) << "only the four files the test wrote";
 }
+
+// A presets file saved over an existing one keeps its mode, a private one included; a new
+// one is an ordinary 0644 file.
+TEST_F(MaterialCommandFixture, SavedPresetsKeepTheModeOfTheFileTheyReplace)
+{
+    CZtUser_Item material = loaded("showcase.pvxar");
+    const std::string presets = "parvex.loadpreset " + material.GetIdentity();
+    ASSERT_EQ(run("parvex.combobox " + material.GetIdentity() + " octave_mode Octaves 2"), ZT_OK);
+    const struct {
+        const char* name;
+        int oldMode;  // -1: no file yet
+        unsigned saved;
+    } cases[] = {
+        {"new.pvxprs", -1, 0644},
+        {"private.pvxprs", 0600, 0600},
+        {"group.pvxprs", 0640, 0640},
+        {"readonly.pvxprs", 0444, 0444},
+        {"shared.pvxprs", 0664, 0664},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/" + c.name;
+        if (c.oldMode >= 0) {
+            writeText(path, "old");
+            std::filesystem::permissions(path, std::filesystem::perms(c.oldMode));
+        }
+        host->dialogs().queueAnswer(zolt::DialogAnswer::files({path}));
+        ASSERT_EQ(run(presets + " 1"), ZT_OK);
+        const auto mode = static_cast<unsigned>(std::filesystem::status(path).permissions() & std::filesystem::perms::all);
+        EXPECT_EQ(mode, c.saved) << std::oct << "saved at 0" << mode << ", expected 0" << c.saved;
+        TiXmlDocument document;
+        EXPECT_TRUE(document.LoadFile(path.c_str())) << document.ErrorDesc();
+    }
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, std::size(cases)) << "no temporary file is left";
+}

@@ -1,0 +1,232 @@
+// Replacing a file through a new one written beside it: the new file's mode from its
+// creation on, a file system that refuses a change of mode, failed writes and a stop
+// half-way through a save.
+
+#include "image/FilesBeingWritten.h"
+#include "image/Image.h"
+#include "image/ReplaceFile.h"
+#include "image/TargaFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using zolt::host::Image;
+using zolt::host::PixelType;
+using zolt::host::ReplaceFileWith;
+using zolt::host::TargaFile;
+
+namespace {
+
+// What the mode setter saw: the new file's mode before the change, and the mode asked.
+struct ModeCalls {
+    std::vector<mode_t> before;
+    std::vector<mode_t> asked;
+    bool refuse = false;  // fail as a file system that refuses chmod does
+};
+ModeCalls gCalls;
+
+int RecordingModeSetter(int fd, mode_t mode)
+{
+    struct stat status {};
+    ::fstat(fd, &status);
+    gCalls.before.push_back(status.st_mode & 07777);
+    gCalls.asked.push_back(mode);
+    if (gCalls.refuse) {
+        errno = EPERM;
+        return -1;
+    }
+    return ::fchmod(fd, mode);
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 07777;
+}
+
+std::string Octal(mode_t mode)
+{
+    std::ostringstream text;
+    text << std::oct << mode;
+    return text.str();
+}
+
+std::string TextOf(const std::string& path)
+{
+    std::stringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    return text.str();
+}
+
+// Under the usual umask 022, so that a new file made at 0666 less the umask would be
+// readable by everyone.
+class ReplaceFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "sdk_image_replace_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        mDir = pattern;
+        mUmask = ::umask(022);
+        gCalls = ModeCalls{};
+        zolt::host::SetModeSetterForTests(&RecordingModeSetter);
+    }
+    void TearDown() override
+    {
+        zolt::host::SetModeSetterForTests(nullptr);
+        ::umask(mUmask);
+        std::error_code ignored;
+        fs::remove_all(mDir, ignored);
+    }
+
+    std::string PathOf(const std::string& name) const { return (mDir / name).string(); }
+    long FilesInFolder() const { return std::distance(fs::directory_iterator(mDir), fs::directory_iterator()); }
+
+    fs::path mDir;
+    mode_t mUmask = 022;
+};
+
+constexpr mode_t NoMode = 01000000;  // no file at the path, or a mode not seen
+
+// The writers that replace a file through ReplaceFileWith, each writing `text`.
+struct Writer {
+    const char* name;
+    std::function<bool(const std::string& path, const std::string& text, mode_t& whileWriting)> save;
+};
+
+std::vector<Writer> Writers()
+{
+    return {
+        {"ReplaceFileWith",
+            [](const std::string& path, const std::string& text, mode_t& whileWriting) {
+                return ReplaceFileWith(path, [&](int fd) {
+                    struct stat status {};
+                    ::fstat(fd, &status);
+                    whileWriting = status.st_mode & 07777;
+                    return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+                });
+            }},
+        {"Targa saver",
+            [](const std::string& path, const std::string& text, mode_t& whileWriting) {
+                // One pixel a byte: the file's size tells the image.
+                auto image = Image::New(static_cast<unsigned>(text.size()), 1, PixelType::L8);
+                (void)whileWriting;  // the saver's writes are not seen
+                return image && TargaFile::Save(*image, path);
+            }},
+    };
+}
+
+// A file replaced is never readable by more users than the old one allows, from the new
+// file's creation on: it starts owner-only (and no wider than the old mode), then takes the
+// old file's mode exactly. A new name gets 0666 less the umask.
+TEST_F(ReplaceFileTest, TheNewFileIsNeverWiderThanTheFileItReplaces)
+{
+    for (const Writer& writer : Writers()) {
+        for (const mode_t old : {NoMode, mode_t(0600), mode_t(0640), mode_t(0644), mode_t(0400), mode_t(0444),
+                 mode_t(0660), mode_t(0604), mode_t(0700)}) {
+            SCOPED_TRACE(std::string(writer.name) + ", old mode " + (old == NoMode ? "none" : Octal(old)));
+            const std::string path = PathOf("saved");
+            fs::remove(path);
+            if (old != NoMode) {
+                std::ofstream(path) << "private text";
+                ASSERT_EQ(::chmod(path.c_str(), old), 0);
+            }
+            gCalls = ModeCalls{};
+            mode_t whileWriting = NoMode;
+            ASSERT_TRUE(writer.save(path, "new text", whileWriting)) << std::strerror(errno);
+            if (old == NoMode) {
+                EXPECT_TRUE(gCalls.asked.empty());
+                EXPECT_EQ(ModeOf(path), 0644u);
+            } else {
+                ASSERT_EQ(gCalls.asked.size(), 1u);
+                EXPECT_EQ(gCalls.before[0] & ~(old & 0600), 0u) << "made at " << Octal(gCalls.before[0]);
+                EXPECT_EQ(gCalls.asked[0], old);
+                if (whileWriting != NoMode) {
+                    EXPECT_EQ(whileWriting & ~old, 0u) << "written at " << Octal(whileWriting);
+                }
+                EXPECT_EQ(ModeOf(path), old);
+            }
+            EXPECT_EQ(FilesInFolder(), 1) << "nothing left beside";
+        }
+    }
+}
+
+// A file system that refuses a change of mode fails no save: the new file keeps the
+// narrower mode it was made with.
+TEST_F(ReplaceFileTest, AModeThatCannotBeSetFailsNoSave)
+{
+    for (const Writer& writer : Writers()) {
+        for (const mode_t old : {mode_t(0600), mode_t(0640), mode_t(0644), mode_t(0444)}) {
+            SCOPED_TRACE(std::string(writer.name) + ", old mode " + Octal(old));
+            const std::string path = PathOf("saved");
+            fs::remove(path);
+            std::ofstream(path) << "old text that is longer";
+            ASSERT_EQ(::chmod(path.c_str(), old), 0);
+            gCalls = ModeCalls{};
+            gCalls.refuse = true;
+            mode_t whileWriting = 0;
+            ASSERT_TRUE(writer.save(path, "new text", whileWriting)) << std::strerror(errno);
+            EXPECT_EQ(gCalls.asked.size(), 1u);
+            EXPECT_EQ(ModeOf(path), old & 0600);
+            EXPECT_NE(TextOf(path), "old text that is longer");
+            EXPECT_EQ(FilesInFolder(), 1) << "nothing left beside";
+        }
+    }
+}
+
+// A write that fails gives its reason and leaves the old file, its mode and nothing beside it.
+TEST_F(ReplaceFileTest, AFailedWriteKeepsTheOldFile)
+{
+    const std::string path = PathOf("kept");
+    std::ofstream(path) << "old text";
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    errno = 0;
+    EXPECT_FALSE(ReplaceFileWith(path, [](int fd) {
+        const bool wrote = ::write(fd, "part", 4) == 4;
+        errno = ENOSPC;
+        return !wrote;
+    }));
+    EXPECT_EQ(errno, ENOSPC);
+    EXPECT_EQ(TextOf(path), "old text");
+    EXPECT_EQ(ModeOf(path), 0640u);
+    EXPECT_EQ(FilesInFolder(), 1) << "nothing left beside";
+}
+
+// The new file is recorded while it is written: a host stopped by a signal half-way
+// removes it and keeps the old file. In a child process, since the stop holds for the
+// rest of the process.
+TEST_F(ReplaceFileTest, AStopHalfWayRemovesTheNewFileAndKeepsTheOldOne)
+{
+    const std::string path = PathOf("kept");
+    std::ofstream(path) << "old text";
+    EXPECT_EXIT(
+        {
+            long filesWhileWriting = 0;
+            const bool saved = ReplaceFileWith(path, [&](int fd) {
+                const bool wrote = ::write(fd, "new", 3) == 3;
+                filesWhileWriting = FilesInFolder();
+                zolt::host::RemoveFilesBeingWritten();
+                return wrote;
+            });
+            const bool kept = TextOf(path) == "old text" && FilesInFolder() == 1;
+            std::_Exit(!saved && filesWhileWriting == 2 && kept ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(TextOf(path), "old text");
+}
+
+}  // namespace
