@@ -63,6 +63,14 @@ Parvora::RenderResultPtr reduceOnArrival(Parvora::RenderResultPtr result, bool t
         reduceTo8Bits(from + begin * sourceRowBytes, pixels + begin * targetRowBytes, std::size_t(end - begin) * width,
             channels, toSRGB, withoutAlpha);
     });
+    // The 16-bit texture goes back to the engine's library now, on this thread (the render
+    // thread, inside the engine's output callback, where the framework gives back a texture
+    // it cannot hand on), so that the job's next output can take its memory. A result without
+    // a release function leaves it to the release queue, as destroying it does.
+    if (result->mRelease && result->mEngine) {
+        const Parvora::TextureAgnostic texture = result->releaseTexture();
+        result->mRelease(result->mContext, &texture.mTexture);
+    }
     // A channel order other than RGBA is kept: the conversion swaps the reduced bytes alike.
     return Parvora::RenderResultPtr(made);
 }

@@ -16,5 +16,6 @@ public:
 // For a result of format RGBA16 or L16: a ReducedResult with its pixels reduced to RGBA8
 // (RGB8 with withoutAlpha) or L8, encoded with the sRGB curve when toSRGB; the 16-bit result
 // is dropped. Any other result, and a result whose 8-bit pixels cannot be allocated, comes
-// back as it was (it is then reduced when it is converted).
+// back as it was (it is then reduced when it is converted). The 16-bit texture is given back
+// to its engine's library at once: call this on the render thread, in the output callback.
 Parvora::RenderResultPtr reduceOnArrival(Parvora::RenderResultPtr result, bool toSRGB, bool withoutAlpha);

@@ -291,17 +291,6 @@ void Engine::outputCompletedCallback(ParvexHandle_* handle, std::uint32_t output
     {
         // The result is in its token already; a failing integration callback loses nothing more.
     }
-    // Textures whose results were dropped meanwhile (an integration that keeps a reduced copy
-    // drops the engine's at once) go back now, on this thread, so that the next output of the
-    // job can use their memory instead of a fresh block.
-    try
-    {
-        engine->releaseTextures();
-    }
-    catch (...)
-    {
-        // They stay queued for the next pass.
-    }
 }
 
 void Engine::jobCompletedCallback(ParvexHandle_*, std::uintptr_t userData)
