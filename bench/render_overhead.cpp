@@ -1,7 +1,10 @@
 // One synchronous renderer run of one 1024 x 1024 RGBA8 output against the CPU engine computing
 // the same output through its own API; prints the ratio of the two, and the pipeline's own time
-// per run against one memcpy of the output's bytes.
+// per run against one memcpy of the output's bytes. The engine driven directly gets its pixels
+// from the framework's memory functions, as the renderer's engine does, so that both pay the
+// same for their memory and the ratio measures the pipeline alone.
 
+#include <parvex/framework/memory.h>
 #include <parvex/framework/package.h>
 #include <parvex/framework/renderer.h>
 #include <parvex/parvex_engine.h>
@@ -61,6 +64,9 @@ public:
         parvexContextInitImpl(&mContext, nullptr, PARVEX_ENGINE_INTERFACE_VERSION, ParvexEngineID_SystemMemory);
         parvexContextSetCallback(mContext, ParvexCallback_OutputCompleted,
                                  reinterpret_cast<ParvexCallbackFn>(&DirectEngine::takeTexture));
+        parvexContextSetCallback(mContext, ParvexCallback_Allocate,
+                                 reinterpret_cast<ParvexCallbackFn>(&DirectEngine::allocatePixels));
+        parvexContextSetCallback(mContext, ParvexCallback_Free, reinterpret_cast<ParvexCallbackFn>(&DirectEngine::freePixels));
         parvexHandleInit(&mHandle, mContext, binary.data(), binary.size(), nullptr);
         ParvexHandleDesc_ desc{};
         parvexHandleGetDesc(mHandle, &desc);
@@ -94,6 +100,12 @@ public:
     }
 
 private:
+    static void* allocatePixels(std::uint64_t size, std::uint64_t alignment)
+    {
+        return Parvora::alignedMalloc(std::size_t(size), std::size_t(alignment));
+    }
+    static void freePixels(void* pixels) { Parvora::alignedFree(pixels); }
+
     static void takeTexture(ParvexHandle_* handle, std::uint32_t index, std::uintptr_t)
     {
         parvexHandleGetOutputs(handle, 0, index, 1, &sTexture);

@@ -52,6 +52,11 @@ std::uint8_t linear16ToSRGB8(std::uint16_t linear)
     return encodedTable<65536>()[linear];
 }
 
+const std::uint8_t* linear16ToSRGB8Table()
+{
+    return encodedTable<65536>().data();
+}
+
 std::uint16_t sRGB8ToLinear16(std::uint8_t encoded)
 {
     static const std::array<std::uint16_t, 256> table = [] {

@@ -15,6 +15,8 @@ float sRGBToLinear(float encoded);
 // into 8 bits (by table).
 std::uint8_t linear8ToSRGB8(std::uint8_t linear);
 std::uint8_t linear16ToSRGB8(std::uint16_t linear);
+// The table of linear16ToSRGB8, indexed by the 16-bit value, for loops over many pixels.
+const std::uint8_t* linear16ToSRGB8Table();
 // An 8-bit sRGB value as a 16-bit linear one (by table), precise enough that encoding it
 // again gives the 8-bit value back.
 std::uint16_t sRGB8ToLinear16(std::uint8_t encoded);

@@ -7,14 +7,12 @@
 #include <cstdint>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <parvex/framework/renderresult.h>
 
 #include "ColourSpace.h"
 #include "ParallelRows.h"
+#include "ReduceTo8Bits.h"
+#include "ReducedResult.h"
 
 #include "zolt/sdk/CZtUser_ImageService.h"
 #include "zolt/sdk/CZtUser_ImageWrite.h"
@@ -28,48 +26,6 @@ constexpr std::size_t kCopyBlockBytes = 256 * 1024;
 constexpr int kHostL8 = 1;
 constexpr int kHostRGB8 = 3;
 constexpr int kHostRGBA8 = 4;
-
-// Keeps the high byte of each little-endian 16-bit component, in place, from the first
-// component on: component i is written at byte i after bytes 2i and 2i + 1 were read,
-// so the 8-bit result never overtakes the 16-bit source.
-void reduceTo8Bits(std::uint8_t* pixels, std::size_t components)
-{
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    // Sixteen components a step: two 16-byte loads, then their high bytes packed into one
-    // 16-byte store at i, which lies below the loaded bytes 2i .. 2i + 31.
-    for (; i + 16 <= components; i += 16) {
-        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 2 * i));
-        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 2 * i + 16));
-        __m128i packed = _mm_packus_epi16(_mm_srli_epi16(low, 8), _mm_srli_epi16(high, 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i), packed);
-    }
-#endif
-    for (; i < components; ++i)
-        pixels[i] = pixels[2 * i + 1];
-}
-
-// Encodes little-endian 16-bit linear components as 8-bit sRGB, in place in the same way
-// as reduceTo8Bits; every fourth component is alpha when `withAlpha`, and is rounded to the
-// nearest 8-bit value, as the engine rounds the alpha of an 8-bit output.
-void reduceTo8BitsSRGB(std::uint8_t* pixels, std::size_t components, bool withAlpha)
-{
-    for (std::size_t i = 0; i < components; ++i) {
-        const auto word = static_cast<unsigned>(pixels[2 * i] | pixels[2 * i + 1] << 8);
-        pixels[i] = withAlpha && i % 4 == 3 ? static_cast<std::uint8_t>((word + 128) / 257)
-                                            : linear16ToSRGB8(static_cast<std::uint16_t>(word));
-    }
-}
-
-// Drops the fourth byte of every 4-byte pixel, in place: pixel j moves to byte 3j.
-void dropAlpha(std::uint8_t* pixels, std::size_t count)
-{
-    for (std::size_t j = 0; j < count; ++j) {
-        pixels[3 * j] = pixels[4 * j];
-        pixels[3 * j + 1] = pixels[4 * j + 1];
-        pixels[3 * j + 2] = pixels[4 * j + 2];
-    }
-}
 
 // Encodes 8-bit linear colour components as sRGB in place; alpha (the fourth of four
 // channels) stays as it is.
@@ -133,35 +89,26 @@ CZtUser_Image convertImage(Parvora::RenderResult* result, CZtUser_Image reusable
         bytesPerPixel = 1;
         break;
     case ParvexPixelFormat_RGBA16:
-        hostType = kHostRGBA8;
-        bytesPerPixel = 4;
-        if (pixels && toSRGB)
-            reduceTo8BitsSRGB(pixels, count * 4, true);
-        else if (pixels)
-            reduceTo8Bits(pixels, count * 4);
-        if (withoutAlpha) {
-            hostType = kHostRGB8;
-            bytesPerPixel = 3;
-            if (pixels)
-                dropAlpha(pixels, count);
-        }
+        hostType = withoutAlpha ? kHostRGB8 : kHostRGBA8;
+        bytesPerPixel = withoutAlpha ? 3 : 4;
+        if (pixels)
+            reduceTo8Bits(pixels, pixels, count, 4, toSRGB, withoutAlpha);
         break;
     case ParvexPixelFormat_L16:
         hostType = kHostL8;
         bytesPerPixel = 1;
-        if (pixels && toSRGB)
-            reduceTo8BitsSRGB(pixels, count, false);
-        else if (pixels)
-            reduceTo8Bits(pixels, count);
+        if (pixels)
+            reduceTo8Bits(pixels, pixels, count, 1, toSRGB, false);
         break;
     default:
         return magentaPixel();
     }
 
     const bool swap = pixels && bytesPerPixel >= 3 && texture.channelOrder == PARVEX_CHANNEL_ORDER_BGRA;
-    // 16-bit formats were encoded while they were reduced, from all their bits.
+    // 16-bit formats were encoded while they were reduced, from all their bits, and a result
+    // reduced as it arrived holds its final bytes already.
     const bool encode8 = pixels && toSRGB && texture.format != ParvexPixelFormat_RGBA16 &&
-        texture.format != ParvexPixelFormat_L16;
+        texture.format != ParvexPixelFormat_L16 && !dynamic_cast<const ReducedResult*>(result);
 
     // Every byte of the image is written below, so an image of the same size and type
     // serves as well as a new one and spares its allocation, zero-fill and release.

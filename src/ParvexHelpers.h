@@ -45,12 +45,13 @@ std::uint64_t getVRAMAmount();
 std::uint64_t getVRAMAmountIn(const std::string& displayFolder);
 
 // A new host image made from a render result's texture (base level). Formats 16 and 28
-// are reduced to 8 bits per channel in the result's own buffer, and channel order 0xC6
-// has its first and third channels exchanged there; an unknown format gives a 1 x 1
-// magenta image, as does a null result or a texture outside system memory. Never fails.
+// are reduced to 8 bits per channel in the result's own buffer, each value rounded to the
+// nearest 8-bit level (ReduceTo8Bits.h), and channel order 0xC6 has its first and third
+// channels exchanged there; an unknown format gives a 1 x 1 magenta image, as does a null
+// result or a texture outside system memory. Never fails.
 // With toSRGB the engine's linear colour values are encoded with the sRGB curve, for the
-// image of an sRGB clip: formats 16 and 28 from all their bits, with alpha (never encoded)
-// rounded to the nearest 8-bit value.
+// image of an sRGB clip: formats 16 and 28 from all their bits, alpha never. A result
+// reduced as it arrived (ReducedResult.h) holds its final bytes and is not encoded again.
 CZtUser_Image convertImage(Parvora::RenderResult* result, bool toSRGB = false);
 // The same, written into `reusable` instead of a new image when it has the result's size
 // and host pixel type and the result has pixels; the caller passes an image nobody else holds.

@@ -11,6 +11,7 @@
 #include "OutputColourSpace.h"
 #include "ParvexHelpers.h"
 #include "ParvexLog.h"
+#include "ReducedResult.h"
 #include "zolt/ZoltEngineSelection.h"
 #include "zolt/ZoltOutputHelpers.h"
 #include "zolt/ZoltBake.h"
@@ -148,7 +149,9 @@ void ParvexRegistry::RenderCallbacks::onOutputComputed(Parvora::OutputInstance* 
     ParvexOutputUserData* data = ParvexOutputUserData::get(output);
     if (!data || !data->mEntry)
         return;
-    Parvora::RenderResultPtr result = output->grabResult();
+    // A 16-bit result waits as the 8-bit image it becomes, and its texture goes back to the
+    // engine now rather than when the clip takes the image.
+    Parvora::RenderResultPtr result = reduceOnArrival(output->grabResult(), data->mSRGB, imageWithoutAlpha(*output));
     if (result)
         data->mEntry->mTextureStore.addUnresolvedTexture(output, result.release());
 }

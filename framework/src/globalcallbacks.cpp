@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "largeblocks.h"
+
 namespace Parvora
 {
 namespace
@@ -45,7 +47,9 @@ void* GlobalCallbacks::memoryAlloc(std::size_t size, std::size_t alignment)
         alignment = sizeof(void*);
     if ((alignment & (alignment - 1)) != 0)
         return nullptr;
-    void* block = nullptr;
+    void* block = Details::takeKeptBlock(size, alignment);
+    if (block != nullptr)
+        return block;
     if (posix_memalign(&block, alignment, size) != 0)
         return nullptr;
     return block;
@@ -53,7 +57,7 @@ void* GlobalCallbacks::memoryAlloc(std::size_t size, std::size_t alignment)
 
 void GlobalCallbacks::memoryFree(void* pointer)
 {
-    std::free(pointer);
+    Details::freeOrKeepBlock(pointer);
 }
 
 void GlobalCallbacks::loadInputImage(InputInstanceImage&, const string&) {}

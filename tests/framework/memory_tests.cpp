@@ -3,6 +3,7 @@
 #include <parvex/framework/memory.h>
 #include <parvex/framework/rendercallbacks.h>
 
+#include "largeblocks.h"
 #include "newobject.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -225,6 +227,70 @@ TEST(FrameworkDefaultCallbacks, AllocateAtEveryRequestedAlignmentAndFree)
     }
     EXPECT_EQ(callbacks.memoryAlloc(16, 24), nullptr) << "not a power of two";
     Parvora::alignedFree(nullptr);
+}
+
+// Large blocks freed through the default callbacks are kept and handed to the next allocation
+// they fit (an output computed again lands in memory already mapped); small ones, blocks much
+// larger than asked for and blocks beyond the limits are freed.
+TEST(FrameworkDefaultCallbacks, FreedLargeBlocksAreReusedWithinTheLimits)
+{
+    using namespace Parvora::Details;
+    Parvora::GlobalCallbacks& callbacks = *Parvora::GlobalCallbacks::mInstance;
+    freeKeptBlocks();
+    const std::size_t large = std::size_t(4) << 20;
+
+    void* small = callbacks.memoryAlloc(1000, 16);
+    callbacks.memoryFree(small);
+    EXPECT_EQ(keptBlockCount(), 0u) << "a small block is freed";
+
+    void* block = callbacks.memoryAlloc(large, 64);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 1, large);
+    callbacks.memoryFree(block);
+    EXPECT_EQ(keptBlockCount(), 1u);
+    const struct
+    {
+        const char* name;
+        std::size_t size, alignment;
+        bool reused;
+    } cases[] = {
+        {"twice the size", 2 * large, 64, false},
+        {"less than four fifths of it", large / 2, 64, false},
+        {"a stricter alignment than the block has", large, std::size_t(1) << 21, false},
+        {"the same size", large, 64, true},
+    };
+    std::vector<void*> others;
+    for (const auto& c : cases)
+    {
+        void* again = callbacks.memoryAlloc(c.size, c.alignment);
+        ASSERT_NE(again, nullptr) << c.name;
+        EXPECT_EQ(again == block, c.reused) << c.name;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(again) % c.alignment, 0u) << c.name;
+        if (again != block)
+            others.push_back(again);
+    }
+    for (void* other : others)
+        callbacks.memoryFree(other);
+    callbacks.memoryFree(block);
+    freeKeptBlocks();
+
+    // Beyond the count or the bytes, the oldest go first.
+    std::vector<void*> blocks;
+    for (std::size_t i = 0; i < kKeptBlocksLimit + 2; ++i)
+        blocks.push_back(callbacks.memoryAlloc(large + i * 4096, 16));
+    for (void* b : blocks)
+        callbacks.memoryFree(b);
+    EXPECT_EQ(keptBlockCount(), kKeptBlocksLimit);
+    void* newest = callbacks.memoryAlloc(large + (kKeptBlocksLimit + 1) * 4096, 16);
+    EXPECT_EQ(newest, blocks.back()) << "the newest is kept";
+    callbacks.memoryFree(newest);
+    freeKeptBlocks();
+    void* huge = callbacks.memoryAlloc(kKeptBytesLimit / 2 + 4096, 16);
+    void* other = callbacks.memoryAlloc(kKeptBytesLimit / 2 + 4096, 16);
+    callbacks.memoryFree(huge);
+    callbacks.memoryFree(other);
+    EXPECT_EQ(keptBlockCount(), 1u) << "two blocks over the byte limit together";
+    freeKeptBlocks();
 }
 
 TEST(FrameworkDefaultCallbacks, DefaultsKeepRenderCacheOffAndImagePathsEmpty)

@@ -9,7 +9,9 @@
 
 #include <parvex/framework/memory.h>
 
+#include "ColourSpace.h"
 #include "ParvexHelpers.h"
+#include "ReducedResult.h"
 #include "ParvexTextureStore.h"
 
 namespace {
@@ -59,11 +61,11 @@ TEST_F(ConvertImage, EveryFormatAndChannelOrder)
         {"L8 swap order", 12, BGRA, 3, 1, {10, 20, 30}, 1, {10, 20, 30}},
         {"RGBA16", 16, RGBA, 2, 1,
             {0xFF, 0x12, 0x00, 0x56, 0x7F, 0x9A, 0x01, 0xDE, 0x34, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x80, 0x7F}, 4,
-            {0x12, 0x56, 0x9A, 0xDE, 0x01, 0x00, 0xFF, 0x7F}},
+            {0x13, 0x56, 0x9A, 0xDD, 0x01, 0x00, 0xFF, 0x7F}},
         {"BGRA16", 16, BGRA, 1, 2,
             {0xFF, 0x12, 0x00, 0x56, 0x7F, 0x9A, 0x01, 0xDE, 0x34, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x80, 0x7F}, 4,
-            {0x9A, 0x56, 0x12, 0xDE, 0xFF, 0x00, 0x01, 0x7F}},
-        {"L16", 28, RGBA, 2, 2, {0x11, 0xA0, 0xFF, 0x00, 0x00, 0xFF, 0x80, 0x42}, 1, {0xA0, 0x00, 0xFF, 0x42}},
+            {0x9A, 0x56, 0x13, 0xDD, 0xFF, 0x00, 0x01, 0x7F}},
+        {"L16", 28, RGBA, 2, 2, {0x11, 0xA0, 0xFF, 0x00, 0x00, 0xFF, 0x80, 0x42}, 1, {0x9F, 0x01, 0xFE, 0x42}},
         {"L16 swap order", 28, BGRA, 3, 1, {1, 7, 2, 8, 3, 9}, 1, {7, 8, 9}},
         {"format 20", 20, RGBA, 2, 2, Bytes(32, 7), 3, {255, 0, 255}},
         {"format 0 with a further bit", 0x40, RGBA, 1, 1, Bytes(4, 7), 3, {255, 0, 255}},
@@ -104,6 +106,7 @@ TEST_F(ConvertImage, SRGBEncodesLinearColoursAndKeepsAlpha)
         Bytes source;
         Bytes expected;
         bool withoutAlpha;
+        bool sameInLinearClip = false; // only alpha, which is rounded alike in both spaces
     } cases[] = {
         {"RGBA8", 0, RGBA, 2, 1, {0, 8, 64, 77, 128, 200, 1, 10}, {0, 50, 137, 77, 188, 229, 13, 10}, false},
         {"BGRA8", 0, BGRA, 1, 1, {64, 8, 0, 77}, {0, 50, 137, 77}, false},
@@ -112,7 +115,7 @@ TEST_F(ConvertImage, SRGBEncodesLinearColoursAndKeepsAlpha)
         {"RGBA16", 16, RGBA, 1, 1, {0xFF, 0x00, 0x40, 0x00, 0x00, 0x80, 0xFF, 0x80}, {13, 3, 188, 0x80}, false},
         {"BGRA16", 16, BGRA, 1, 1, {0x00, 0x80, 0x40, 0x00, 0xFF, 0x00, 0x00, 0x7F}, {13, 3, 188, 0x7F}, false},
         {"RGBA16 alpha rounded", 16, RGBA, 2, 1,
-            {0, 0, 0, 0, 0, 0, 0xCD, 0x4C, 0, 0, 0, 0, 0, 0, 0x7F, 0x80}, {0, 0, 0, 77, 0, 0, 0, 128}, false},
+            {0, 0, 0, 0, 0, 0, 0xCD, 0x4C, 0, 0, 0, 0, 0, 0, 0x7F, 0x80}, {0, 0, 0, 77, 0, 0, 0, 128}, false, true},
         {"L16", 28, RGBA, 3, 1, {0xFF, 0x00, 0x42, 0x37, 0xFF, 0xFF}, {13, 128, 255}, false},
         {"RGBA16 as RGB8", 16, RGBA, 2, 1,
             {0xFF, 0x00, 0x40, 0x00, 0x00, 0x80, 0xFF, 0x80, 0xFF, 0xFF, 0x00, 0x00, 0x42, 0x37, 0x12, 0x34},
@@ -136,20 +139,21 @@ TEST_F(ConvertImage, SRGBEncodesLinearColoursAndKeepsAlpha)
         }
         Bytes buffer = c.source;
         Parvora::RenderResultPtr result(TestRenderResult::make(buffer, c.width, c.height, c.format, c.order));
-        EXPECT_NE(pixelsOf(convertImage(result.get())), c.expected) << c.name << ": not encoded unless asked";
+        EXPECT_EQ(pixelsOf(convertImage(result.get())) == c.expected, c.sameInLinearClip)
+            << c.name << ": not encoded unless asked";
     }
 }
 
-TEST_F(ConvertImage, LinearRGBA16WithoutAlphaKeepsTheHighBytesOfItsColours)
+TEST_F(ConvertImage, LinearRGBA16WithoutAlphaRoundsItsColours)
 {
     Bytes buffer = {0xFF, 0x12, 0x00, 0x56, 0x7F, 0x9A, 0x01, 0xDE, 0x34, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x80, 0x7F};
     Parvora::RenderResultPtr result(TestRenderResult::make(buffer, 2, 1, 16, RGBA));
     CZtUser_Image image = convertImage(result.get(), CZtUser_Image(), false, true);
     EXPECT_EQ(image.Format(), 3);
-    EXPECT_EQ(pixelsOf(image), (Bytes{0x12, 0x56, 0x9A, 0x01, 0x00, 0xFF}));
+    EXPECT_EQ(pixelsOf(image), (Bytes{0x13, 0x56, 0x9A, 0x01, 0x00, 0xFF}));
 }
 
-TEST_F(ConvertImage, SixteenBitReductionOverWholeImagesKeepsEveryHighByte)
+TEST_F(ConvertImage, SixteenBitReductionOverWholeImagesRoundsEveryComponent)
 {
     // Sizes around the 16-component steps of the reduction, rows of odd length.
     const struct {
@@ -168,7 +172,7 @@ TEST_F(ConvertImage, SixteenBitReductionOverWholeImagesKeepsEveryHighByte)
             source[i] = static_cast<std::uint8_t>((i * 37 + 11) ^ (i >> 3));
         Bytes expected(components);
         for (size_t i = 0; i < components; ++i)
-            expected[i] = source[2 * i + 1];
+            expected[i] = static_cast<std::uint8_t>((source[2 * i] + 256 * source[2 * i + 1] + 128) / 257);
         if (c.channels == 4 && c.order == BGRA) {
             for (size_t p = 0; p < components; p += 4)
                 std::swap(expected[p], expected[p + 2]);
@@ -253,6 +257,117 @@ TEST_F(ConvertImage, ReusesAnImageOfTheSameSizeAndTypeOnly)
     CZtUser_Image image = convertImage(empty.get(), reusable);
     EXPECT_NE(image, reusable);
     EXPECT_EQ(pixelsOf(image), Bytes(4, 0));
+}
+
+// The engine's own rounding of a value in [0, 1] to `levels` + 1 steps (half away from zero).
+unsigned engineLevel(float value, float levels)
+{
+    return static_cast<unsigned>(double(value * levels) + 0.5);
+}
+
+// A 16-bit output gives the image the same output computed at 8 bits gives, in both colour
+// spaces and whether the result is reduced as it arrives or when it is converted: linear
+// colours and every alpha are rounded to the nearest level (0.3 is 0x4CCD at 16 bits and 77,
+// not its high byte 76, at 8 bits); sRGB colours are encoded from all 16 bits.
+TEST_F(ConvertImage, SixteenBitOutputsGiveWhatTheyGiveAtEightBits)
+{
+    // Values all over [0, 1], with the halfway points between 8-bit levels among them.
+    std::vector<float> values;
+    for (unsigned i = 0; i <= 4096; ++i)
+        values.push_back(float(i) / 4096.0f);
+    for (unsigned level = 0; level < 255; ++level)
+        values.push_back((float(level) + 0.5f) / 255.0f);
+    values.push_back(0.3f);
+    const unsigned width = static_cast<unsigned>(values.size());
+
+    const struct {
+        const char* name;
+        std::uint8_t format;
+        bool toSRGB, withoutAlpha;
+    } cases[] = {
+        {"RGBA16, linear", 16, false, false},
+        {"RGBA16, sRGB", 16, true, false},
+        {"RGBA16 as RGB8, linear", 16, false, true},
+        {"RGBA16 as RGB8, sRGB", 16, true, true},
+        {"L16, linear", 28, false, false},
+        {"L16, sRGB", 28, true, false},
+    };
+    for (const auto& c : cases) {
+        const unsigned channels = c.format == 16 ? 4 : 1;
+        const unsigned kept = c.withoutAlpha ? 3 : channels;
+        // Row 0 holds each value in every channel; row 1 holds 1 - value in the alpha.
+        Bytes source(size_t(width) * 2 * channels * 2);
+        Bytes expected(size_t(width) * 2 * kept);
+        for (unsigned row = 0; row < 2; ++row)
+            for (unsigned x = 0; x < width; ++x)
+                for (unsigned k = 0; k < channels; ++k) {
+                    const bool alpha = k == 3;
+                    const float value = row == 1 && alpha ? 1.0f - values[x] : values[x];
+                    const unsigned word = engineLevel(value, 65535.0f);
+                    const size_t at = (size_t(row) * width + x) * channels + k;
+                    source[2 * at] = static_cast<std::uint8_t>(word);
+                    source[2 * at + 1] = static_cast<std::uint8_t>(word >> 8);
+                    if (k < kept)
+                        expected[(size_t(row) * width + x) * kept + k] = static_cast<std::uint8_t>(
+                            c.toSRGB && !alpha ? linear16ToSRGB8(static_cast<std::uint16_t>(word))
+                                               : engineLevel(value, 255.0f));
+                }
+        for (bool onArrival : {false, true}) {
+            SCOPED_TRACE(onArrival ? "reduced as it arrived" : "reduced when converted");
+            Bytes buffer = source;
+            Parvora::RenderResultPtr result(TestRenderResult::make(buffer, width, 2, c.format, RGBA));
+            if (onArrival)
+                result = reduceOnArrival(std::move(result), c.toSRGB, c.withoutAlpha);
+            CZtUser_Image image = convertImage(result.get(), CZtUser_Image(), c.toSRGB, c.withoutAlpha);
+            EXPECT_EQ(image.Format(), kept == 4 ? 4 : kept == 3 ? 3 : 1) << c.name;
+            const Bytes got = pixelsOf(image);
+            ASSERT_EQ(got.size(), expected.size()) << c.name;
+            size_t wrong = 0;
+            for (size_t i = 0; i < got.size(); ++i)
+                if (got[i] != expected[i] && ++wrong <= 4)
+                    ADD_FAILURE() << c.name << ": byte " << i << " is " << int(got[i]) << " instead of "
+                                  << int(expected[i]);
+            EXPECT_EQ(wrong, 0u) << c.name;
+        }
+    }
+}
+
+// A 16-bit result is replaced as it arrives by an 8-bit one of its own memory, and given back
+// at once; an 8-bit result, an empty one and one of another platform are kept as they are.
+TEST_F(ConvertImage, OnlySixteenBitResultsAreReducedAsTheyArrive)
+{
+    const struct {
+        const char* name;
+        std::uint8_t format;
+        std::uint8_t platform;
+        bool withPixels;
+        bool reduced;
+        std::uint8_t reducedFormat;
+    } cases[] = {
+        {"RGBA16", 16, 0, true, true, 0},
+        {"L16", 28, 0, true, true, 12},
+        {"RGBA8", 0, 0, true, false, 0},
+        {"L8", 12, 0, true, false, 0},
+        {"RGBA16 without pixels", 16, 0, false, false, 0},
+        {"RGBA16 of another platform", 16, 3, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        Bytes buffer(64, 0x80);
+        int released = 0;
+        Parvora::RenderResultPtr result(TestRenderResult::make(buffer, 2, 2, c.format, RGBA, &released));
+        result->mTexture.mPlatform = c.platform;
+        if (!c.withPixels)
+            result->mTexture.mTexture.pixels = nullptr;
+        Parvora::RenderResult* const before = result.get();
+        Parvora::RenderResultPtr after = reduceOnArrival(std::move(result), false, false);
+        ASSERT_TRUE(after) << c.name;
+        EXPECT_EQ(after.get() != before, c.reduced) << c.name;
+        EXPECT_EQ(released, c.reduced ? 1 : 0) << c.name << ": the 16-bit result goes at once";
+        if (c.reduced) {
+            EXPECT_EQ(after->mTexture.mTexture.format, c.reducedFormat) << c.name;
+            EXPECT_NE(after->mTexture.mTexture.pixels, static_cast<void*>(buffer.data())) << c.name;
+        }
+    }
 }
 
 TEST_F(ConvertImage, NoResultOrForeignTextureGivesMagenta)

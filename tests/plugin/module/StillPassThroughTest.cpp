@@ -106,6 +106,8 @@ protected:
             EXPECT_EQ(run("parvex.activate " + material.GetIdentity() + " " + output.id), ZT_OK) << output.id;
         EXPECT_EQ(run("parvex.activate " + material.GetIdentity() + " dark_rgba8"), ZT_OK);
         EXPECT_EQ(run("parvex.activate " + material.GetIdentity() + " dark_rgba16"), ZT_OK);
+        EXPECT_EQ(run("parvex.activate " + material.GetIdentity() + " grey_rgba8"), ZT_OK);
+        EXPECT_EQ(run("parvex.activate " + material.GetIdentity() + " grey_rgba16"), ZT_OK);
         write(material, "Autoexport.Enabled", zolt::Value::integer(1));
         return material;
     }
@@ -288,6 +290,39 @@ TEST_F(StillPassThroughTest, DarkGradientsOfEightBitColourOutputsKeepEveryLevel)
         for (unsigned x = 0; x < kOutputSize; ++x)
             levels.insert(eight[i].pixels[(128 * kOutputSize + x) * 4]);
         EXPECT_GT(levels.size(), 30u);
+    }
+}
+
+TEST_F(StillPassThroughTest, SixteenBitOutputsGiveWhatTheSameOutputGivesAtEightBits)
+{
+    // A grey gradient from black to white with an alpha of 0.3, computed at 8 and at 16 bits:
+    // in a linear clip as in an sRGB one, the two give the same bytes everywhere they are
+    // written, and the alpha is 77 (0.3 rounded to 8 bits) in both colour spaces.
+    CZtUser_Item material = colourMaterial();
+    for (const char* space : {"vusk-default:sRGB", "vusk-default:linear"}) {
+        SCOPED_TRACE(space);
+        setColourSpace(clipOf(material, "grey_rgba8"), space);
+        setColourSpace(clipOf(material, "grey_rgba16"), space);
+        evaluate();
+        bake(material);
+        const std::vector<Place> eight = places(material, "grey_rgba8");
+        const std::vector<Place> sixteen = places(material, "grey_rgba16");
+        for (std::size_t i = 0; i < eight.size(); ++i) {
+            SCOPED_TRACE(eight[i].where);
+            ASSERT_EQ(eight[i].pixels.size(), kOutputSize * kOutputSize * 4u);
+            ASSERT_EQ(sixteen[i].pixels.size(), eight[i].pixels.size());
+            std::size_t differing = 0, otherAlpha = 0;
+            std::set<int> levels;
+            for (std::size_t p = 0; p < eight[i].pixels.size(); p += 4) {
+                for (std::size_t k = 0; k < 4; ++k)
+                    differing += eight[i].pixels[p + k] != sixteen[i].pixels[p + k];
+                otherAlpha += eight[i].pixels[p + 3] != 77;
+                levels.insert(sixteen[i].pixels[p]);
+            }
+            EXPECT_EQ(differing, 0u) << "bytes of the 16-bit output that differ from the 8-bit one";
+            EXPECT_EQ(otherAlpha, 0u) << "alphas other than 77";
+            EXPECT_GT(levels.size(), 150u) << "the gradient spans the range";
+        }
     }
 }
 
