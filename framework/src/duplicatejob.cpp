@@ -12,9 +12,8 @@ OutputsFilter::OutputsFilter(const RenderJob& job)
     job.fill(*this);
 }
 
-DuplicateJob::DuplicateJob(const LinkGraphs& linkGraphs, const OutputsFilter* filter, const States& states,
-                           bool prepend)
-    : mLinkGraphs(linkGraphs), mOutputsFilter(filter), mStates(states), mPrepend(prepend)
+DuplicateJob::DuplicateJob(const LinkGraphs& linkGraphs, const OutputsFilter* filter, const States& states)
+    : mLinkGraphs(linkGraphs), mOutputsFilter(filter), mStates(states)
 {
 }
 

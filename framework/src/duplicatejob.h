@@ -31,7 +31,7 @@ public:
 class DuplicateJob
 {
 public:
-    DuplicateJob(const LinkGraphs& linkGraphs, const OutputsFilter* filter, const States& states, bool prepend);
+    DuplicateJob(const LinkGraphs& linkGraphs, const OutputsFilter* filter, const States& states);
 
     // A dropped push: its delta is carried to the next push of the same instance.
     void append(std::uint32_t uid, const DeltaState& delta);
@@ -44,7 +44,6 @@ public:
     const OutputsFilter* mOutputsFilter;
     const States& mStates;
     map<std::uint32_t, DeltaState> mDeltas;
-    bool mPrepend;
     // Per instance uid: the values its re-created pushes compute from instead of their own (those
     // of the last push of the instance by a job that runs first).
     map<std::uint32_t, const GraphState::Values*> mNewValues;

@@ -138,7 +138,7 @@ unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
         std::unique_ptr<OutputsFilter, deleter<OutputsFilter>> filter;
         if ((flags & 0x2u) != 0)
             filter.reset(newObject<OutputsFilter>(*job));
-        DuplicateJob duplicate(job->mLinkGraphs, filter.get(), mStates, first);
+        DuplicateJob duplicate(job->mLinkGraphs, filter.get(), mStates);
         // Behind a job that runs first, the re-created pushes of an instance it pushes compute from
         // its values (of its last push of the instance).
         if (first)
