@@ -173,8 +173,8 @@ public:
     // Hands an engine library (null: the linked CPU engine) to the renderer.
     bool switchEngineLibrary(void* library);
 
-    // Follows the item's "Autoexport.Enabled"; turning it on renders the activated
-    // outputs again and exports them.
+    // Follows the item's "Autoexport.Enabled"; turning it on makes the activated outputs
+    // follow their clips' colour spaces, renders them again and exports them.
     void checkAutomaticExport(CZtUser_Item item);
     void doAutomaticExportIfEnabled(ParvexEntry& entry);
     void doAutomaticExportIfEnabled(CZtUser_Item item);
