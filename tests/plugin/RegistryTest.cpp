@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -310,6 +311,63 @@ TEST_F(RegistryTest, AutomaticExportIsReadFromTheItemWhenLoaded)
     ASSERT_EQ(registry->activateOutput("auto", "level"), 0);
     const std::string tga = ParvexOutputUserData::get(registry->getOutputFromName("auto", 0, "level"))->mTempPath;
     EXPECT_EQ(readFile(tga).size(), 18u + 4 * 4 * 4);
+}
+
+TEST_F(RegistryTest, AutomaticExportWritesOutputsInTheirClipsColourSpaceFromTheFirstWrite)
+{
+    // The base colour output "color" starts sRGB; its clip, shown by the material as after a
+    // scene load, says linear. Every export written holds the tint as linear bytes.
+    const std::string id = " item:" + zt::Quote(material.GetIdentity());
+    runOk("!channel.create Autoexport.Enabled integer default:0" + id);
+    runOk("!channel.create pvxName string" + id);
+    CZtUser_Item clip = make("ParvexOutput");
+    CZtUser_ItemGraph source;
+    ASSERT_TRUE(source.from(material, "source"));
+    ASSERT_EQ(source.AddLink(clip, material), ZT_OK);
+    if (clip.ChannelIndex("outputName") < 0)
+        createChannels(clip, {"outputName string"});
+    write(clip, "outputName", zolt::Value::string("color"));
+    write(clip, "colorspace", zolt::Value::string("vusk-default:linear"));
+    const unsigned char linear[4] = {static_cast<unsigned char>(byteOf(0.6f)),
+        static_cast<unsigned char>(byteOf(0.4f)), static_cast<unsigned char>(byteOf(0.2f)), 255};
+    // Empty (nothing exported yet), or a 4 x 4 Targa file whose every pixel (BGRA) is linear.
+    const auto writtenLinear = [&](const std::string& tga, bool mayBeEmpty) {
+        const std::vector<unsigned char> bytes = readFile(tga);
+        if (bytes.empty())
+            return mayBeEmpty;
+        if (bytes.size() != 18u + 4 * 4 * 4)
+            return false;
+        for (std::size_t at = 18; at < bytes.size(); at += 4)
+            if (!std::equal(linear, linear + 4, &bytes[at]))
+                return false;
+        return true;
+    };
+
+    const struct {
+        const char* how;
+        bool onAtLoad; // the switch is on when the archive loads, else it is turned on later
+    } cases[] = {
+        {"activated while the switch is on", true},
+        {"the switch turned on after the activation", false},
+    };
+    for (const auto& how : cases) {
+        SCOPED_TRACE(how.how);
+        const std::string key = how.onAtLoad ? "clipspace-on" : "clipspace-off";
+        write(material, "pvxName", zolt::Value::string(key));
+        write(material, "Autoexport.Enabled", zolt::Value::integer(how.onAtLoad ? 1 : 0));
+        ASSERT_EQ(load(key, pack("flat", kFlatXml, kFlatRecipes)), 0);
+        ASSERT_EQ(registry->activateOutput(key, "color"), 0);
+        const std::string tga = ParvexOutputUserData::get(registry->getOutputFromName(key, 0, "color"))->mTempPath;
+        EXPECT_TRUE(writtenLinear(tga, true)) << "the activation exported another colour space";
+        if (!how.onAtLoad) {
+            write(material, "Autoexport.Enabled", zolt::Value::integer(1));
+            registry->checkAutomaticExport(material);
+        } else {
+            registry->render(key);
+        }
+        EXPECT_TRUE(writtenLinear(tga, false));
+        registry->removeParvex(key);
+    }
 }
 
 } // namespace
