@@ -327,7 +327,6 @@ TEST_F(RegistryTest, AutomaticExportWritesOutputsInTheirClipsColourSpaceFromTheF
     if (clip.ChannelIndex("outputName") < 0)
         createChannels(clip, {"outputName string"});
     write(clip, "outputName", zolt::Value::string("color"));
-    write(clip, "colorspace", zolt::Value::string("vusk-default:linear"));
     const unsigned char linear[4] = {static_cast<unsigned char>(byteOf(0.6f)),
         static_cast<unsigned char>(byteOf(0.4f)), static_cast<unsigned char>(byteOf(0.2f)), 255};
     // Empty (nothing exported yet), or a 4 x 4 Targa file whose every pixel (BGRA) is linear.
@@ -345,25 +344,29 @@ TEST_F(RegistryTest, AutomaticExportWritesOutputsInTheirClipsColourSpaceFromTheF
 
     const struct {
         const char* how;
-        bool onAtLoad; // the switch is on when the archive loads, else it is turned on later
+        bool onAtLoad; // the switch is on when the archive loads, else it is turned on at the end
+        bool linearAtActivation; // the clip says linear when the output is activated, else only later
     } cases[] = {
-        {"activated while the switch is on", true},
-        {"the switch turned on after the activation", false},
+        {"activated for a linear clip while the switch is on", true, true},
+        {"activated for a linear clip, then the switch turned on", false, true},
+        {"the clip made linear after the activation, then the switch turned on", false, false},
     };
     for (const auto& how : cases) {
         SCOPED_TRACE(how.how);
-        const std::string key = how.onAtLoad ? "clipspace-on" : "clipspace-off";
+        const std::string key = "clipspace" + std::to_string(&how - cases);
         write(material, "pvxName", zolt::Value::string(key));
         write(material, "Autoexport.Enabled", zolt::Value::integer(how.onAtLoad ? 1 : 0));
+        write(clip, "colorspace", zolt::Value::string(how.linearAtActivation ? "vusk-default:linear" : ""));
         ASSERT_EQ(load(key, pack("flat", kFlatXml, kFlatRecipes)), 0);
         ASSERT_EQ(registry->activateOutput(key, "color"), 0);
         const std::string tga = ParvexOutputUserData::get(registry->getOutputFromName(key, 0, "color"))->mTempPath;
         EXPECT_TRUE(writtenLinear(tga, true)) << "the activation exported another colour space";
-        if (!how.onAtLoad) {
+        write(clip, "colorspace", zolt::Value::string("vusk-default:linear"));
+        if (how.onAtLoad) {
+            registry->render(key);
+        } else {
             write(material, "Autoexport.Enabled", zolt::Value::integer(1));
             registry->checkAutomaticExport(material);
-        } else {
-            registry->render(key);
         }
         EXPECT_TRUE(writtenLinear(tga, false));
         registry->removeParvex(key);
