@@ -3,6 +3,8 @@
 
 #include "ParvexItemPackage.h"
 
+#include <vector>
+
 #include "ParvexRegistry.h"
 #include "zolt/ZoltOutputHelpers.h"
 #include "zolt/ZoltOutputSync.h"
@@ -20,10 +22,24 @@ void handleQuietly(Work work)
     }
 }
 
+// The stills that feed the original (its reverse links in "reference") feed the copy too,
+// in the same order, so that the copy's image inputs find the stills their channels name.
+void shareStills(const CZtUser_Item& original, const CZtUser_Item& copy)
+{
+    CZtUser_ItemGraph references;
+    if (!original.test() || original == copy || !references.from(copy, "reference"))
+        return;
+    for (unsigned i = 0; i < references.Reverse(original); ++i) {
+        CZtUser_Item still;
+        if (references.Reverse(original, i, still))
+            references.SetLink(still, static_cast<int>(references.Forward(still)), copy, -1);
+    }
+}
+
 // A duplicated material item: the copy carries the old key; it gets its own key and an
 // entry from the same archive with the old entry's outputs and current graph, is set up
 // for that graph, and its channel values go into its engine inputs. It forgets the
-// original's output layers.
+// original's output layers, and shows the stills the original shows.
 void materialAdded(CZtUser_Item item)
 {
     const std::string path = readItemString(item, "pvxPath");
@@ -31,6 +47,8 @@ void materialAdded(CZtUser_Item item)
     ParvexRegistry* registry = ParvexRegistry::getInstance();
     if (oldKey.empty() || !registry->getParvexFromName(oldKey))
         return;
+    if (const ParvexEntry* original = registry->findEntry(oldKey))
+        shareStills(original->mItem, item);
     synchroniseAllOutputs(item);
     const std::string newKey = freshParvexKey(item);
     CZtUser_ChannelWrite write;
@@ -89,6 +107,43 @@ void layerRemoved(CZtUser_Item layer)
     CZtUser_ChannelWrite write;
     if (outmap >= 0 && write.from(material, 0.0))
         write.String(material, static_cast<unsigned>(outmap), "--");
+}
+
+// A still that is being deleted: every material item it feeds (its forward links in
+// "reference") stops showing it. Each image input, of any graph, whose channel names the
+// still shows none ("(none)", which clears the engine input), and the material item
+// evaluates again, so that its outputs no longer hold the still's image.
+void stillRemoved(const CZtUser_Item& still)
+{
+    CZtUser_ItemGraph references;
+    if (!references.from(still, "reference"))
+        return;
+    std::vector<CZtUser_Item> materials;
+    for (unsigned i = 0; i < references.Forward(still); ++i) {
+        CZtUser_Item linked;
+        if (references.Forward(still, i, linked) && isExactly(linked, "Parvex"))
+            materials.push_back(linked);
+    }
+    ParvexRegistry* registry = ParvexRegistry::getInstance();
+    for (CZtUser_Item& material : materials) {
+        bool cleared = false;
+        for (const auto& graph : registry->getAllInstancesFromName(readItemString(material, "pvxName")))
+            for (const auto& input : graph->getInputs()) {
+                if (!input->mDesc.isImage())
+                    continue;
+                const std::string channel = tweakChannelName(input->mDesc.mIdentifier.c_str());
+                CZtUser_Item named;
+                if (!findReferencedClip(material, readItemString(material, channel.c_str()), named)
+                    || named != still)
+                    continue;
+                CZtUser_ChannelWrite write;
+                if (write.from(material, 0.0))
+                    write.Set(material, channel.c_str(), std::string("(none)"));
+                cleared = true;
+            }
+        if (cleared)
+            refreshParvexItem(material);
+    }
 }
 
 // True when the channel at index is the item's channel of that name.
@@ -150,6 +205,8 @@ void ParvexItemPackage::sil_ItemRemove(zolt::Item* raw)
         return;
     if (isExactly(item, "imageMap")) {
         handleQuietly([&] { layerRemoved(item); });
+    } else if (isExactly(item, "videoStill")) {
+        handleQuietly([&] { stillRemoved(item); });
     } else if (isExactly(item, "Parvex")) {
         const std::string key = readItemString(item, "pvxName");
         // A key that was never registered must not make the registry (and choose the

@@ -39,8 +39,10 @@ void ParvexItemModifierElement::Eval(CZtUser_Evaluation& evaluation, CZtUser_Att
     attributes.SetInt(static_cast<unsigned>(mRefreshIndex), randInt());
     const double time = attributes.GetFlt(static_cast<unsigned>(mTimeIndex));
     registry->applyTweaks(mItem, mParvexName, time);
-    registry->checkAutomaticExport(mItem);
+    // The outputs take their clips' colour spaces first: an export that the switch starts
+    // is then written once, in those colour spaces.
     registry->followClipColourSpaces(mItem, mParvexName);
+    registry->checkAutomaticExport(mItem);
     attributes.SetInt(static_cast<unsigned>(mRefreshIndex), randInt());
     registry->render(mParvexName);
 }

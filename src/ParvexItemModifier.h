@@ -3,9 +3,9 @@
 // material item, evaluated whenever the item's "Vdl.Refresh" or "Autoexport.Enabled"
 // or the time changes, or the modifier is invalidated. Each evaluation applies the
 // item's channels to the engine inputs (at the selection's time, then at the evaluated
-// time), follows the automatic-export switch and the colour spaces of its output clips,
-// renders the material synchronously and writes new refresh values, so that the output
-// clips pull the new images.
+// time), follows the colour spaces of its output clips and then the automatic-export
+// switch, renders the material synchronously and writes new refresh values, so that the
+// output clips pull the new images.
 
 #include <string>
 

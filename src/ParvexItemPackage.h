@@ -22,10 +22,11 @@ public:
     ZtResult pkg_PostLoad(zolt::Scene* scene) override;
 
     // Scene item listener: a duplicated material item gets a key and an entry of its
-    // own; a deleted image-map layer takes its output with it; a deleted material item
-    // leaves the registry; channel edits make the item modifier evaluate again, and so do
-    // changes of a still's colour space or image, or of an output clip's colour space,
-    // when the clip feeds a material item.
+    // own and shows the stills the original shows; a deleted image-map layer takes its
+    // output with it; a deleted still leaves the image inputs that showed it; a deleted
+    // material item leaves the registry; channel edits make the item modifier evaluate
+    // again, and so do changes of a still's colour space or image, or of an output clip's
+    // colour space, when the clip feeds a material item.
     void sil_ItemAdd(zolt::Item* item) override;
     void sil_ItemRemove(zolt::Item* item) override;
     void sil_ChannelValue(const char* action, zolt::Item* item, unsigned index) override;

@@ -3,6 +3,7 @@
 #include "ParvexHelpers.h"
 #include "ParvexRegistry.h"
 #include "zolt/ZoltFormBuilders.h"
+#include "zolt/ZoltOutputSync.h"
 #include "zolt/ZoltSceneHelpers.h"
 #include "zolt/ZoltSceneRecovery.h"
 
@@ -79,6 +80,9 @@ ZtResult ParvexMaterial::pins_AfterLoad()
     const unsigned shown = storedGraphIndex(mItem);
     if (shown < registry->getAllInstancesFromName(key).size())
         registry->setGraphIndexFromName(key, shown);
+    // Clips of outputs that the archive lost since the scene was saved are switched off
+    // before they load: they would show no image.
+    switchOffVanishedOutputs(mItem);
     if (Parvora::GraphInstance* graph = registry->getParvexFromName(key)) {
         for (const auto& input : graph->getInputs()) {
             registry->createTweakLink(mItem, key, input->mDesc.mIdentifier.c_str());

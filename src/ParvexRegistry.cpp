@@ -334,6 +334,9 @@ void ParvexRegistry::checkAutomaticExport(CZtUser_Item item)
     entry->mAutoExport = on;
     if (!on)
         return;
+    // The outputs are exported in their clips' colour spaces, also when the switch is
+    // followed before the material item evaluates (a scene just loaded).
+    followClipColourSpaces(item, key);
     for (const auto& stored : entry->mOutputs)
         stored.second->flagAsDirty();
     render(*entry);

@@ -173,8 +173,8 @@ public:
     // Hands an engine library (null: the linked CPU engine) to the renderer.
     bool switchEngineLibrary(void* library);
 
-    // Follows the item's "Autoexport.Enabled"; turning it on renders the activated
-    // outputs again and exports them.
+    // Follows the item's "Autoexport.Enabled"; turning it on makes the activated outputs
+    // follow their clips' colour spaces, renders them again and exports them.
     void checkAutomaticExport(CZtUser_Item item);
     void doAutomaticExportIfEnabled(ParvexEntry& entry);
     void doAutomaticExportIfEnabled(CZtUser_Item item);
@@ -182,6 +182,9 @@ public:
     void doAutomaticExport(ParvexEntry& entry, Parvora::OutputInstance* output);
 
     // Activated outputs.
+    // Stores the output of the current graph as activated; it follows the colour space of
+    // a clip the material item shows for it, and while automatic export is on its result
+    // is exported at once unless it waits for a render. -1 when there is no such output.
     int activateOutput(std::string key, std::string identifier);
     void setOutputToggleState(std::string key, unsigned int graphIndex, std::string identifier, int state);
     void turnOffRegistryUpdate(const std::string& key, const std::string& outputKey);

@@ -44,7 +44,11 @@ int ParvexRegistry::activateOutput(std::string key, std::string identifier)
         data->mRegistryUpdate = true;
     }
     entry->mOutputs[getButtonIndex(key, index, identifier)] = output;
-    if (entry->mAutoExport)
+    // An output activated for a clip the material item already shows (a scene load) takes
+    // the clip's colour space first. A result computed in another colour space is not
+    // exported: the render that its change calls for exports it.
+    followClipColourSpaces(entry->mItem, key);
+    if (entry->mAutoExport && !output->mDirty)
         doAutomaticExport(*entry, output);
     return 0;
 }

@@ -97,10 +97,12 @@ void ParvexCmdClipSelect::cmd_Execute(unsigned flags)
     while (position < static_cast<int>(imageTweaks.size()) && !matches(imageTweaks[static_cast<size_t>(position)]))
         ++position;
 
+    // The clip's link to this material goes after its links to other materials, which
+    // stay: a still feeds every material that chose it.
     if (hasClip) {
         CZtUser_ItemGraph references;
         if (references.from(scene, "reference"))
-            references.SetLink(clip, 0, mItem, position);
+            references.SetLink(clip, static_cast<int>(references.Forward(clip)), mItem, position);
     }
     registry->addInputImage(clip, mParvexName, mImageInputName);
 

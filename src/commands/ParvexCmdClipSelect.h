@@ -1,6 +1,7 @@
 #pragma once
 // "parvex.clipselect": binds a still clip to an image input of a material item. The clip
-// is linked to the material item in the "reference" graph and its identity is written
+// is linked to the material item in the "reference" graph, beside its links to the other
+// materials it feeds, and its identity is written
 // into the input's string channel, from which the input's tweak loads the clip's image;
 // no clip writes "(none)". A name that is not an image input of the item's current
 // graph is refused, and so is a clip that is no still clip (the material itself or an

@@ -145,6 +145,8 @@ void ParvexCmdLoadPvxar::cmd_Execute(unsigned flags)
     // The layers of the outputs stay theirs across the reload: an output shown again
     // takes its own layer.
     setupKeepingOutputLayers(mItem, key, mPath);
+    // Outputs the archive no longer has are switched off; the others stay on.
+    switchOffVanishedOutputs(mItem);
     refreshParvexItem(mItem);
     reselectCurrentItem();
 }

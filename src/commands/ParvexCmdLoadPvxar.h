@@ -1,8 +1,8 @@
 #pragma once
 // "parvex.load": reads an archive file into a material item, or reads it again. The
 // archive is registered under the item's key, rendered once, and the item is set up
-// (name, key and path, engine shader, output and input channels). Without a path the
-// command asks for the file.
+// (name, key and path, engine shader, output and input channels). Outputs that an archive
+// read again no longer has are switched off. Without a path the command asks for the file.
 
 #include <string>
 

@@ -78,8 +78,10 @@ void ParvexInput_ComboBox::cmd_Execute(unsigned flags)
     TweakBase* tweak = findTweak();
     const auto& items = integerDesc(tweak)->mGuiComboBoxItems;
     const int position = dyna_Int(3, 0);
+    // A position outside the list names no entry: the argument is refused, as an input
+    // the command cannot serve is.
     if (position < 0 || position >= static_cast<int>(items.size())) {
-        basic_Message().SetCode(ZTRC_FAILED);
+        refuseArguments(basic_Message());
         return;
     }
     integerInput(tweak)->setValue(items[static_cast<size_t>(position)].first);

@@ -1,5 +1,7 @@
 #include "zolt/ZoltOutputSync.h"
 
+#include <vector>
+
 #include "ParvexRegistry.h"
 #include "zolt/ZoltOutputHelpers.h"
 #include "zolt/ZoltSceneHelpers.h"
@@ -69,6 +71,35 @@ void removeAllSceneOutputs(CZtUser_Item material)
     const std::string key = readItemString(material, "pvxName");
     for (const auto& stored : ParvexRegistry::getInstance()->getOutputsFromParvex(key))
         removeSceneOutput(material, identifierOf(stored.second));
+}
+
+void switchOffVanishedOutputs(CZtUser_Item material)
+{
+    const std::string key = readItemString(material, "pvxName");
+    const Parvora::GraphInstance* graph = ParvexRegistry::getInstance()->getParvexFromName(key);
+    CZtUser_Scene scene;
+    CZtUser_ItemGraph source;
+    if (!graph || !material.GetContext(scene) || !source.from(material, "source"))
+        return;
+    std::vector<std::string> vanished;
+    for (unsigned i = 0; i < source.Reverse(material); ++i) {
+        CZtUser_Item clip;
+        if (!source.Reverse(material, i, clip) || !isExactly(clip, "ParvexOutput"))
+            continue;
+        const std::string identifier = readItemString(clip, "outputName");
+        bool inGraph = false;
+        for (const auto& output : graph->getOutputs())
+            inGraph = inGraph || identifierOf(output.get()) == identifier;
+        if (!identifier.empty() && !inGraph)
+            vanished.push_back(identifier);
+    }
+    for (const std::string& identifier : vanished) {
+        CZtUser_Item clip;
+        if (!findOutputClip(scene, material, identifier, clip))
+            continue;
+        writeState(material, identifier, 0);
+        removeItem(clip);
+    }
 }
 
 void setOutputs(std::string identity, std::string key, unsigned int graphIndex, std::string state, bool keep)

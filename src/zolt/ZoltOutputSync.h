@@ -18,6 +18,12 @@ void synchroniseAllOutputs(CZtUser_Item material);
 void removeSceneOutput(CZtUser_Item material, const std::string& identifier);
 // removeSceneOutput for every output stored for the item's key; the registry keeps them.
 void removeAllSceneOutputs(CZtUser_Item material);
+// Switches off every output whose clip the material item shows but that the current
+// graph of its entry lacks (an archive read again, or a scene loaded, after the archive
+// lost outputs): such a clip would show no image and fail every bake. Its clip goes and
+// its state channel is cleared; its layer and the layer's record stay, so the output
+// shows in it again should the archive bring it back. Works in the item's own scene.
+void switchOffVanishedOutputs(CZtUser_Item material);
 // Runs "parvex.activate IDENTITY OUTPUT STATE" for every stored output of the key that is
 // enabled on that graph, in output-key order. Unless keep is set, each output's next
 // registry toggle update is turned off first.

@@ -435,7 +435,7 @@ TEST_F(Instances, VisibilityFollowsTheConditionOverCurrentValues)
 }
 
 // A state set that records the uids it is told about, and may unplug itself while told.
-class RecordingStates : public Details::GraphInstanceObserver
+class RecordingStates final : public Details::GraphInstanceObserver
 {
 public:
     void notifyDeleted(std::uint32_t instanceUid) override

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -310,6 +311,66 @@ TEST_F(RegistryTest, AutomaticExportIsReadFromTheItemWhenLoaded)
     ASSERT_EQ(registry->activateOutput("auto", "level"), 0);
     const std::string tga = ParvexOutputUserData::get(registry->getOutputFromName("auto", 0, "level"))->mTempPath;
     EXPECT_EQ(readFile(tga).size(), 18u + 4 * 4 * 4);
+}
+
+TEST_F(RegistryTest, AutomaticExportWritesOutputsInTheirClipsColourSpaceFromTheFirstWrite)
+{
+    // The base colour output "color" starts sRGB; its clip, shown by the material as after a
+    // scene load, says linear. Every export written holds the tint as linear bytes.
+    const std::string id = " item:" + zt::Quote(material.GetIdentity());
+    runOk("!channel.create Autoexport.Enabled integer default:0" + id);
+    runOk("!channel.create pvxName string" + id);
+    CZtUser_Item clip = make("ParvexOutput");
+    CZtUser_ItemGraph source;
+    ASSERT_TRUE(source.from(material, "source"));
+    ASSERT_EQ(source.AddLink(clip, material), ZT_OK);
+    if (clip.ChannelIndex("outputName") < 0)
+        createChannels(clip, {"outputName string"});
+    write(clip, "outputName", zolt::Value::string("color"));
+    const unsigned char linear[4] = {static_cast<unsigned char>(byteOf(0.6f)),
+        static_cast<unsigned char>(byteOf(0.4f)), static_cast<unsigned char>(byteOf(0.2f)), 255};
+    // Empty (nothing exported yet), or a 4 x 4 Targa file whose every pixel (BGRA) is linear.
+    const auto writtenLinear = [&](const std::string& tga, bool mayBeEmpty) {
+        const std::vector<unsigned char> bytes = readFile(tga);
+        if (bytes.empty())
+            return mayBeEmpty;
+        if (bytes.size() != 18u + 4 * 4 * 4)
+            return false;
+        for (std::size_t at = 18; at < bytes.size(); at += 4)
+            if (!std::equal(linear, linear + 4, &bytes[at]))
+                return false;
+        return true;
+    };
+
+    const struct {
+        const char* how;
+        bool onAtLoad; // the switch is on when the archive loads, else it is turned on at the end
+        bool linearAtActivation; // the clip says linear when the output is activated, else only later
+    } cases[] = {
+        {"activated for a linear clip while the switch is on", true, true},
+        {"activated for a linear clip, then the switch turned on", false, true},
+        {"the clip made linear after the activation, then the switch turned on", false, false},
+    };
+    for (const auto& how : cases) {
+        SCOPED_TRACE(how.how);
+        const std::string key = "clipspace" + std::to_string(&how - cases);
+        write(material, "pvxName", zolt::Value::string(key));
+        write(material, "Autoexport.Enabled", zolt::Value::integer(how.onAtLoad ? 1 : 0));
+        write(clip, "colorspace", zolt::Value::string(how.linearAtActivation ? "vusk-default:linear" : ""));
+        ASSERT_EQ(load(key, pack("flat", kFlatXml, kFlatRecipes)), 0);
+        ASSERT_EQ(registry->activateOutput(key, "color"), 0);
+        const std::string tga = ParvexOutputUserData::get(registry->getOutputFromName(key, 0, "color"))->mTempPath;
+        EXPECT_TRUE(writtenLinear(tga, true)) << "the activation exported another colour space";
+        write(clip, "colorspace", zolt::Value::string("vusk-default:linear"));
+        if (how.onAtLoad) {
+            registry->render(key);
+        } else {
+            write(material, "Autoexport.Enabled", zolt::Value::integer(1));
+            registry->checkAutomaticExport(material);
+        }
+        EXPECT_TRUE(writtenLinear(tga, false));
+        registry->removeParvex(key);
+    }
 }
 
 } // namespace

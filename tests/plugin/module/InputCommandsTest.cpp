@@ -24,8 +24,11 @@ TEST_F(MaterialCommandFixture, ComboBoxTakesThePositionOfAnItem)
         {2, ZT_OK, 6, 2},
         {0, ZT_OK, 1, 0},
         {1, ZT_OK, 3, 1},
-        {3, ZTRC_FAILED, 3, 1},
-        {-1, ZTRC_FAILED, 3, 1},
+        // Positions outside the list are refused as invalid arguments and change nothing.
+        {3, ZTRC_INVALIDARG, 3, 1},
+        {-1, ZTRC_INVALIDARG, 3, 1},
+        {2147483647, ZTRC_INVALIDARG, 3, 1},
+        {-2147483647 - 1, ZTRC_INVALIDARG, 3, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.position);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "../ScratchFolder.h"
@@ -234,6 +235,17 @@ protected:
         }
     }
 
+    // The clip-select query's answer for the ramp input: the clip it shows, or "(none)".
+    std::string chosenStill(const CZtUser_Item& material)
+    {
+        zolt::Ref<zt::ServerCommand> cmd = command("parvex.clipselect " + material.GetIdentity() + " ramp Clip:?");
+        auto values = zolt::makeRef<zolt::ValueArray>();
+        std::string answer;
+        EXPECT_TRUE(cmd && ZtSucceeded(host->commandService().query(*cmd, 2, *values)) && values->count() == 1
+            && values->at(0).toString(answer));
+        return answer;
+    }
+
     void setColourSpace(const CZtUser_Item& item, const char* space)
     {
         write(item, "colorspace", zolt::Value::string(space));
@@ -412,5 +424,92 @@ TEST_F(StillPassThroughTest, OutputsAreWrittenInTheirClipsColourSpaceBeforeAndAf
         if (step.turn)
             turnClips(step.flipped);
         expectClips(step.flipped);
+    }
+}
+
+TEST_F(StillPassThroughTest, AStillFeedsEveryMaterialThatChoseItUntilItIsDeleted)
+{
+    // Two outputs, one of an sRGB clip and one of a linear clip, on each material.
+    const OutputKind shown[] = {{"rgba_basecolor", 4, true}, {"l_roughness", 1, false}};
+    const auto material = [&] {
+        CZtUser_Item made = loaded(fixture("colours.pvxar"));
+        for (const OutputKind& output : shown)
+            EXPECT_EQ(run("parvex.activate " + made.GetIdentity() + " " + output.id), ZT_OK) << output.id;
+        write(made, "Autoexport.Enabled", zolt::Value::integer(1));
+        return made;
+    };
+    CZtUser_Item first = material();
+    CZtUser_Item second = material();
+    evaluate();
+    // What the outputs show without a still: the archive's fallback grey.
+    std::map<std::string, Bytes> fallback;
+    for (const OutputKind& output : shown)
+        fallback[output.id] = pixels(imageOf(clipOf(first, output.id)));
+
+    CZtUser_Item still = makeStillFromFile();
+    const std::string stillId = still.GetIdentity();
+    for (const CZtUser_Item& chooser : {first, second})
+        ASSERT_EQ(run("parvex.clipselect " + chooser.GetIdentity() + " ramp " + stillId), ZT_OK);
+    evaluate();
+
+    // Every material shows the still, or (once it is deleted) the fallback, in all three
+    // places, and its input answers the still, or "(none)".
+    const auto expectMaterials = [&](const std::vector<CZtUser_Item>& materials, bool stillShown, bool linear) {
+        for (const CZtUser_Item& each : materials) {
+            SCOPED_TRACE(each.GetIdentity());
+            bake(each);
+            for (const OutputKind& output : shown) {
+                if (stillShown) {
+                    expectStill(each, output, output.sRGB, linear, true);
+                    continue;
+                }
+                for (const Place& place : places(each, output.id))
+                    EXPECT_TRUE(place.pixels == fallback[output.id]) << output.id << " in " << place.where;
+            }
+            const std::string answer = stillShown ? stillId : std::string("(none)");
+            EXPECT_EQ(text(each, "ramp"), answer);
+            EXPECT_EQ(chosenStill(each), answer);
+        }
+    };
+    {
+        SCOPED_TRACE("both chose the still");
+        expectMaterials({first, second}, true, false);
+    }
+    {
+        // Each material evaluates again on the still's change.
+        SCOPED_TRACE("the still's colour space set to linear");
+        setColourSpace(still, "linear");
+        expectMaterials({first, second}, true, true);
+    }
+    {
+        SCOPED_TRACE("after a save and load");
+        const std::string path = (folder / "shared.zsc").string();
+        std::string reason;
+        ASSERT_TRUE(zolt::SceneFile::save(*host->currentScene(), path, reason)) << reason;
+        zolt::Ref<zolt::Scene> reopened = zolt::SceneFile::load(*host, path, reason);
+        ASSERT_TRUE(reopened) << reason;
+        scene = reopened;
+        host->evaluator().settle();
+        CZtUser_Scene loadedScene(scene.get());
+        ASSERT_TRUE(loadedScene.GetItem(first.GetIdentity(), first));
+        ASSERT_TRUE(loadedScene.GetItem(second.GetIdentity(), second));
+        ASSERT_TRUE(loadedScene.GetItem(stillId, still));
+        expectMaterials({first, second}, true, true);
+    }
+    zolt::Ref<zolt::Item> copied = scene->duplicateItem(*first.raw());
+    ASSERT_TRUE(copied);
+    CZtUser_Item copy(copied.get());
+    {
+        SCOPED_TRACE("a copy of the first material");
+        for (const OutputKind& output : shown)
+            ASSERT_EQ(run("parvex.activate " + copy.GetIdentity() + " " + output.id), ZT_OK) << output.id;
+        evaluate();
+        expectMaterials({first, second, copy}, true, true);
+    }
+    {
+        SCOPED_TRACE("the still deleted");
+        ASSERT_EQ(still.Delete(), ZT_OK);
+        host->evaluator().settle();
+        expectMaterials({first, second, copy}, false, true);
     }
 }
