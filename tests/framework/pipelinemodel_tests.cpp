@@ -354,7 +354,7 @@ protected:
             for (const OutputInstance* output : run.second)
                 EXPECT_TRUE(delivered.count({run.first, output}) != 0)
                     << "run " << std::hex << run.first << std::dec << " never delivered "
-                    << output->mDesc.mIdentifier.c_str();
+                    << number(output->mParentGraph) << "." << output->mDesc.mIdentifier.c_str();
         }
     }
 
