@@ -52,6 +52,39 @@ private:
     std::vector<std::uint64_t> mEvicted;
 };
 
+// Holds the render thread inside the report of a failed run until released.
+class ReportGate
+{
+public:
+    // Called on the render thread from the report: waits there until release().
+    void hold()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mReported = true;
+        mChanged.notify_all();
+        mChanged.wait(lock, [this] { return mReleased; });
+    }
+
+    void waitReported()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mChanged.wait(lock, [this] { return mReported; });
+    }
+
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mReleased = true;
+        mChanged.notify_all();
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    bool mReported = false;
+    bool mReleased = false;
+};
+
 class FailedLinkRecovery : public ParvoraTest::RenderFixture
 {
 public:
@@ -384,10 +417,7 @@ TEST_F(FailedLinkRecovery, JobsLaunchedWhileAFailureIsReportedComputeFromTheirOw
         setUpLinked();
         if (HasFatalFailure())
             return;
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool reported = false;
-        bool released = false;
+        ReportGate gate;
         // The noise each later job's values make, known before: a callback must not wait for a
         // renderer (the reference one) to render.
         std::map<unsigned int, ParvoraTest::Pixels> expected;
@@ -416,10 +446,7 @@ TEST_F(FailedLinkRecovery, JobsLaunchedWhileAFailureIsReportedComputeFromTheirOw
                 pushAndRun();
                 return;
             }
-            std::unique_lock<std::mutex> lock(mutex);
-            reported = true;
-            changed.notify_all();
-            changed.wait(lock, [&] { return released; });
+            gate.hold();
         };
         numeric<int>(*mGraph, "cells").setValue(8);
         pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
@@ -428,20 +455,13 @@ TEST_F(FailedLinkRecovery, JobsLaunchedWhileAFailureIsReportedComputeFromTheirOw
         const unsigned int failed = mRenderer->run(Renderer::Run_Asynchronous, 0);
         if (!c.fromTheReport)
         {
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return reported; });
-            }
+            gate.waitReported();
             // The render thread waits in the report: the failed run is not passed yet.
             numeric<Math::Vector4<float>>(*mGraph, "tint_a").setValue(tint);
             pushAndRun();
             if (c.laterJob)
                 mRenderer->hold();
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                released = true;
-            }
-            changed.notify_all();
+            gate.release();
             if (c.laterJob)
             {
                 impl().waitRender();
@@ -537,16 +557,8 @@ TEST_F(FailedLinkRecovery, ASynchronousRunAfterARunThatWentWithoutItsLinkDeliver
         setUpLinked();
         if (HasFatalFailure())
             return;
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool reported = false;
-        bool released = false;
-        mRecorder.mOnFailed = [&](unsigned int) {
-            std::unique_lock<std::mutex> lock(mutex);
-            reported = true;
-            changed.notify_all();
-            changed.wait(lock, [&] { return released; });
-        };
+        ReportGate gate;
+        mRecorder.mOnFailed = [&](unsigned int) { gate.hold(); };
         overrideFormat(*mGraph, "noise", ParvexPixelFormat_L16);
         if (c.how != Case::Failed)
             mRenderer->hold();
@@ -564,14 +576,11 @@ TEST_F(FailedLinkRecovery, ASynchronousRunAfterARunThatWentWithoutItsLinkDeliver
         std::thread release;
         if (c.how == Case::Failed)
         {
-            std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [&] { return reported; });
+            gate.waitReported();
             // Released once the synchronous run below is launched and waits.
             release = std::thread([&] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                std::lock_guard<std::mutex> guard(mutex);
-                released = true;
-                changed.notify_all();
+                gate.release();
             });
         }
         numeric<int>(*mGraph, "cells").setValue(9);
@@ -615,34 +624,19 @@ TEST_F(FailedLinkRecovery, ASynchronousRunAfterARunThatWentWithoutItsLinkDeliver
 TEST_F(FailedLinkRecovery, AFailedRunReplacedBeforeTheLoopPassesItIsReportedOnce)
 {
     setUpLinked();
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool reported = false;
-    bool released = false;
-    mRecorder.mOnFailed = [&](unsigned int) {
-        std::unique_lock<std::mutex> lock(mutex);
-        reported = true;
-        changed.notify_all();
-        changed.wait(lock, [&] { return released; });
-    };
+    ReportGate gate;
+    mRecorder.mOnFailed = [&](unsigned int) { gate.hold(); };
     numeric<int>(*mGraph, "cells").setValue(8);
     pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
     mRenderer->push(*mGraph);
     mRenderer->push(*mAdded);
     const unsigned int failed = mRenderer->run(Renderer::Run_Asynchronous, 0);
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return reported; });
-    }
+    gate.waitReported();
     numeric<int>(*mGraph, "cells").setValue(9);
     output(*mGraph, "noise").flagAsDirty();
     mRenderer->push(*mGraph);
     const unsigned int replacing = mRenderer->run(Renderer::Run_Asynchronous | Renderer::Run_Replace, 0);
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        released = true;
-    }
-    changed.notify_all();
+    gate.release();
     mRenderer->flush();
     mRecorder.mOnFailed = nullptr;
     EXPECT_EQ(mRecorder.failedRuns(), std::vector<unsigned int>{failed});
