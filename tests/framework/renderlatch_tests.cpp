@@ -325,6 +325,55 @@ TEST_F(LatchedRender, NoValueOfAJobInTheEngineIsLostToACancelReplaceOrHold)
     }
 }
 
+// A job cancelled before the pass that pulls it: the pass queues its inputs behind the one output
+// of the job before it, and a hold stops the engine right after that output. The cancelled job (a
+// push of new values, then a push with nothing changed) is passed with its input jobs never run:
+// the next run still brings its values.
+TEST_F(LatchedRender, ACancelledJobWhoseInputJobsNeverRanLosesNoValue)
+{
+    GraphInstance& other = instantiate();
+    mRenderer->push(other);
+    mRenderer->run(0, 0);
+    mRenderer->hold();
+    other.getOutputs()[0]->flagAsDirty();
+    mRenderer->push(other);
+    mRenderer->run(0x1, 0);
+    changeRoughness();
+    numeric<float>(*mGraph, "mortar_width").setValue(0.07f);
+    dirtyAll();
+    mRenderer->push(*mGraph);
+    dirtyAll();
+    mRenderer->push(*mGraph);
+    const unsigned int job = mRenderer->run(0x1, 0);
+    EXPECT_TRUE(mRenderer->cancel(job));
+    pvxtestLatchArm();
+    mRenderer->resume();
+    ASSERT_EQ(pvxtestLatchWait(30000, nullptr, nullptr), 0u) << "the other run never reached the engine";
+    mRenderer->hold();
+    releaseLatch();
+    impl().waitRender();
+    mRenderer->resume();
+    mRenderer->flush();
+
+    const std::vector<ParvoraTest::Pixels> expected = ParvoraTest::referencePixels(*mGraph);
+    mRecorder.clear();
+    dirtyAll();
+    mRenderer->push(*mGraph);
+    mRenderer->run(0, 0);
+    EXPECT_EQ(mRecorder.calls().size(), mGraph->getOutputs().size());
+    for (const RecordingCallbacks::Call& call : mRecorder.calls())
+    {
+        for (std::size_t j = 0; j < mGraph->getOutputs().size(); ++j)
+        {
+            if (call.output == mGraph->getOutputs()[j].get())
+            {
+                EXPECT_EQ(call.pixels, expected[j]) << call.output->mDesc.mIdentifier.c_str();
+            }
+        }
+    }
+    expectEngineHoldsInstance(*mGraph);
+}
+
 TEST_F(LatchedRender, ARunThatGoesFirstAndFailsLeavesTheRecreatedJobToComputeInTheOldHandle)
 {
     // b brings a second material (a relink) and re-creates the computing a behind it. The relink
