@@ -248,6 +248,11 @@ TEST(FrameworkDefaultCallbacks, FreedLargeBlocksAreReusedWithinTheLimits)
     std::memset(block, 1, large);
     callbacks.memoryFree(block);
     EXPECT_EQ(keptBlockCount(), 1u);
+    // The lowest alignment the kept block's address does not meet (an allocator may hand out
+    // large blocks on wide boundaries).
+    std::size_t stricter = 128;
+    while (reinterpret_cast<std::uintptr_t>(block) % stricter == 0)
+        stricter *= 2;
     const struct
     {
         const char* name;
@@ -256,7 +261,7 @@ TEST(FrameworkDefaultCallbacks, FreedLargeBlocksAreReusedWithinTheLimits)
     } cases[] = {
         {"twice the size", 2 * large, 64, false},
         {"less than four fifths of it", large / 2, 64, false},
-        {"a stricter alignment than the block has", large, std::size_t(1) << 21, false},
+        {"a stricter alignment than the block has", large, stricter, false},
         {"the same size", large, 64, true},
     };
     std::vector<void*> others;
