@@ -183,7 +183,9 @@ std::vector<std::string> ParvexMaterial::setupUI(std::string identity)
         outputsUI(lines, graph, identity);
         tweaksUI(lines, graph, identity);
     }
-    if (previous != current) {
+    // Another item than last time: another identity, or the same identity with another
+    // key (an item of another scene open beside it).
+    if (previous != current || registry->getParvexName() != key) {
         unsigned int index = registry->getGraphIndexFromName(key);
         registry->storeIdentity(current);
         registry->storeParvexName(key);

@@ -240,6 +240,10 @@ int ParvexRegistry::addParvexFromData(CZtUser_Item& item, const std::string& key
 
 bool ParvexRegistry::removeParvex(const std::string& key)
 {
+    if (!key.empty() && key == mParvexName) {
+        mIdentity.clear();
+        mParvexName.clear();
+    }
     return mEntries.erase(key) == 0;
 }
 

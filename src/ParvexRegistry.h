@@ -149,7 +149,9 @@ public:
     // Reads the archive file and registers it under the key (result codes above).
     int addParvex(CZtUser_Item& item, const std::string& key, const std::string& path);
     int addParvexFromData(CZtUser_Item& item, const std::string& key, const std::vector<unsigned char>& data);
-    // Erases the entry under the key; true when there was none.
+    // Erases the entry under the key; true when there was none. When its item's form was
+    // built last, the registry forgets that item, so that a later item of the same
+    // identity and key (another scene numbers its items anew) counts as another item.
     bool removeParvex(const std::string& key);
 
     // Renders every graph instance of the entry synchronously, then runs its automatic
@@ -162,6 +164,7 @@ public:
     unsigned int getGraphIndexFromName(const std::string& key);
     void setGraphIndexFromName(const std::string& key, unsigned int index);
 
+    // The identity and key of the item whose form was built last; empty when none.
     const std::string& getIdentity();
     void storeIdentity(const std::string& identity);
     const std::string& getParvexName();

@@ -205,6 +205,23 @@ TEST_F(RegistryTest, TheLinkedCpuEngineIsNoGpu)
     EXPECT_EQ(registry->getParvexName(), "key");
 }
 
+// The item whose form was built last is forgotten with its entry only: an item of a later
+// scene may come with the same identity, and even the same key, and is another item.
+TEST_F(RegistryTest, RemovingTheEntryOfTheFormShownLastForgetsIt)
+{
+    ASSERT_EQ(load("shown", sample("bricks")), 0);
+    ASSERT_EQ(load("other", sample("bricks")), 0);
+    registry->storeIdentity("Parvex001");
+    registry->storeParvexName("shown");
+
+    EXPECT_FALSE(registry->removeParvex("other"));
+    EXPECT_EQ(registry->getIdentity(), "Parvex001");
+    EXPECT_EQ(registry->getParvexName(), "shown");
+    EXPECT_FALSE(registry->removeParvex("shown"));
+    EXPECT_EQ(registry->getIdentity(), "");
+    EXPECT_EQ(registry->getParvexName(), "");
+}
+
 TEST_F(RegistryTest, ChannelValuesAtATimeReachTheHostImage)
 {
     ASSERT_EQ(load("flat", pack("flat", kFlatXml, kFlatRecipes)), 0);

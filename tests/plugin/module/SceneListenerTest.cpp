@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <fstream>
 
+#include "../ScratchFolder.h"
 #include "MaterialFixture.h"
 #include "zolt/core/Scene.h"
+#include "zolt/core/SceneFile.h"
 
 namespace {
 
@@ -116,6 +118,57 @@ TEST_F(SceneListenerTest, DuplicateGetsItsOwnKeyEntryAndRender)
     EXPECT_EQ(formLinesFor(originalKey), 2u);
     EXPECT_GT(formLinesFor(copyKey), 2u);
     EXPECT_EQ(queryValues("parvex.activate " + copy.GetIdentity() + " basecolor ?"), Strings{"1"});
+}
+
+// A second scene of the same session numbers its items anew: the copy made there may carry
+// the identity of an item whose form an earlier scene showed last, and must still be set
+// up as an item of its own.
+TEST_F(SceneListenerTest, DuplicateInALaterSceneGetsItsOutputBack)
+{
+    const struct {
+        const char* how;
+        bool fromFile; // the earlier scene is saved and loaded, which builds its items' forms
+        bool closed; // the earlier scene is closed before the next is made
+    } cases[] = {
+        {"the earlier scene stays open", false, false},
+        {"the earlier scene is closed", false, true},
+        {"the earlier scene was loaded from a file", true, true},
+    };
+    ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path().empty()) << "no scratch folder";
+    for (const auto& how : cases) {
+        SCOPED_TRACE(how.how);
+        // Each case starts as a session whose scenes are all closed.
+        while (!host->scenes().empty())
+            ASSERT_EQ(host->closeScene(*host->scenes().back()), ZT_OK);
+        scene = host->newScene();
+        loaded(sample("bricks.pvxar"));
+        CZtUser_Item shownLast = loaded(sample("bricks.pvxar"));
+        const std::string shownIdentity = shownLast.GetIdentity();
+        if (how.fromFile) {
+            std::string reason;
+            const std::string path = scratch.file("earlier.zsc");
+            ASSERT_TRUE(zolt::SceneFile::save(*scene, path, reason)) << reason;
+            ASSERT_EQ(host->closeScene(*scene), ZT_OK);
+            scene = zolt::SceneFile::load(*host, path, reason);
+            ASSERT_TRUE(scene) << reason;
+            host->evaluator().settle();
+        } else {
+            form(shownLast);
+        }
+        if (how.closed) {
+            ASSERT_EQ(host->closeScene(*scene), ZT_OK);
+        }
+
+        scene = host->newScene();
+        CZtUser_Item original = loaded(sample("bricks.pvxar"));
+        ASSERT_EQ(run("parvex.activate " + original.GetIdentity() + " basecolor"), ZT_OK);
+        CZtUser_Item copy = duplicate(original);
+        ASSERT_EQ(copy.GetIdentity(), shownIdentity) << "the copy should take the identity shown last";
+        form(copy);
+        EXPECT_EQ(number(copy, "output_basecolor"), 1.0);
+        EXPECT_NE(clipOf(copy, "basecolor"), clipOf(original, "basecolor"));
+    }
 }
 
 TEST_F(SceneListenerTest, DuplicateOfAnItemOnAnotherGraphShowsThatGraph)
