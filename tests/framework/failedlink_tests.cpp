@@ -594,22 +594,10 @@ TEST_F(FailedLinkRecovery, ASynchronousRunAfterARunThatWentWithoutItsLinkDeliver
             release.join();
         mRecorder.mOnFailed = nullptr;
         EXPECT_TRUE(mRecorder.failedRuns().empty()) << "the synchronous run is not reported failed";
-        std::map<OutputInstance*, int> computed;
-        for (const RecordingCallbacks::Call& call : mRecorder.calls())
-        {
-            if (call.runUid != run)
-                continue;
-            ++computed[call.output];
-            for (std::size_t j = 0; j < mGraph->getOutputs().size(); ++j)
-            {
-                if (call.output == mGraph->getOutputs()[j].get())
-                {
-                    EXPECT_EQ(call.pixels, expected[j]) << call.output->mDesc.mIdentifier.c_str();
-                }
-            }
-        }
-        for (const OutputInstancePtr& o : mGraph->getOutputs())
-            EXPECT_EQ(computed[o.get()], 1) << "delivered by the synchronous run: " << o->mDesc.mIdentifier.c_str();
+        const std::vector<int> computed = expectDeliveredPixels(*mGraph, expected, run);
+        for (std::size_t j = 0; j < computed.size(); ++j)
+            EXPECT_EQ(computed[j], 1) << "delivered by the synchronous run: "
+                                      << mGraph->getOutputs()[j]->mDesc.mIdentifier.c_str();
         expectEngineHoldsInstance(*mGraph);
 
         mRenderer.reset();

@@ -295,6 +295,27 @@ protected:
         return words;
     }
 
+    // Each output of the graph that the recorder saw computed (by that run, or by any when run is
+    // 0) delivered the expected pixels of its position; answers how many times each was computed.
+    std::vector<int> expectDeliveredPixels(const Parvora::GraphInstance& graph, const std::vector<Pixels>& expected,
+                                           unsigned int run = 0)
+    {
+        std::vector<int> computed(graph.getOutputs().size(), 0);
+        for (const RecordingCallbacks::Call& call : mRecorder.calls())
+        {
+            if (run != 0 && call.runUid != run)
+                continue;
+            for (std::size_t j = 0; j < graph.getOutputs().size(); ++j)
+            {
+                if (call.output != graph.getOutputs()[j].get())
+                    continue;
+                ++computed[j];
+                EXPECT_EQ(call.pixels, expected.at(j)) << call.output->mDesc.mIdentifier.c_str();
+            }
+        }
+        return computed;
+    }
+
     // Every numeric input of every instance the renderer was given holds in the engine what the
     // instance holds.
     void expectEngineMirrorsInstances()

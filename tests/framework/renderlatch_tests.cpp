@@ -311,14 +311,7 @@ TEST_F(LatchedRender, NoValueOfAJobInTheEngineIsLostToACancelReplaceOrHold)
         dirtyAll();
         mRenderer->push(*mGraph);
         mRenderer->run(0, 0);
-        for (const RecordingCallbacks::Call& call : mRecorder.calls())
-            for (std::size_t j = 0; j < mGraph->getOutputs().size(); ++j)
-            {
-                if (call.output == mGraph->getOutputs()[j].get())
-                {
-                    EXPECT_EQ(call.pixels, expected[j]) << call.output->mDesc.mIdentifier.c_str();
-                }
-            }
+        expectDeliveredPixels(*mGraph, expected);
         EXPECT_EQ(mRecorder.calls().size(), mGraph->getOutputs().size());
         expectEngineHoldsInstance(*mGraph);
         EXPECT_TRUE(mRecorder.failedRuns().empty());
@@ -361,16 +354,7 @@ TEST_F(LatchedRender, ACancelledJobWhoseInputJobsNeverRanLosesNoValue)
     mRenderer->push(*mGraph);
     mRenderer->run(0, 0);
     EXPECT_EQ(mRecorder.calls().size(), mGraph->getOutputs().size());
-    for (const RecordingCallbacks::Call& call : mRecorder.calls())
-    {
-        for (std::size_t j = 0; j < mGraph->getOutputs().size(); ++j)
-        {
-            if (call.output == mGraph->getOutputs()[j].get())
-            {
-                EXPECT_EQ(call.pixels, expected[j]) << call.output->mDesc.mIdentifier.c_str();
-            }
-        }
-    }
+    expectDeliveredPixels(*mGraph, expected);
     expectEngineHoldsInstance(*mGraph);
 }
 

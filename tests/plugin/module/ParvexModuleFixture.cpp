@@ -1,6 +1,7 @@
 #include "ParvexModuleFixture.h"
 
 #include "zolt/CommandText.h"
+#include "zolt/core/SceneFile.h"
 
 zt::Module& ParvexModuleFixture::module()
 {
@@ -82,4 +83,14 @@ CZtUser_Item ParvexModuleFixture::created()
 unsigned ParvexModuleFixture::count(const std::string& typeName)
 {
     return CZtUser_Scene(scene.get()).ItemCount(CZtUser_SceneService().ItemType(typeName));
+}
+
+void ParvexModuleFixture::saveAndReload(const std::string& path)
+{
+    std::string reason;
+    ASSERT_TRUE(zolt::SceneFile::save(*host->currentScene(), path, reason)) << reason;
+    zolt::Ref<zolt::Scene> reopened = zolt::SceneFile::load(*host, path, reason);
+    ASSERT_TRUE(reopened) << reason;
+    scene = reopened;
+    host->evaluator().settle();
 }

@@ -40,6 +40,9 @@ protected:
     zolt::Ref<zt::ServerCommand> command(const std::string& text);
     // Makes an item of a type in the current scene.
     CZtUser_Item make(const std::string& typeName);
+    // Saves the current scene as that file and loads it back as the current scene, which the
+    // host then evaluates.
+    void saveAndReload(const std::string& path);
 
     std::unique_ptr<zolt::Host> host;
     zolt::Ref<zolt::Scene> scene;

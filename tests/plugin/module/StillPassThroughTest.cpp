@@ -400,13 +400,8 @@ TEST_F(StillPassThroughTest, OutputsAreWrittenInTheirClipsColourSpaceBeforeAndAf
         expectClips(true);
     }
 
-    const std::string path = (folder / "colours.zsc").string();
-    std::string reason;
-    ASSERT_TRUE(zolt::SceneFile::save(*host->currentScene(), path, reason)) << reason;
-    zolt::Ref<zolt::Scene> reopened = zolt::SceneFile::load(*host, path, reason);
-    ASSERT_TRUE(reopened) << reason;
-    scene = reopened;
-    host->evaluator().settle();
+    saveAndReload((folder / "colours.zsc").string());
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(CZtUser_Scene(scene.get()).GetItem(id, material));
 
     const struct {
@@ -483,13 +478,8 @@ TEST_F(StillPassThroughTest, AStillFeedsEveryMaterialThatChoseItUntilItIsDeleted
     }
     {
         SCOPED_TRACE("after a save and load");
-        const std::string path = (folder / "shared.zsc").string();
-        std::string reason;
-        ASSERT_TRUE(zolt::SceneFile::save(*host->currentScene(), path, reason)) << reason;
-        zolt::Ref<zolt::Scene> reopened = zolt::SceneFile::load(*host, path, reason);
-        ASSERT_TRUE(reopened) << reason;
-        scene = reopened;
-        host->evaluator().settle();
+        saveAndReload((folder / "shared.zsc").string());
+        ASSERT_FALSE(HasFatalFailure());
         CZtUser_Scene loadedScene(scene.get());
         ASSERT_TRUE(loadedScene.GetItem(first.GetIdentity(), first));
         ASSERT_TRUE(loadedScene.GetItem(second.GetIdentity(), second));

@@ -83,13 +83,8 @@ TEST_F(VanishedOutputsTest, LostOutputsAreSwitchedOffAndTheOthersBake)
 
         loseOutputs();
         if (how.sceneLoad) {
-            const std::string path = (folder / "material.zsc").string();
-            std::string reason;
-            ASSERT_TRUE(zolt::SceneFile::save(*host->currentScene(), path, reason)) << reason;
-            zolt::Ref<zolt::Scene> reopened = zolt::SceneFile::load(*host, path, reason);
-            ASSERT_TRUE(reopened) << reason;
-            scene = reopened;
-            host->evaluator().settle();
+            saveAndReload((folder / "material.zsc").string());
+            ASSERT_FALSE(HasFatalFailure());
             ASSERT_TRUE(CZtUser_Scene(scene.get()).GetItem(id, material));
         } else {
             ASSERT_EQ(run("parvex.load " + id + " " + zt::Quote(archive)), ZT_OK);
