@@ -3,7 +3,8 @@
 // runs that go first, holds, failed links and failed passes. Every image the renderer delivers must
 // be the image a fresh renderer makes from the values the instance held at one of the pushes of its
 // run (or, for a job re-created behind a run that goes first, of that run's pushes); a run is
-// reported failed at most once; after the sequence the engine holds every instance's values.
+// reported failed at most once, and a run that was neither cancelled nor reported failed delivers
+// every output it asked for; after the sequence the engine holds every instance's values.
 
 #include "renderfixture.h"
 
@@ -66,6 +67,9 @@ protected:
         // The kept values are instances of the package's graphs: they go before it.
         mValuesOfRun.clear();
         mPending.clear();
+        mAsked.clear();
+        mPendingAsked.clear();
+        mDisturbed.clear();
         mFailed.clear();
         mInstances.clear();
         mPackages.clear();
@@ -73,6 +77,7 @@ protected:
         mRuns.clear();
         mRecorder.clear();
         mDelivered.clear();
+        mAllDelivered.clear();
         mTrace.str(std::string());
     }
 
@@ -145,15 +150,29 @@ protected:
             for (const OutputInstancePtr& output : graph.getOutputs())
                 output->flagAsDirty();
         mTrace << " push " << number(graph) << (everyOutput ? " (every output)" : "");
+        std::vector<const OutputInstance*> dirty;
+        for (const OutputInstancePtr& output : graph.getOutputs())
+            if (output->mDirty)
+                dirty.push_back(output.get());
         if (!mRenderer->push(graph))
             return;
         Values values = std::make_shared<GraphInstance>(*graph.mDesc);
         ParvoraTest::copyValues(graph, *values);
         mPending.emplace_back(&graph, values);
+        mPendingAsked.insert(mPendingAsked.end(), dirty.begin(), dirty.end());
+    }
+
+    // Every run launched so far may lose outputs from now on.
+    void disturbRuns()
+    {
+        mDisturbed.insert(mRuns.begin(), mRuns.end());
     }
 
     void run(unsigned int flags)
     {
+        // A replacing run cancels the runs before it (and re-creates what they still want).
+        if ((flags & (Renderer::Run_Replace | Renderer::Run_First)) != 0)
+            disturbRuns();
         const unsigned int uid = mRenderer->run(flags, 0);
         mTrace << " run " << flags << " -> " << std::hex << uid << std::dec;
         if (uid == 0)
@@ -167,7 +186,9 @@ protected:
         mRuns.push_back(uid);
         for (const auto& pushed : mPending)
             mValuesOfRun[uid].push_back(pushed);
+        mAsked[uid] = mPendingAsked;
         mPending.clear();
+        mPendingAsked.clear();
     }
 
     // A pass that runs out of memory on the render thread: it flushes the engine and fails.
@@ -179,6 +200,9 @@ protected:
         changeFormat(graph, random);
         push(graph, true);
         run(Renderer::Run_Asynchronous);
+        // Any allocation of the render thread may fail meanwhile, the callbacks' own included: every
+        // run launched so far may lose outputs without being reported failed.
+        disturbRuns();
         mCallbacks.failAfter(long(random() % 4), std::this_thread::get_id());
         mRenderer->resume();
         impl().waitRender();
@@ -245,17 +269,19 @@ protected:
     // renderer would take an armed failure of the engine library.
     void collectDelivered()
     {
-        const std::vector<RecordingCallbacks::Call> calls = mRecorder.calls();
+        std::vector<RecordingCallbacks::Call> calls;
+        std::vector<unsigned int> failedRuns;
+        mRecorder.take(calls, failedRuns);
         for (const RecordingCallbacks::Call& call : calls)
             mTrace << " (" << std::hex << call.runUid << std::dec << " delivered " << number(*call.graph) << "."
                    << call.output->mDesc.mIdentifier.c_str() << " " << call.pixels << ")";
-        for (unsigned int failed : mRecorder.failedRuns())
+        for (unsigned int failed : failedRuns)
         {
             mTrace << " (" << std::hex << failed << std::dec << " failed)";
             EXPECT_TRUE(mFailed.insert(failed).second) << "run " << std::hex << failed << " reported failed twice";
         }
         mDelivered.insert(mDelivered.end(), calls.begin(), calls.end());
-        mRecorder.clear();
+        mAllDelivered.insert(mAllDelivered.end(), calls.begin(), calls.end());
     }
 
     // Every image delivered is the image of the values of one push of its run.
@@ -313,6 +339,24 @@ protected:
         for (unsigned int uid : mRuns)
             EXPECT_FALSE(mRenderer->isPending(uid));
         mRecorder.clear();
+        checkAskedDelivered();
+    }
+
+    // A run that nothing cancelled and that was not reported failed delivered every output it asked for.
+    void checkAskedDelivered()
+    {
+        std::set<std::pair<unsigned int, const OutputInstance*>> delivered;
+        for (const RecordingCallbacks::Call& call : mAllDelivered)
+            delivered.emplace(call.runUid, call.output);
+        for (const auto& run : mAsked)
+        {
+            if (mDisturbed.count(run.first) != 0 || mFailed.count(run.first) != 0)
+                continue;
+            for (const OutputInstance* output : run.second)
+                EXPECT_TRUE(delivered.count({run.first, output}) != 0)
+                    << "run " << std::hex << run.first << std::dec << " never delivered "
+                    << number(output->mParentGraph) << "." << output->mDesc.mIdentifier.c_str();
+        }
     }
 
     void runSequence(unsigned int seed, int steps)
@@ -335,10 +379,11 @@ protected:
             {
                 const unsigned int uid = mRuns[random() % mRuns.size()];
                 mTrace << " cancel " << std::hex << uid << std::dec;
+                mDisturbed.insert(uid);
                 mRenderer->cancel(uid);
             }
             else if (choice < 82)
-                mTrace << " cancel all", mRenderer->cancelAll();
+                mTrace << " cancel all", disturbRuns(), mRenderer->cancelAll();
             else if (choice < 85)
                 mTrace << " hold", mRenderer->hold();
             else if (choice < 89)
@@ -363,7 +408,12 @@ protected:
     std::vector<unsigned int> mRuns;
     std::map<std::string, Pixels> mExpected;
     std::vector<RecordingCallbacks::Call> mDelivered;
-    // The runs reported failed.
+    std::vector<RecordingCallbacks::Call> mAllDelivered;
+    // The outputs each run asked for, those the pushes since the last run asked for, the runs a
+    // cancel may have taken outputs from, and the runs reported failed.
+    std::map<unsigned int, std::vector<const OutputInstance*>> mAsked;
+    std::vector<const OutputInstance*> mPendingAsked;
+    std::set<unsigned int> mDisturbed;
     std::set<unsigned int> mFailed;
     // What the sequence did, printed when it fails.
     std::ostringstream mTrace;

@@ -152,6 +152,17 @@ public:
         mFailed.clear();
         mReasons.clear();
     }
+    // Hands over the calls and failed runs recorded so far and forgets them, in one step: a call
+    // the render thread records meanwhile is neither lost nor handed over twice.
+    void take(std::vector<Call>& calls, std::vector<unsigned int>& failed)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        calls.clear();
+        calls.swap(mCalls);
+        failed.clear();
+        failed.swap(mFailed);
+        mReasons.clear();
+    }
 
     // Read on the render thread while the test may switch it.
     std::atomic<bool> mGrab{true};
