@@ -200,9 +200,6 @@ protected:
         changeFormat(graph, random);
         push(graph, true);
         run(Renderer::Run_Asynchronous);
-        // Any allocation of the render thread may fail meanwhile, the callbacks' own included: every
-        // run launched so far may lose outputs without being reported failed.
-        disturbRuns();
         mCallbacks.failAfter(long(random() % 4), std::this_thread::get_id());
         mRenderer->resume();
         impl().waitRender();
