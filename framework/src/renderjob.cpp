@@ -5,6 +5,7 @@
 #include "newobject.h"
 #include "states.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace Parvora
@@ -116,6 +117,11 @@ void RenderJob::pull(Computation& computation)
 bool RenderJob::isComplete() const
 {
     const bool canceled = mCanceled;
+    // A cancelled job's batches may each have work queued in the engine: all must be clear. Work of a
+    // job that goes on completes in the engine's order, so its last batch tells.
+    if (canceled)
+        return std::all_of(mPushIOs.begin(), mPushIOs.end(),
+                           [](const RenderPushIO* pushIO) { return pushIO->isComplete(true) != 0; });
     for (auto pushIO = mPushIOs.rbegin(); pushIO != mPushIOs.rend(); ++pushIO)
     {
         const int answer = (*pushIO)->isComplete(canceled);
@@ -145,7 +151,7 @@ bool RenderJob::hasEngineWork() const
 {
     const bool canceled = mCanceled;
     for (const RenderPushIO* pushIO : mPushIOs)
-        if ((pushIO->mFlags & RenderPushIO::Enqueued) != 0 && pushIO->isComplete(canceled) == 0)
+        if ((canceled || (pushIO->mFlags & RenderPushIO::Enqueued) != 0) && pushIO->isComplete(canceled) == 0)
             return true;
     return false;
 }

@@ -110,11 +110,14 @@ int RenderPushIO::isComplete(bool canceled) const
 {
     if (isAbandoned())
         return 2;
-    // A cancelled batch computes nothing more. Input jobs of it that the engine has not run when its
-    // job is passed are flushed before the engine runs again (a cancel is pending until then), and
-    // the record of what the engine holds never had them.
+    // A cancelled batch computes nothing more: it is complete once nothing of it is queued in the
+    // engine (a pass that flushes the engine pulls it again).
     if (canceled)
-        return 1;
+    {
+        const bool inputsQueued = (mFlags & (InputsPushed | InputsComplete)) == InputsPushed;
+        const bool outputsQueued = (mFlags & (OutputsPushed | OutputsComplete)) == OutputsPushed;
+        return inputsQueued || outputsQueued ? 0 : 1;
+    }
     if (mFlags == 0)
         return 0;
     if (mFlags == Enqueued)
@@ -227,6 +230,10 @@ bool RenderPushIO::pull(Computation& computation, bool canceled)
     computation.mUserData = reinterpret_cast<std::uintptr_t>(this);
     std::fill(mOutputsByIndex.begin(), mOutputsByIndex.end(), nullptr);
     mPendingJobs = 0;
+    // Pulls follow a flush of the engine: nothing of a cancelled batch is left there but what this
+    // pull queues.
+    if (canceled)
+        mFlags &= ~std::uint32_t(InputsPushed | InputsComplete | OutputsPushed | OutputsComplete);
     // Room first: nothing is handed to the engine when it cannot be made.
     std::size_t inputs = 0;
     for (const Instance* instance : mInstances)
@@ -258,7 +265,11 @@ bool RenderPushIO::pull(Computation& computation, bool canceled)
     }
     // A cancelled batch brings its values and computes nothing.
     if (canceled)
+    {
+        if (mPendingJobs == 0)
+            mFlags |= InputsPushed | InputsComplete;
         return true;
+    }
     vector<std::uint32_t> indices;
     for (const Instance* instance : mInstances)
     {

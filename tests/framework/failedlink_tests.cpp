@@ -498,8 +498,8 @@ TEST_F(FailedLinkRecovery, JobsLaunchedWhileAFailureIsReportedComputeFromTheirOw
     }
 }
 
-// Thirty asynchronous runs, each of new cells; the eleventh also changes a format and its link
-// fails. That run alone is reported failed; every other one delivers the noise of its own values
+// Thirty asynchronous runs, each of new cells, launched while the renderer is held; the eleventh
+// also changes a format and its link fails. That run alone is reported failed; every other one delivers the noise of its own values
 // (those after it in the new format, through a link of their own).
 TEST_F(FailedLinkRecovery, OnlyTheRunWhoseLinkFailsFails)
 {
@@ -507,6 +507,8 @@ TEST_F(FailedLinkRecovery, OnlyTheRunWhoseLinkFailsFails)
     OutputInstance& noise = output(*mGraph, "noise");
     std::map<unsigned int, ParvoraTest::Pixels> expected;
     unsigned int failed = 0;
+    // Held while the reference renderers link: the armed failure is the eleventh run's.
+    mRenderer->hold();
     for (int i = 0; i < 30; ++i)
     {
         numeric<int>(*mGraph, "cells").setValue(3 + i % 9);
@@ -515,15 +517,14 @@ TEST_F(FailedLinkRecovery, OnlyTheRunWhoseLinkFailsFails)
         noise.flagAsDirty();
         mRenderer->push(*mGraph);
         const ParvoraTest::Pixels pixels = ParvoraTest::referencePixels(*mGraph).at(0);
-        // Armed after the reference renderer's link.
-        if (i == 10)
-            pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
         const unsigned int uid = mRenderer->run(Renderer::Run_Asynchronous, 0);
         if (i == 10)
             failed = uid;
         else
             expected[uid] = pixels;
     }
+    pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
+    mRenderer->resume();
     mRenderer->flush();
     EXPECT_EQ(mRecorder.failedRuns(), std::vector<unsigned int>{failed});
     std::map<unsigned int, int> delivered;
