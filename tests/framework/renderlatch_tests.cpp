@@ -132,6 +132,20 @@ protected:
         expectEngineMirrorsInstances();
     }
 
+    // A run of every output computes each once from the instance's values, which the engine then
+    // holds.
+    void expectNextRunComputesFromTheInstance()
+    {
+        const std::vector<ParvoraTest::Pixels> expected = ParvoraTest::referencePixels(*mGraph);
+        mRecorder.clear();
+        dirtyAll();
+        mRenderer->push(*mGraph);
+        mRenderer->run(0, 0);
+        EXPECT_EQ(mRecorder.calls().size(), mGraph->getOutputs().size());
+        expectDeliveredPixels(*mGraph, expected);
+        expectEngineHoldsInstance(*mGraph);
+    }
+
     void changeRoughness()
     {
         numeric<float>(*mGraph, "roughness").setValue(numeric<float>(*mGraph, "roughness").getValue() + 0.0625f);
@@ -306,14 +320,7 @@ TEST_F(LatchedRender, NoValueOfAJobInTheEngineIsLostToACancelReplaceOrHold)
         mRenderer->resume();
         mRenderer->flush();
 
-        const std::vector<ParvoraTest::Pixels> expected = ParvoraTest::referencePixels(*mGraph);
-        mRecorder.clear();
-        dirtyAll();
-        mRenderer->push(*mGraph);
-        mRenderer->run(0, 0);
-        expectDeliveredPixels(*mGraph, expected);
-        EXPECT_EQ(mRecorder.calls().size(), mGraph->getOutputs().size());
-        expectEngineHoldsInstance(*mGraph);
+        expectNextRunComputesFromTheInstance();
         EXPECT_TRUE(mRecorder.failedRuns().empty());
     }
 }
@@ -348,14 +355,7 @@ TEST_F(LatchedRender, ACancelledJobWhoseInputJobsNeverRanLosesNoValue)
     mRenderer->resume();
     mRenderer->flush();
 
-    const std::vector<ParvoraTest::Pixels> expected = ParvoraTest::referencePixels(*mGraph);
-    mRecorder.clear();
-    dirtyAll();
-    mRenderer->push(*mGraph);
-    mRenderer->run(0, 0);
-    EXPECT_EQ(mRecorder.calls().size(), mGraph->getOutputs().size());
-    expectDeliveredPixels(*mGraph, expected);
-    expectEngineHoldsInstance(*mGraph);
+    expectNextRunComputesFromTheInstance();
 }
 
 TEST_F(LatchedRender, ARunThatGoesFirstAndFailsLeavesTheRecreatedJobToComputeInTheOldHandle)
