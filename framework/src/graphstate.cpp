@@ -32,9 +32,8 @@ GraphState::GraphState(GraphInstance& instance)
         mInputs.push_back(state);
     }
     mOutputs.resize(instance.getOutputs().size());
-    // Before any push the engine holds the descriptions' values, as the mirror does.
+    // Before any push the engine holds the descriptions' input values, as the mirror does.
     mEngine.mInputs = mInputs;
-    mEngine.mOutputs = mOutputs;
     mStaleInputs.assign(mInputs.size(), false);
     mSendFlags.assign(mInputs.size(), 0);
     // An input holds one slot of its table at most, and a value replaces the slot of the one

@@ -16,45 +16,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileModes.h"
+
 #include "image/ReplaceFile.h"
 #include "zolt/core/SceneFile.h"
 #include "zolt/core/UserValues.h"
 
 namespace {
-
-// What the mode setter saw: the new file's mode before the change, and the mode asked.
-struct ModeCalls {
-    std::vector<mode_t> before;
-    std::vector<mode_t> asked;
-    bool refuse = false;  // fail as a file system that refuses chmod does
-};
-ModeCalls calls;
-
-int recordingModeSetter(int fd, mode_t mode)
-{
-    struct stat status {};
-    ::fstat(fd, &status);
-    calls.before.push_back(status.st_mode & 07777);
-    calls.asked.push_back(mode);
-    if (calls.refuse) {
-        errno = EPERM;
-        return -1;
-    }
-    return ::fchmod(fd, mode);
-}
-
-mode_t modeOf(const std::string& path)
-{
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 07777;
-}
-
-std::string octal(mode_t mode)
-{
-    std::ostringstream text;
-    text << std::oct << mode;
-    return text.str();
-}
 
 // A scratch folder, the usual umask 022 and the recording mode setter, for one test.
 class SavedFileModes : public HostFixture {

@@ -23,6 +23,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileModes.h"
+
 namespace fs = std::filesystem;
 using zolt::host::Image;
 using zolt::host::PixelType;
@@ -30,40 +32,6 @@ using zolt::host::ReplaceFileWith;
 using zolt::host::TargaFile;
 
 namespace {
-
-// What the mode setter saw: the new file's mode before the change, and the mode asked.
-struct ModeCalls {
-    std::vector<mode_t> before;
-    std::vector<mode_t> asked;
-    bool refuse = false;  // fail as a file system that refuses chmod does
-};
-ModeCalls gCalls;
-
-int RecordingModeSetter(int fd, mode_t mode)
-{
-    struct stat status {};
-    ::fstat(fd, &status);
-    gCalls.before.push_back(status.st_mode & 07777);
-    gCalls.asked.push_back(mode);
-    if (gCalls.refuse) {
-        errno = EPERM;
-        return -1;
-    }
-    return ::fchmod(fd, mode);
-}
-
-mode_t ModeOf(const std::string& path)
-{
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 07777;
-}
-
-std::string Octal(mode_t mode)
-{
-    std::ostringstream text;
-    text << std::oct << mode;
-    return text.str();
-}
 
 std::string TextOf(const std::string& path)
 {
@@ -82,8 +50,8 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         mDir = pattern;
         mUmask = ::umask(022);
-        gCalls = ModeCalls{};
-        zolt::host::SetModeSetterForTests(&RecordingModeSetter);
+        calls = ModeCalls{};
+        zolt::host::SetModeSetterForTests(&recordingModeSetter);
     }
     void TearDown() override
     {
@@ -138,27 +106,27 @@ TEST_F(ReplaceFileTest, TheNewFileIsNeverWiderThanTheFileItReplaces)
     for (const Writer& writer : Writers()) {
         for (const mode_t old : {NoMode, mode_t(0600), mode_t(0640), mode_t(0644), mode_t(0400), mode_t(0444),
                  mode_t(0660), mode_t(0604), mode_t(0700)}) {
-            SCOPED_TRACE(std::string(writer.name) + ", old mode " + (old == NoMode ? "none" : Octal(old)));
+            SCOPED_TRACE(std::string(writer.name) + ", old mode " + (old == NoMode ? "none" : octal(old)));
             const std::string path = PathOf("saved");
             fs::remove(path);
             if (old != NoMode) {
                 std::ofstream(path) << "private text";
                 ASSERT_EQ(::chmod(path.c_str(), old), 0);
             }
-            gCalls = ModeCalls{};
+            calls = ModeCalls{};
             mode_t whileWriting = NoMode;
             ASSERT_TRUE(writer.save(path, "new text", whileWriting)) << std::strerror(errno);
             if (old == NoMode) {
-                EXPECT_TRUE(gCalls.asked.empty());
-                EXPECT_EQ(ModeOf(path), 0644u);
+                EXPECT_TRUE(calls.asked.empty());
+                EXPECT_EQ(modeOf(path), 0644u);
             } else {
-                ASSERT_EQ(gCalls.asked.size(), 1u);
-                EXPECT_EQ(gCalls.before[0] & ~(old & 0600), 0u) << "made at " << Octal(gCalls.before[0]);
-                EXPECT_EQ(gCalls.asked[0], old);
+                ASSERT_EQ(calls.asked.size(), 1u);
+                EXPECT_EQ(calls.before[0] & ~(old & 0600), 0u) << "made at " << octal(calls.before[0]);
+                EXPECT_EQ(calls.asked[0], old);
                 if (whileWriting != NoMode) {
-                    EXPECT_EQ(whileWriting & ~old, 0u) << "written at " << Octal(whileWriting);
+                    EXPECT_EQ(whileWriting & ~old, 0u) << "written at " << octal(whileWriting);
                 }
-                EXPECT_EQ(ModeOf(path), old);
+                EXPECT_EQ(modeOf(path), old);
             }
             EXPECT_EQ(FilesInFolder(), 1) << "nothing left beside";
         }
@@ -171,17 +139,17 @@ TEST_F(ReplaceFileTest, AModeThatCannotBeSetFailsNoSave)
 {
     for (const Writer& writer : Writers()) {
         for (const mode_t old : {mode_t(0600), mode_t(0640), mode_t(0644), mode_t(0444)}) {
-            SCOPED_TRACE(std::string(writer.name) + ", old mode " + Octal(old));
+            SCOPED_TRACE(std::string(writer.name) + ", old mode " + octal(old));
             const std::string path = PathOf("saved");
             fs::remove(path);
             std::ofstream(path) << "old text that is longer";
             ASSERT_EQ(::chmod(path.c_str(), old), 0);
-            gCalls = ModeCalls{};
-            gCalls.refuse = true;
+            calls = ModeCalls{};
+            calls.refuse = true;
             mode_t whileWriting = 0;
             ASSERT_TRUE(writer.save(path, "new text", whileWriting)) << std::strerror(errno);
-            EXPECT_EQ(gCalls.asked.size(), 1u);
-            EXPECT_EQ(ModeOf(path), old & 0600);
+            EXPECT_EQ(calls.asked.size(), 1u);
+            EXPECT_EQ(modeOf(path), old & 0600);
             EXPECT_NE(TextOf(path), "old text that is longer");
             EXPECT_EQ(FilesInFolder(), 1) << "nothing left beside";
         }
@@ -202,7 +170,7 @@ TEST_F(ReplaceFileTest, AFailedWriteKeepsTheOldFile)
     }));
     EXPECT_EQ(errno, ENOSPC);
     EXPECT_EQ(TextOf(path), "old text");
-    EXPECT_EQ(ModeOf(path), 0640u);
+    EXPECT_EQ(modeOf(path), 0640u);
     EXPECT_EQ(FilesInFolder(), 1) << "nothing left beside";
 }
 
