@@ -19,7 +19,8 @@ namespace Details
 std::atomic<std::uint32_t> gGraphInstanceUid{0};
 
 GraphState::GraphState(GraphInstance& instance)
-    : mUid((++gGraphInstanceUid) | 0x80000000u), mBinary(newObject<GraphBinary>(instance))
+    : mUid((++gGraphInstanceUid) | 0x80000000u), mBinary(newObject<GraphBinary>(instance)),
+      mSharedInstance(instance.weak_from_this()), mSharedOwnership(!mSharedInstance.expired())
 {
     if (instance.mDesc->mParent != nullptr)
         mLinkData = instance.mDesc->mParent->mLinkData;

@@ -9,7 +9,9 @@
 // leaves it alone, so the engine's lack of a value stays known. Every push keeps the instance's
 // values whole, and the render thread sends, when it pulls a push into the engine, every input
 // whose value differs from what the engine will hold by then: each computation starts from the
-// values of its own push, whatever happened to the pushes before it.
+// values its push carries, whatever happened to the pushes before it. (A push re-created behind a
+// Run_First run carries that run's values of its instance: the rule as callers see it, with that
+// exception, is stated once in renderer.h.)
 
 #include <parvex/framework/inputimage.h>
 #include <parvex/framework/memory.h>
@@ -102,10 +104,15 @@ public:
     // runs inside the engine's callbacks).
     Values mEngine;
     std::unique_ptr<GraphBinary, deleter<GraphBinary>> mBinary;
+    // The instance, when shared pointers own it: the render thread holds a share of it while it
+    // calls back on it, so that its destruction never waits for a callback (set at construction,
+    // read on the render thread).
+    std::weak_ptr<GraphInstance> mSharedInstance;
+    bool mSharedOwnership = false;
     // Held while the render thread hands one of the instance's outputs to the integration, and
-    // while the instance is being destroyed: no callback sees a destroyed instance, and destroying
-    // an instance waits for a callback running on it (see callbacklock.h). Recursive, so that a
-    // callback may destroy its own instance.
+    // while the instance is being destroyed: no callback sees a destroyed instance. Only an
+    // instance owned otherwise than by shared pointers can meet a callback here, and its
+    // destruction waits for it. Recursive, so that a callback may destroy its own instance.
     std::recursive_mutex mCallbackMutex;
     // The graph instance is destroyed: its outputs get no more callbacks. Guarded by mCallbackMutex.
     bool mInstanceGone = false;

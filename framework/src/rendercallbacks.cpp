@@ -1,7 +1,5 @@
 #include <parvex/framework/rendercallbacks.h>
 
-#include "callbacklock.h"
-
 namespace Parvora
 {
 
@@ -26,18 +24,4 @@ void RenderCallbacks::fillParvexDevice(ParvexEngineIDEnum, ParvexDevice_*) {}
 
 void RenderCallbacks::runFailed(unsigned int, unsigned long, const char*) {}
 
-} // namespace Parvora
-
-namespace Parvora
-{
-namespace Details
-{
-
-std::recursive_mutex& callbackLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
-
-} // namespace Details
 } // namespace Parvora

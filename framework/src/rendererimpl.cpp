@@ -3,9 +3,12 @@
 
 #include "rendererimpl.h"
 
+#include <parvex/framework/renderer.h>
+
 #include "deltastate.h"
 #include "duplicatejob.h"
 #include "graphstate.h"
+#include "loopthread.h"
 #include "newobject.h"
 #include "renderjob.h"
 
@@ -25,6 +28,7 @@ RendererImpl::RendererImpl(const RenderOptions& options, void* engineLibrary)
 
 RendererImpl::~RendererImpl()
 {
+    abortOnOwnLoop(*this, "the renderer's destruction");
     {
         std::lock_guard<std::mutex> lock(mMutex);
         if (mCurrentJob != nullptr && mCurrentJob->cancel(true))
@@ -59,6 +63,7 @@ RendererImpl::~RendererImpl()
 
 bool RendererImpl::push(GraphInstance& instance)
 {
+    std::lock_guard<std::mutex> caller(mCallerMutex);
     recoverFailedRuns();
     RenderJob* job = nullptr;
     if (!mJobs.empty() && mJobs.back()->mState == RenderJob::Building)
@@ -81,7 +86,30 @@ bool RendererImpl::push(GraphInstance& instance)
 
 unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
 {
-    cleanup();
+    const bool synchronous = (flags & Renderer::Run_Asynchronous) == 0;
+    if (synchronous)
+        refuseOnOwnLoop(*this, "Renderer::run without Run_Asynchronous");
+    bool launch = false;
+    unsigned int uid = 0;
+    {
+        std::lock_guard<std::mutex> caller(mCallerMutex);
+        uid = launchJob(flags, userData, launch);
+    }
+    // Outside the caller's lock: an integration may run the loop on this thread, and its callbacks
+    // may call the renderer.
+    if (launch)
+        launchRender();
+    if (uid != 0 && synchronous)
+    {
+        waitRender();
+        cleanup();
+    }
+    return uid;
+}
+
+unsigned int RendererImpl::launchJob(unsigned int flags, std::size_t userData, bool& launch)
+{
+    cleanupLocked();
     RenderJob* job = nullptr;
     if (mForceRun.exchange(false))
     {
@@ -115,12 +143,13 @@ unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
     for (RenderJob* j = mCurrentJob; j != nullptr; j = j->mNextJob)
     {
         if (candidate == nullptr && !j->mCanceled && j->mState != RenderJob::Done &&
-            ((flags & 0x8u) == 0 || j->mState != RenderJob::Computing))
+            ((flags & Renderer::Run_PendingOnly) == 0 || j->mState != RenderJob::Computing))
             candidate = j;
         tail = j;
     }
 
-    if ((flags & 0x6u) != 0 && candidate != nullptr)
+    const bool recreates = (flags & (Renderer::Run_Replace | Renderer::Run_First)) != 0;
+    if (recreates && candidate != nullptr)
     {
         // Every re-created job may end up in the failed list on the render thread, which must not
         // allocate there: room is made here, before anything changes.
@@ -129,14 +158,14 @@ unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
             ++chained;
         mFailedJobs.reserve(mFailedJobs.size() + mRecreatedJobs.size() + chained);
     }
-    if ((flags & 0x6u) != 0 && candidate != nullptr && candidate->cancel(true))
+    if (recreates && candidate != nullptr && candidate->cancel(true))
     {
         mCancelPending = true;
-        if ((flags & 0x8u) == 0)
+        if ((flags & Renderer::Run_PendingOnly) == 0)
             mEngine.stop();
-        const bool first = (flags & 0x4u) != 0;
+        const bool first = (flags & Renderer::Run_First) != 0;
         std::unique_ptr<OutputsFilter, deleter<OutputsFilter>> filter;
-        if ((flags & 0x2u) != 0)
+        if ((flags & Renderer::Run_Replace) != 0)
             filter.reset(newObject<OutputsFilter>(*job));
         DuplicateJob duplicate(job->mLinkGraphs, filter.get(), mStates);
         // Behind a job that runs first, the re-created pushes of an instance it pushes compute from
@@ -181,22 +210,10 @@ unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
     head->activate(tail);
     if (mCurrentJob == nullptr && head->mState == RenderJob::Pending)
         mCurrentJob = head;
-    if ((flags & 0x1u) == 0)
+    if ((flags & Renderer::Run_Asynchronous) == 0)
         mHold = false;
-    bool launch = false;
     if (!mHold)
-    {
         launch = wakeLoop();
-    }
-    lock.unlock();
-    if (launch)
-        launchRender();
-
-    if ((flags & 0x1u) == 0)
-    {
-        waitRender();
-        cleanup();
-    }
     return uid;
 }
 
@@ -235,6 +252,7 @@ bool RendererImpl::cancel(unsigned int runUid)
 
 bool RendererImpl::isPending(unsigned int runUid) const
 {
+    std::lock_guard<std::mutex> caller(mCallerMutex);
     for (auto j = mJobs.rbegin(); j != mJobs.rend(); ++j)
     {
         if ((*j)->mUid != runUid)
@@ -274,6 +292,7 @@ void RendererImpl::finishWork()
 
 void RendererImpl::flush()
 {
+    refuseOnOwnLoop(*this, "Renderer::flush");
     finishWork();
     // The loop is idle: it hands back the textures whose results were dropped since its last
     // pass, on its own thread like every other engine call.
@@ -317,20 +336,23 @@ void RendererImpl::setOptions(const RenderOptions& options)
 
 void RendererImpl::setRenderCallbacks(RenderCallbacks* callbacks)
 {
+    std::lock_guard<std::mutex> caller(mCallerMutex);
     mCallbacks = callbacks;
 }
 
 bool RendererImpl::switchEngineLibrary(void* engineLibrary)
 {
+    refuseOnOwnLoop(*this, "Renderer::switchEngineLibrary");
     // Ending the loop below hands the queued textures back.
     finishWork();
-    // A job still being built refers to graph states that are about to go.
-    if (!mJobs.empty() && mJobs.back()->mState == RenderJob::Building)
     {
-        forgetJob(mJobs.back());
-        mJobs.pop_back();
-    }
-    {
+        std::lock_guard<std::mutex> caller(mCallerMutex);
+        // A job still being built refers to graph states that are about to go.
+        if (!mJobs.empty() && mJobs.back()->mState == RenderJob::Building)
+        {
+            forgetJob(mJobs.back());
+            mJobs.pop_back();
+        }
         std::lock_guard<std::mutex> lock(mMutex);
         mStates.releaseRenderResults(mEngine.mInstanceUid);
         mStates.clear();
@@ -363,6 +385,12 @@ void RendererImpl::forgetJob(RenderJob* job)
 }
 
 void RendererImpl::cleanup()
+{
+    std::lock_guard<std::mutex> caller(mCallerMutex);
+    cleanupLocked();
+}
+
+void RendererImpl::cleanupLocked()
 {
     recoverFailedRuns();
     vector<RenderJob*> failed;

@@ -59,12 +59,18 @@ public:
     static void renderProcess(void* renderer);
     static void renderThread(RendererImpl* renderer);
 
+    // Serialises the caller's side: the renderer's calls change the job list, the job being built
+    // and the state table, and a callback on the render thread may push and launch runs while the
+    // caller's thread does. Taken before mMutex, never while waiting for the render loop, and never
+    // by the render thread but inside a callback's call.
+    mutable std::mutex mCallerMutex;
     // Made first and destroyed last: the state table refers to it.
     mutable std::mutex mMutex;
     // Changed on the caller's side only, under mMutex; an instance destroyed on another thread
     // marks its entry under mMutex (see States).
     States mStates;
     Engine mEngine;
+    // Guarded by mCallerMutex.
     deque<RenderJob*> mJobs;
     // Guarded by mMutex.
     RenderJob* mCurrentJob;
@@ -93,14 +99,19 @@ public:
     bool mReleaseRequested;
 
 private:
+    // With mCallerMutex held: launches the job being built (see run); answers its uid, 0 when
+    // nothing was launched, and whether the caller must launch the render loop.
+    unsigned int launchJob(unsigned int flags, std::size_t userData, bool& launch);
     // Resumes the loop, waits until it is idle and frees the jobs it has passed.
     void finishWork();
     // Frees the finished jobs the render loop has passed.
     void cleanup();
+    // The same, with mCallerMutex held.
+    void cleanupLocked();
     // Drops a job that was never launched; its outputs are computed by a later job.
     void forgetJob(RenderJob* job);
-    // Caller's side: the outputs that failed jobs could not compute (on live instances) are made
-    // dirty again, so that the next push asks for them.
+    // Caller's side, with mCallerMutex held: the outputs that failed jobs could not compute (on
+    // live instances) are made dirty again, so that the next push asks for them.
     void recoverFailedRuns();
     // With mMutex held: the same for one job, when it waits for it.
     void recoverFailedRun(RenderJob& job);

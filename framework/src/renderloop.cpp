@@ -3,7 +3,7 @@
 
 #include "rendererimpl.h"
 
-#include "callbacklock.h"
+#include "loopthread.h"
 #include "computation.h"
 #include "renderjob.h"
 
@@ -46,6 +46,8 @@ void RendererImpl::retireUpTo(RenderJob* newHead)
 
 void RendererImpl::renderLoop(bool threaded)
 {
+    // Every callback runs inside the loop: a call in it that waits for this loop is refused.
+    const LoopOnThisThread mark(*this);
     std::unique_lock<std::mutex> lock(mMutex);
     bool advanced = false;
     RenderJob* newHead = nullptr;
@@ -209,7 +211,6 @@ void RendererImpl::reportFailed(RenderJob& job, const char* reason)
         return;
     try
     {
-        std::lock_guard<std::recursive_mutex> lock(callbackLock());
         job.mCallbacks->runFailed(job.mUid, static_cast<unsigned long>(job.mUserData), reason);
     }
     catch (...)

@@ -3,7 +3,6 @@
 #include <parvex/framework/graphinstance.h>
 #include <parvex/framework/rendercallbacks.h>
 
-#include "callbacklock.h"
 #include "computation.h"
 #include "duplicatejob.h"
 #include "graphstate.h"
@@ -350,9 +349,21 @@ void RenderPushIO::callbackOutputComplete(unsigned int engineIndex, RenderResult
     output->mRenderToken->fill(result);
     if (mRenderJob.mCallbacks == nullptr)
         return;
-    std::lock_guard<std::recursive_mutex> callbacks(callbackLock());
-    std::lock_guard<std::recursive_mutex> lock(output->mGraphState->mCallbackMutex);
-    if (!output->mGraphState->mInstanceGone)
+    GraphState& state = *output->mGraphState;
+    // A share of an instance that shared pointers own: its destruction cannot start while the
+    // callback runs, so it waits for no callback (and two renderers whose callbacks destroy each
+    // other's instances cannot wait for each other). An instance whose last share has gone is
+    // being destroyed: it gets no more callbacks. Released after the callback mutex: when it is the
+    // last share, the instance is destroyed here.
+    std::shared_ptr<GraphInstance> share;
+    if (state.mSharedOwnership)
+    {
+        share = state.mSharedInstance.lock();
+        if (!share)
+            return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(state.mCallbackMutex);
+    if (!state.mInstanceGone)
         mRenderJob.mCallbacks->outputComputed(mRenderJob.mUid, static_cast<unsigned long>(mRenderJob.mUserData),
                                               output->mGraphInstance, output->mOutputInstance);
 }

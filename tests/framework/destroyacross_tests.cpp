@@ -329,7 +329,7 @@ namespace
 {
 
 // Destroys the other instance inside its first callback on its own one, once the other renderer
-// calls back too (or a moment has passed).
+// calls back too.
 class CrossingCallbacks : public Parvora::RenderCallbacks
 {
 public:
@@ -344,7 +344,7 @@ public:
                 return;
             ++*mInside;
             mChanged->notify_all();
-            mChanged->wait_for(lock, std::chrono::milliseconds(300), [this] { return *mInside == 2; });
+            mChanged->wait_for(lock, std::chrono::seconds(30), [this] { return *mInside == 2; });
             victim = std::move(*mVictim);
         }
         const GraphInstance* address = victim.get();
@@ -363,11 +363,11 @@ public:
 
 } // namespace
 
-// Two renderers compute the same two instances; each one's callback on its own instance waits for
-// the other renderer to call back too, then destroys the other instance. Were both callbacks to run
-// at once, each destruction would wait for the other callback for ever: the callbacks of all
-// renderers run one at a time, so the first one waits in vain and destroys the other instance, which
-// then gets no callback from either renderer.
+// Two renderers compute the same two instances; each one's callback on its own instance waits until
+// the other renderer calls back too, then destroys the other instance, on which the other callback
+// runs. Neither destruction waits for the other callback: each render thread holds a share of the
+// instance it calls back on, and the instance goes when the last share does, after its callback.
+// Renderers do not wait for each other's callbacks, so both callbacks run at once.
 TEST(InstancesDestroyedAcrossThreads, ByCallbacksOfTwoRenderersOnEachOthersInstances)
 {
     const std::vector<char> bytes = ParvoraTest::sample("bricks");
@@ -377,6 +377,7 @@ TEST(InstancesDestroyedAcrossThreads, ByCallbacksOfTwoRenderersOnEachOthersInsta
     shared_ptr<GraphInstance> first = made[0];
     shared_ptr<GraphInstance> second = made[1];
     made.clear();
+    const std::weak_ptr<GraphInstance> watched[2] = {first, second};
     GoneInstances gone;
     std::mutex mutex;
     std::condition_variable changed;
@@ -420,9 +421,10 @@ TEST(InstancesDestroyedAcrossThreads, ByCallbacksOfTwoRenderersOnEachOthersInsta
         std::abort();
     }
     worker.join();
-    EXPECT_EQ(inside, 1) << "the callbacks ran one at a time";
-    EXPECT_NE(!first, !second) << "one instance went in a callback";
-    EXPECT_EQ(gone.size(), 1u);
+    EXPECT_EQ(inside, 2) << "the callbacks of the two renderers ran at once";
+    EXPECT_TRUE(!first && !second) << "each instance went in a callback";
+    EXPECT_TRUE(watched[0].expired() && watched[1].expired());
+    EXPECT_EQ(gone.size(), 2u);
     EXPECT_EQ(callbacks[0].mNamedGone.load() + callbacks[1].mNamedGone.load(), 0)
         << "a callback named an instance whose destruction had returned";
     renderers[0].reset();

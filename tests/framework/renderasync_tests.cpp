@@ -1,4 +1,5 @@
 #include "renderfixture.h"
+#include "watchdog.h"
 
 #include <parvex/framework/renderer.h>
 
@@ -28,42 +29,7 @@ namespace
 using namespace Parvora;
 using ParvoraTest::numeric;
 using ParvoraTest::RecordingCallbacks;
-
-// Ends the process with a message when its scope is not left in time: a hang fails the suite
-// instead of stalling it.
-class Watchdog
-{
-public:
-    explicit Watchdog(const char* what, int seconds = 120)
-        : mWhat(what), mThread([this, seconds] {
-              std::unique_lock<std::mutex> lock(mMutex);
-              if (!mDone.wait_for(lock, std::chrono::seconds(seconds), [this] { return mFinished; }))
-              {
-                  std::fprintf(stderr, "watchdog: %s never returned\n", mWhat);
-                  std::abort();
-              }
-          })
-    {
-    }
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mFinished = true;
-        }
-        mDone.notify_all();
-        mThread.join();
-    }
-
-private:
-    const char* mWhat;
-    std::mutex mMutex;
-    std::condition_variable mDone;
-    bool mFinished = false;
-    std::thread mThread;
-};
+using ParvoraTest::Watchdog;
 
 class AsyncRender : public ParvoraTest::RenderFixture
 {

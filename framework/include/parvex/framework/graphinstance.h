@@ -9,6 +9,7 @@
 #include <parvex/framework/outputinstance.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 namespace Parvora
@@ -37,7 +38,9 @@ extern std::uint32_t gInstanceUid;
 
 } // namespace Details
 
-class GraphInstance
+// Owned by shared pointers (as instantiate makes them), an instance lets a render thread keep a share
+// of it while a callback runs on it (see rendercallbacks.h).
+class GraphInstance : public std::enable_shared_from_this<GraphInstance>
 {
 public:
     // Builds the output and input instances; the description and its package must outlive the
@@ -46,10 +49,13 @@ public:
     GraphInstance(const GraphInstance&) = delete;
     GraphInstance& operator=(const GraphInstance&) = delete;
     // May run on any thread, inside a render callback too (on this very instance as well), also
-    // while a renderer that holds a state of it is destroyed on another thread. It waits for a
-    // render callback running on the instance, so it must not run while its thread holds a lock
-    // that the callback takes; no callback names the instance afterwards. Like every other member,
-    // it must not run while another thread uses the instance (pushes it, for one).
+    // while a renderer that holds a state of it is destroyed on another thread; no callback names
+    // the instance afterwards. An instance owned by shared pointers never meets a callback on it:
+    // the render thread holds a share while it calls back, and when that share is the last one the
+    // instance is destroyed on the render thread once the callback has returned. An instance owned
+    // otherwise waits for a render callback running on it, so it must not be destroyed while its
+    // thread holds a lock that the callback takes. Like every other member, it must not run while
+    // another thread uses the instance (pushes it, for one).
     ~GraphInstance();
 
     const vector<OutputInstancePtr>& getOutputs() const { return mOutputs; }

@@ -2,18 +2,29 @@
 
 // How a renderer hands computed outputs to the integration and offers it the render loop.
 //
-// outputComputed and runFailed run on the render thread, while the caller's thread may push, run,
-// flush, switch the engine library or destroy the renderer (until the destruction has ended the
-// render loop, a callback may still run), and other threads may destroy graph instances.
-// The callbacks of all renderers run one at a time (the framework holds one lock around each).
-// Inside them an integration may take the output's result, may destroy any graph instance (the
-// one called for included, and instances other renderers call back on), and may push and launch
-// asynchronous runs. It must not call what waits for a render loop, of this renderer or another:
-// Renderer::flush, a synchronous Renderer::run (without Run_Asynchronous), switchEngineLibrary or
-// a renderer's destruction would wait for a render thread that waits for this callback to end.
-// Destroying a graph instance waits for a callback running on that instance, and for no other; no
-// callback names it afterwards: a thread must not destroy one while it holds a lock that a
-// callback takes.
+// outputComputed, runFailed and fillParvexDevice run inside the renderer's render loop: on its
+// render thread, or on the thread an integration runs the loop on (runRenderProcess). The callbacks
+// of one renderer run one at a time; those of different renderers may run at once, and no renderer
+// waits for another renderer's callbacks.
+//
+// Inside a callback an integration may take the output's result, push, launch asynchronous runs,
+// cancel, hold and resume on this renderer (also while the caller's thread makes the same calls),
+// make any call on another renderer (a synchronous run, a flush, an engine switch or its destruction
+// included), and destroy any graph instance (the one called back on included). It must not call
+// what waits for this renderer's own loop, which waits for the callback to return:
+// Renderer::flush, a synchronous Renderer::run (without Run_Asynchronous) and switchEngineLibrary
+// throw std::logic_error there; the renderer's destruction there stops the process with a message
+// (a destructor cannot throw).
+//
+// While a callback runs on a graph instance owned by shared pointers, the render loop holds a share
+// of it: dropping the other shares, on any thread, does not wait for the callback, and the instance
+// is destroyed once the callback has returned (on the render thread, when that share was the last).
+// The destruction of an instance owned otherwise waits for a callback running on it. No callback
+// names an instance whose destruction has begun.
+//
+// What the integration must not hold: a lock that a renderer's callbacks take, while it makes a
+// call that waits for that renderer's loop (flush, a synchronous run, switchEngineLibrary, the
+// renderer's destruction), or while it destroys an instance not owned by shared pointers.
 
 #include <parvex/framework/platform.h>
 
@@ -47,8 +58,8 @@ public:
     // be kept: the run computes nothing more. The outputs it did not compute are dirty again from
     // the renderer's next call on the caller's side (push, run, flush), made inside this callback
     // too, so the next run that pushes their instances computes them from the instances' current
-    // values. Other runs are not affected: a run launched before or after a failed one computes
-    // from the values of its own pushes. The default does nothing.
+    // values. Other runs are not affected: each computes from the values its pushes carry (see
+    // Renderer::run). The default does nothing.
     virtual void runFailed(unsigned int runUid, unsigned long runUserData, const char* reason);
 };
 

@@ -44,14 +44,22 @@ public:
     explicit Renderer(const RenderOptions& options = RenderOptions(), void* engineLibrary = nullptr);
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
-    // Waits for the render loop to end: never from inside a RenderCallbacks call.
+    // Waits for the render loop to end: inside a callback of this renderer it stops the process
+    // with a message instead (see rendercallbacks.h).
     ~Renderer();
 
     // Pushes one graph instance into the job being built; true when it asks for an output.
     bool push(GraphInstance& instance);
     void push(const vector<shared_ptr<GraphInstance>>& instances);
     // Launches the job being built; answers its run uid, 0 when nothing was launched. Without
-    // Run_Asynchronous it waits for the render loop: never from inside a RenderCallbacks call.
+    // Run_Asynchronous it waits for the render loop: refused (std::logic_error) inside a callback of
+    // this renderer.
+    //
+    // What a run computes from: each push keeps its instance's values whole, and the engine is given
+    // whatever it lacks of them when the push is computed, so a run computes from the values of its
+    // own pushes, whatever became of the runs before it (cancelled, replaced, held or failed). One
+    // exception: the runs a Run_First run displaces are re-created behind it, and their pushes of an
+    // instance that the Run_First run pushes compute from that run's values of it (of its last push).
     unsigned int run(unsigned int flags = 0, std::size_t userData = 0);
     // Cancels one launched job of the active chain.
     bool cancel(unsigned int runUid);
@@ -60,13 +68,13 @@ public:
     bool isPending(unsigned int runUid) const;
     void hold();
     void resume();
-    // Resumes, waits until the render loop is idle and frees finished jobs; never from inside a
-    // RenderCallbacks call (the render thread would wait for itself).
+    // Resumes, waits until the render loop is idle and frees finished jobs; refused
+    // (std::logic_error) inside a callback of this renderer, whose loop would wait for itself.
     void flush();
     void setOptions(const RenderOptions& options);
     void setRenderCallbacks(RenderCallbacks* callbacks);
     // Switches to another engine library (null: the linked CPU engine); false when refused. Waits
-    // for the render loop to end: never from inside a RenderCallbacks call.
+    // for the render loop to end: refused (std::logic_error) inside a callback of this renderer.
     bool switchEngineLibrary(void* engineLibrary);
     EngineVersionInfo getCurrentVersion() const;
 
