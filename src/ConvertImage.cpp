@@ -12,7 +12,6 @@
 #include "ColourSpace.h"
 #include "ParallelRows.h"
 #include "ReduceTo8Bits.h"
-#include "ReducedResult.h"
 
 #include "zolt/sdk/CZtUser_ImageService.h"
 #include "zolt/sdk/CZtUser_ImageWrite.h"
@@ -105,10 +104,9 @@ CZtUser_Image convertImage(Parvora::RenderResult* result, CZtUser_Image reusable
     }
 
     const bool swap = pixels && bytesPerPixel >= 3 && texture.channelOrder == PARVEX_CHANNEL_ORDER_BGRA;
-    // 16-bit formats were encoded while they were reduced, from all their bits, and a result
-    // reduced as it arrived holds its final bytes already.
+    // 16-bit formats were encoded while they were reduced, from all their bits.
     const bool encode8 = pixels && toSRGB && texture.format != ParvexPixelFormat_RGBA16 &&
-        texture.format != ParvexPixelFormat_L16 && !dynamic_cast<const ReducedResult*>(result);
+        texture.format != ParvexPixelFormat_L16;
 
     // Every byte of the image is written below, so an image of the same size and type
     // serves as well as a new one and spares its allocation, zero-fill and release.

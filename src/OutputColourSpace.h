@@ -2,6 +2,16 @@
 // The colour space of an output's clip, as the output follows it: whether its image holds
 // sRGB-encoded or linear values, and the format the engine computes it in.
 
+// The colour space a render result was made for, kept with it while it waits for its clip.
+struct ResultColourSpace {
+    // The output's clip was sRGB when the result arrived: it was computed, and reduced as it
+    // arrived, for an sRGB clip.
+    bool sRGB = false;
+    // Its pixels are already the clip's bytes (reduced, and encoded when sRGB, as it arrived);
+    // otherwise they are the engine's values, which its conversion encodes.
+    bool encoded = false;
+};
+
 namespace Parvora {
 class OutputInstance;
 }

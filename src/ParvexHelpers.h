@@ -51,7 +51,8 @@ std::uint64_t getVRAMAmountIn(const std::string& displayFolder);
 // result or a texture outside system memory. Never fails.
 // With toSRGB the engine's linear colour values are encoded with the sRGB curve, for the
 // image of an sRGB clip: formats 16 and 28 from all their bits, alpha never. A result
-// reduced as it arrived (ReducedResult.h) holds its final bytes and is not encoded again.
+// reduced as it arrived (ReducedResult.h) already holds its clip's bytes: it is converted
+// without toSRGB (ParvexTextureStore keeps with each result whether it was).
 CZtUser_Image convertImage(Parvora::RenderResult* result, bool toSRGB = false);
 // The same, written into `reusable` instead of a new image when it has the result's size
 // and host pixel type and the result has pixels; the caller passes an image nobody else holds.

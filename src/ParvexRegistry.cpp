@@ -130,6 +130,21 @@ Parvora::GraphInstance* ParvexEntry::getCurrentParvex()
     return mGraphIndex < mGraphInstances.size() ? mGraphInstances[mGraphIndex].get() : nullptr;
 }
 
+bool ParvexEntry::takeImage(Parvora::OutputInstance& output, CZtUser_Image& image)
+{
+    const ParvexOutputUserData* data = ParvexOutputUserData::get(&output);
+    if (!data)
+        return false;
+    bool otherColourSpace = false;
+    const bool taken =
+        mTextureStore.getResolvedTexture(&output, image, data->mSRGB, imageWithoutAlpha(output), &otherColourSpace);
+    // The change of colour space flagged the output already; flagging it again makes sure
+    // that the next render brings its image, whatever ran since.
+    if (otherColourSpace)
+        output.flagAsDirty();
+    return taken;
+}
+
 // ---- render callbacks ------------------------------------------------------------
 
 void ParvexRegistry::RenderCallbacks::outputComputed(unsigned int, unsigned long, const Parvora::GraphInstance*,
@@ -150,10 +165,11 @@ void ParvexRegistry::RenderCallbacks::onOutputComputed(Parvora::OutputInstance* 
     if (!data || !data->mEntry)
         return;
     // A 16-bit result waits as the 8-bit image it becomes, and its texture goes back to the
-    // engine now rather than when the clip takes the image.
-    Parvora::RenderResultPtr result = reduceOnArrival(output->grabResult(), data->mSRGB, imageWithoutAlpha(*output));
-    if (result)
-        data->mEntry->mTextureStore.addUnresolvedTexture(output, result.release());
+    // engine now rather than when the clip takes the image. It waits with the colour space it
+    // was made for: a clip of another colour space by then does not take it.
+    ArrivedResult arrived = reduceOnArrival(output->grabResult(), data->mSRGB, imageWithoutAlpha(*output));
+    if (arrived.result)
+        data->mEntry->mTextureStore.addUnresolvedTexture(output, arrived.result.release(), arrived.colourSpace);
 }
 
 void ParvexRegistry::RenderCallbacks::runFailed(unsigned int, unsigned long, const char* reason)
@@ -373,6 +389,6 @@ void ParvexRegistry::doAutomaticExport(ParvexEntry& entry, Parvora::OutputInstan
         return;
     // The image is already in its clip's colour space: it is written as it is.
     CZtUser_Image image;
-    if (entry.mTextureStore.getResolvedTexture(output, image, data->mSRGB, imageWithoutAlpha(*output)))
+    if (entry.takeImage(*output, image))
         BakeImageToTarga(image, data->mTempPath, false);
 }

@@ -72,6 +72,10 @@ public:
     void init(const ParvexGraphInstances& instances, CZtUser_Item& item);
     // The graph instance at mGraphIndex, null when out of range.
     Parvora::GraphInstance* getCurrentParvex();
+    // The output's newest image in its clip's colour space (ParvexTextureStore::
+    // getResolvedTexture): when what the store holds was made for the other colour space,
+    // the output is flagged to be computed again. False, image untouched, when there is none.
+    bool takeImage(Parvora::OutputInstance& output, CZtUser_Image& image);
 
     // Members go in reverse order: user data, texture store and tweaks before the graph
     // instances they refer to, and the graph instances before the package they come from.

@@ -184,7 +184,7 @@ void ParvexRegistry::grabImageFromFramework(CZtUser_Image& image, std::string ke
     }
     ParvexOutputUserData* data = ParvexOutputUserData::get(output);
     if (data && data->mEntry)
-        data->mEntry->mTextureStore.getResolvedTexture(output, image, data->mSRGB, imageWithoutAlpha(*output));
+        data->mEntry->takeImage(*output, image);
 }
 
 void ParvexRegistry::followClipColourSpaces(const CZtUser_Item& material, const std::string& key)

@@ -7,6 +7,8 @@
 
 #include <parvex/framework/memory.h>
 
+#include "OutputColourSpace.h"
+
 #include "zolt/sdk/CZtUser_Image.h"
 #include "zolt/sdk/CZtUser_ThreadService.h"
 
@@ -25,21 +27,36 @@ public:
     ParvexTextureStore& operator=(const ParvexTextureStore&) = delete;
 
     // Takes ownership of a result (made in framework memory) as the output's newest
-    // unconverted one, releasing an older unconverted result; null is ignored. Any thread.
-    void addUnresolvedTexture(Parvora::OutputInstance* output, Parvora::RenderResult* result);
+    // unconverted one, with the colour space it was made for, releasing an older unconverted
+    // result; null is ignored. Any thread.
+    void addUnresolvedTexture(Parvora::OutputInstance* output, Parvora::RenderResult* result,
+        ResultColourSpace colourSpace = ResultColourSpace());
 
-    // The output's newest image: converts a waiting result once (and releases it), else
-    // hands out the cached image. False, image untouched, when there is neither. Main
-    // thread only: any other thread stops the program. With toSRGB the conversion encodes
-    // the linear colours with the sRGB curve (an output whose clip is sRGB); withoutAlpha
-    // drops the alpha of a result computed with one (an RGB8 output computed as RGBA16).
-    // Every caller passes the same values for one output.
+    // The output's newest image for a clip of the colour space toSRGB: converts a waiting
+    // result once (and releases it), else hands out the cached image. A result or image made
+    // for the other colour space is never handed out: the result is released, the image kept
+    // only for its memory, and `otherColourSpace` (when given) tells so, for the output to be
+    // computed again. False, image untouched, when nothing of that colour space is held.
+    // Main thread only: any other thread stops the program. A waiting result of the engine's
+    // values is encoded with the sRGB curve for an sRGB clip; withoutAlpha drops the alpha of
+    // a result computed with one (an RGB8 output computed as RGBA16). Every caller passes the
+    // same withoutAlpha for one output.
     bool getResolvedTexture(Parvora::OutputInstance* output, CZtUser_Image& image, bool toSRGB = false,
-        bool withoutAlpha = false);
+        bool withoutAlpha = false, bool* otherColourSpace = nullptr);
 
 private:
+    struct Unresolved {
+        Parvora::shared_ptr<Parvora::RenderResult> result;
+        ResultColourSpace colourSpace;
+    };
+
     // Keys are compared by address and never dereferenced.
-    std::map<Parvora::OutputInstance*, Parvora::shared_ptr<Parvora::RenderResult>> mUnresolvedTextures;
+    std::map<Parvora::OutputInstance*, Unresolved> mUnresolvedTextures;
     CZtMutexLock mMutex;
-    std::map<Parvora::OutputInstance*, CZtUser_Image> mResolvedTextures;
+
+    struct Resolved {
+        CZtUser_Image image;
+        bool sRGB = false; // the colour space it was converted for
+    };
+    std::map<Parvora::OutputInstance*, Resolved> mResolvedTextures;
 };

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include <parvex/framework/memory.h>
 
@@ -24,11 +25,13 @@ ReducedResult::~ReducedResult()
     Parvora::alignedFree(mTexture.mTexture.pixels);
 }
 
-Parvora::RenderResultPtr reduceOnArrival(Parvora::RenderResultPtr result, bool toSRGB, bool withoutAlpha)
+ArrivedResult reduceOnArrival(Parvora::RenderResultPtr result, bool toSRGB, bool withoutAlpha)
 {
-    if (!result || !Parvora::isPlatformMatch(result->mTexture, nullptr))
-        return result;
-    const ParvexTexture_& source = result->getTexture();
+    ArrivedResult arrived{std::move(result), ResultColourSpace{toSRGB, false}};
+    Parvora::RenderResultPtr& original = arrived.result;
+    if (!original || !Parvora::isPlatformMatch(original->mTexture, nullptr))
+        return arrived;
+    const ParvexTexture_& source = original->getTexture();
     unsigned channels = 0;
     std::uint8_t format = 0;
     if (source.format == ParvexPixelFormat_RGBA16) {
@@ -39,7 +42,7 @@ Parvora::RenderResultPtr reduceOnArrival(Parvora::RenderResultPtr result, bool t
         format = ParvexPixelFormat_L8;
     }
     if (channels == 0 || !source.pixels || source.width == 0 || source.height == 0)
-        return result;
+        return arrived;
 
     const unsigned width = source.width;
     const std::size_t targetPixelBytes = channels == 4 && withoutAlpha ? 3 : channels;
@@ -47,14 +50,14 @@ Parvora::RenderResultPtr reduceOnArrival(Parvora::RenderResultPtr result, bool t
     const std::size_t targetRowBytes = std::size_t(width) * targetPixelBytes;
     auto* pixels = static_cast<std::uint8_t*>(Parvora::alignedMalloc(targetRowBytes * source.height, 16));
     if (!pixels)
-        return result;
-    Parvora::TextureAgnostic reduced = result->mTexture;
+        return arrived;
+    Parvora::TextureAgnostic reduced = original->mTexture;
     reduced.mTexture.pixels = pixels;
     reduced.mTexture.format = format;
     auto* made = new (static_cast<ParvoraMallocDummy*>(nullptr), std::nothrow) ReducedResult(reduced);
     if (!made) {
         Parvora::alignedFree(pixels);
-        return result;
+        return arrived;
     }
 
     const auto* from = static_cast<const std::uint8_t*>(source.pixels);
@@ -67,10 +70,12 @@ Parvora::RenderResultPtr reduceOnArrival(Parvora::RenderResultPtr result, bool t
     // thread, inside the engine's output callback, where the framework gives back a texture
     // it cannot hand on), so that the job's next output can take its memory. A result without
     // a release function leaves it to the release queue, as destroying it does.
-    if (result->mRelease && result->mEngine) {
-        const Parvora::TextureAgnostic texture = result->releaseTexture();
-        result->mRelease(result->mContext, &texture.mTexture);
+    if (original->mRelease && original->mEngine) {
+        const Parvora::TextureAgnostic texture = original->releaseTexture();
+        original->mRelease(original->mContext, &texture.mTexture);
     }
     // A channel order other than RGBA is kept: the conversion swaps the reduced bytes alike.
-    return Parvora::RenderResultPtr(made);
+    original.reset(made);
+    arrived.colourSpace.encoded = true;
+    return arrived;
 }

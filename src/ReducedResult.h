@@ -5,6 +5,8 @@
 
 #include <parvex/framework/renderresult.h>
 
+#include "OutputColourSpace.h"
+
 // A result over 8-bit pixels in framework memory that already hold the image's final bytes
 // (colour space and alpha applied); it frees them when destroyed.
 class ReducedResult : public Parvora::RenderResult {
@@ -13,9 +15,17 @@ public:
     ~ReducedResult() override;
 };
 
+// A result as it waits for its clip, with the colour space it was made for.
+struct ArrivedResult {
+    Parvora::RenderResultPtr result;
+    ResultColourSpace colourSpace;
+};
+
 // For a result of format RGBA16 or L16: a ReducedResult with its pixels reduced to RGBA8
 // (RGB8 with withoutAlpha) or L8, encoded with the sRGB curve when toSRGB; the 16-bit result
 // is dropped. Any other result, and a result whose 8-bit pixels cannot be allocated, comes
 // back as it was (it is then reduced when it is converted). The 16-bit texture is given back
 // to its engine's library at once: call this on the render thread, in the output callback.
-Parvora::RenderResultPtr reduceOnArrival(Parvora::RenderResultPtr result, bool toSRGB, bool withoutAlpha);
+// The result comes with toSRGB as the colour space it was made for, and is marked encoded
+// when it was reduced.
+ArrivedResult reduceOnArrival(Parvora::RenderResultPtr result, bool toSRGB, bool withoutAlpha);

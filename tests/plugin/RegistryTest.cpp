@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <vector>
 
 #include "RegistryFixture.h"
@@ -387,6 +388,74 @@ TEST_F(RegistryTest, AutomaticExportWritesOutputsInTheirClipsColourSpaceFromTheF
         }
         EXPECT_TRUE(writtenLinear(tga, false));
         registry->removeParvex(key);
+    }
+}
+
+// An output switched on after a scene load follows its clip's colour space, and the clip
+// asks for the image before any render: the result that waits was made for the colour space
+// of the output's channel use ("color", a base colour, sRGB; "level", a roughness, linear).
+// The clip never gets it in another colour space: it gets nothing and the output is computed
+// again by the next render, whose image the clip then gets. Through the activation then the
+// request (the clip's load, then its filter), and through the request alone (it activates).
+TEST_F(RegistryTest, AClipTakesOnlyAResultOfItsOwnColourSpace)
+{
+    CZtUser_ItemGraph source;
+    ASSERT_TRUE(source.from(material, "source"));
+    std::map<std::string, CZtUser_Item> clips;
+    for (const char* output : {"color", "level"}) {
+        CZtUser_Item clip = make("ParvexOutput");
+        ASSERT_EQ(source.AddLink(clip, material), ZT_OK);
+        if (clip.ChannelIndex("outputName") < 0)
+            createChannels(clip, {"outputName string"});
+        write(clip, "outputName", zolt::Value::string(output));
+        clips[output] = clip;
+    }
+
+    const struct {
+        const char* name;
+        const char* output;
+        const char* clipColourSpace;
+        bool changed; // the clip's colour space is not the channel use's
+        unsigned pixel; // every pixel, RGBA packed R lowest
+    } cases[] = {
+        {"sRGB to linear", "color", "vusk-default:linear", true, 0xff996633u},
+        {"sRGB unchanged", "color", "", false, 0xffcbaa7cu},
+        {"linear to sRGB", "level", "", true, 0xff7c7c7cu},
+        {"linear unchanged", "level", "vusk-default:linear", false, 0xff333333u},
+    };
+    const auto everyPixel = [&](const CZtUser_Image& image, unsigned pixel) {
+        if (!image.test() || image.Width() != 4 || image.Height() != 4)
+            return false;
+        for (unsigned y = 0; y < 4; ++y)
+            for (unsigned x = 0; x < 4; ++x)
+                if (rgba(image, x, y) != pixel)
+                    return false;
+        return true;
+    };
+    for (const auto& c : cases) {
+        for (bool activatedFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (activatedFirst ? ", activated then asked" : ", asked at once"));
+            const std::string key = std::string("space-") + c.output + (activatedFirst ? "-a" : "-b") +
+                std::to_string(&c - cases);
+            write(clips[c.output], "colorspace", zolt::Value::string(c.clipColourSpace));
+            ASSERT_EQ(load(key, pack("flat", kFlatXml, kFlatRecipes)), 0);
+            if (activatedFirst) {
+                ASSERT_EQ(registry->activateOutput(key, c.output), 0);
+            }
+            CZtUser_Image image = grab(key, c.output);
+            Parvora::OutputInstance* output = registry->getOutputFromName(key, 0, c.output);
+            ASSERT_NE(output, nullptr);
+            if (c.changed) {
+                EXPECT_FALSE(image.test()) << "an image of the other colour space: " << std::hex
+                                           << (image.test() ? rgba(image, 0, 0) : 0u);
+                EXPECT_TRUE(output->mDirty) << "the output is computed again";
+            } else {
+                EXPECT_TRUE(everyPixel(image, c.pixel));
+            }
+            registry->render(key);
+            EXPECT_TRUE(everyPixel(grab(key, c.output), c.pixel));
+            registry->removeParvex(key);
+        }
     }
 }
 

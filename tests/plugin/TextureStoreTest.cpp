@@ -37,6 +37,9 @@ Bytes pixelsOf(const CZtUser_Image& image)
 }
 
 class ConvertImage : public HostFixture {
+protected:
+    // An output key of the texture store, only compared by address.
+    Parvora::OutputInstance* const output = reinterpret_cast<Parvora::OutputInstance*>(0x1000);
 };
 
 TEST_F(ConvertImage, EveryFormatAndChannelOrder)
@@ -316,9 +319,16 @@ TEST_F(ConvertImage, SixteenBitOutputsGiveWhatTheyGiveAtEightBits)
             SCOPED_TRACE(onArrival ? "reduced as it arrived" : "reduced when converted");
             Bytes buffer = source;
             Parvora::RenderResultPtr result(TestRenderResult::make(buffer, width, 2, c.format, RGBA));
-            if (onArrival)
-                result = reduceOnArrival(std::move(result), c.toSRGB, c.withoutAlpha);
-            CZtUser_Image image = convertImage(result.get(), CZtUser_Image(), c.toSRGB, c.withoutAlpha);
+            CZtUser_Image image;
+            if (onArrival) {
+                // Handed over as the render thread hands it: through the texture store.
+                ParvexTextureStore store;
+                ArrivedResult arrived = reduceOnArrival(std::move(result), c.toSRGB, c.withoutAlpha);
+                store.addUnresolvedTexture(output, arrived.result.release(), arrived.colourSpace);
+                ASSERT_TRUE(store.getResolvedTexture(output, image, c.toSRGB, c.withoutAlpha)) << c.name;
+            } else {
+                image = convertImage(result.get(), CZtUser_Image(), c.toSRGB, c.withoutAlpha);
+            }
             EXPECT_EQ(image.Format(), kept == 4 ? 4 : kept == 3 ? 3 : 1) << c.name;
             const Bytes got = pixelsOf(image);
             ASSERT_EQ(got.size(), expected.size()) << c.name;
@@ -343,13 +353,14 @@ TEST_F(ConvertImage, OnlySixteenBitResultsAreReducedAsTheyArrive)
         bool withPixels;
         bool reduced;
         std::uint8_t reducedFormat;
+        bool sRGB; // the output's clip when it arrives
     } cases[] = {
-        {"RGBA16", 16, 0, true, true, 0},
-        {"L16", 28, 0, true, true, 12},
-        {"RGBA8", 0, 0, true, false, 0},
-        {"L8", 12, 0, true, false, 0},
-        {"RGBA16 without pixels", 16, 0, false, false, 0},
-        {"RGBA16 of another platform", 16, 3, true, false, 0},
+        {"RGBA16", 16, 0, true, true, 0, false},
+        {"L16", 28, 0, true, true, 12, true},
+        {"RGBA8", 0, 0, true, false, 0, false},
+        {"L8", 12, 0, true, false, 0, true},
+        {"RGBA16 without pixels", 16, 0, false, false, 0, true},
+        {"RGBA16 of another platform", 16, 3, true, false, 0, false},
     };
     for (const auto& c : cases) {
         Bytes buffer(64, 0x80);
@@ -359,9 +370,12 @@ TEST_F(ConvertImage, OnlySixteenBitResultsAreReducedAsTheyArrive)
         if (!c.withPixels)
             result->mTexture.mTexture.pixels = nullptr;
         Parvora::RenderResult* const before = result.get();
-        Parvora::RenderResultPtr after = reduceOnArrival(std::move(result), false, false);
+        ArrivedResult arrived = reduceOnArrival(std::move(result), c.sRGB, false);
+        const Parvora::RenderResultPtr& after = arrived.result;
         ASSERT_TRUE(after) << c.name;
         EXPECT_EQ(after.get() != before, c.reduced) << c.name;
+        EXPECT_EQ(arrived.colourSpace.encoded, c.reduced) << c.name << ": only reduced pixels are the clip's bytes";
+        EXPECT_EQ(arrived.colourSpace.sRGB, c.sRGB) << c.name << ": made for the colour space it was reduced for";
         EXPECT_EQ(released, c.reduced ? 1 : 0) << c.name << ": the 16-bit result goes at once";
         if (c.reduced) {
             EXPECT_EQ(after->mTexture.mTexture.format, c.reducedFormat) << c.name;
@@ -450,7 +464,7 @@ TEST_F(TextureStore, NewestResultIsConvertedOnceAndCached)
 TEST_F(TextureStore, AnSRGBOutputsImageIsEncodedOnce)
 {
     ParvexTextureStore store;
-    store.addUnresolvedTexture(outA, result(128, nullptr));
+    store.addUnresolvedTexture(outA, result(128, nullptr), ResultColourSpace{true, false});
     store.addUnresolvedTexture(outB, result(128, nullptr));
     CZtUser_Image encoded, plain;
     ASSERT_TRUE(store.getResolvedTexture(outA, encoded, true));
@@ -461,6 +475,87 @@ TEST_F(TextureStore, AnSRGBOutputsImageIsEncodedOnce)
     ASSERT_TRUE(store.getResolvedTexture(outA, again, true));
     EXPECT_EQ(again, encoded) << "the cached image, not encoded a second time";
     EXPECT_EQ(pixelsOf(again), (Bytes{188, 188, 188, 255}));
+}
+
+// A clip takes only what was made for its colour space, which may change between a result's
+// arrival and its request (an output switched on after a scene load follows its clip, whose
+// filter then asks for the image at once). A result made for the other colour space is
+// dropped, an image converted for it is not handed out, and the caller is told so; the next
+// result made for the clip's colour space gives the right bytes. The flat colour 0.2, 0.4,
+// 0.6 is 33 66 99 in a linear clip and 7c aa cb in an sRGB one.
+TEST_F(TextureStore, OnlyAClipOfTheColourSpaceAResultWasMadeForTakesIt)
+{
+    const Bytes linear = {0x33, 0x66, 0x99, 0xFF}, srgb = {0x7C, 0xAA, 0xCB, 0xFF};
+    enum Kind { Reduced, Sixteen, Eight }; // reduced as it arrived, 16 bits kept as computed, 8 bits
+    const struct {
+        const char* name;
+        Kind kind;
+        bool arrivedSRGB, takenSRGB;
+    } cases[] = {
+        {"reduced, sRGB to linear", Reduced, true, false},
+        {"reduced, linear to sRGB", Reduced, false, true},
+        {"reduced, sRGB unchanged", Reduced, true, true},
+        {"reduced, linear unchanged", Reduced, false, false},
+        {"16 bits, sRGB to linear", Sixteen, true, false},
+        {"16 bits, sRGB unchanged", Sixteen, true, true},
+        {"8 bits, linear to sRGB", Eight, false, true},
+        {"8 bits, linear unchanged", Eight, false, false},
+    };
+    for (const auto& c : cases) {
+        for (bool takenBefore : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (takenBefore ? ", an image taken before" : ", nothing taken before"));
+            ParvexTextureStore store;
+            // A result of the case's kind made for a clip of that colour space, as the
+            // render thread hands it over.
+            const auto arrive = [&](bool sRGB, int* released) {
+                const bool eight = c.kind == Eight;
+                buffers.push_back(std::make_unique<Bytes>(
+                    eight ? Bytes{0x33, 0x66, 0x99, 0xFF} : Bytes{0x33, 0x33, 0x66, 0x66, 0x99, 0x99, 0xFF, 0xFF}));
+                Parvora::RenderResultPtr made(
+                    TestRenderResult::make(*buffers.back(), 1, 1, eight ? 0 : 16, RGBA, released));
+                if (c.kind != Reduced) {
+                    store.addUnresolvedTexture(outA, made.release(), ResultColourSpace{sRGB, false});
+                    return;
+                }
+                ArrivedResult arrived = reduceOnArrival(std::move(made), sRGB, false);
+                store.addUnresolvedTexture(outA, arrived.result.release(), arrived.colourSpace);
+            };
+            CZtUser_Image before;
+            if (takenBefore) {
+                arrive(c.arrivedSRGB, nullptr);
+                ASSERT_TRUE(store.getResolvedTexture(outA, before, c.arrivedSRGB));
+            }
+            int released = 0;
+            arrive(c.arrivedSRGB, &released);
+            // A reduced result's 16-bit one went as it arrived; any other waits whole.
+            EXPECT_EQ(released, c.kind == Reduced ? 1 : 0);
+
+            CZtUser_Image image = before;
+            bool otherColourSpace = c.arrivedSRGB == c.takenSRGB; // the opposite of what is due
+            const bool taken = store.getResolvedTexture(outA, image, c.takenSRGB, false, &otherColourSpace);
+            if (c.arrivedSRGB == c.takenSRGB) {
+                ASSERT_TRUE(taken);
+                EXPECT_FALSE(otherColourSpace);
+                EXPECT_EQ(pixelsOf(image), c.takenSRGB ? srgb : linear);
+                continue;
+            }
+            EXPECT_FALSE(taken);
+            EXPECT_TRUE(otherColourSpace);
+            EXPECT_EQ(image, before) << "the image is left alone";
+            EXPECT_EQ(released, 1) << "the result goes at once";
+            CZtUser_Image again;
+            EXPECT_FALSE(store.getResolvedTexture(outA, again, c.takenSRGB)) << "nothing of the clip's colour space";
+
+            // The output computed again for its clip.
+            arrive(c.takenSRGB, nullptr);
+            ASSERT_TRUE(store.getResolvedTexture(outA, image, c.takenSRGB, false, &otherColourSpace));
+            EXPECT_FALSE(otherColourSpace);
+            EXPECT_EQ(pixelsOf(image), c.takenSRGB ? srgb : linear);
+            if (takenBefore) {
+                EXPECT_EQ(pixelsOf(before), c.arrivedSRGB ? srgb : linear) << "an image handed out keeps its pixels";
+            }
+        }
+    }
 }
 
 TEST_F(TextureStore, CachedImageNobodyElseHoldsIsOverwrittenInPlace)
