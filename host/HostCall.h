@@ -49,6 +49,9 @@ struct HostCall {
     // channel's type, or a text no scene file can hold (SceneFile::holdsText): what a
     // scene cannot save is never stored.
     bool editValue(const Channel& channel, const std::string& channelName, const std::string& text, Value& out);
+    // Whether a path of the line names a file: false (with the reason set) for one that
+    // holds a zero byte, which the system would take cut there, another file.
+    bool usablePath(const std::string& path);
 };
 
 // A time in seconds for an edit or a read: a finite number (no scene file holds a key at

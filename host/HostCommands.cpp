@@ -80,6 +80,14 @@ bool HostCall::editValue(const Channel& channel, const std::string& channelName,
     return true;
 }
 
+bool HostCall::usablePath(const std::string& path)
+{
+    if (path.find('\0') == std::string::npos)
+        return true;
+    reason = "the path holds a zero byte";
+    return false;
+}
+
 bool ToTime(const std::string& text, double& out)
 {
     return Arguments::toDouble(text, out) && std::isfinite(out);

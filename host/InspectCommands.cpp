@@ -87,11 +87,13 @@ ZtResult ExpectChildren(HostCall& call)
     return ZT_OK;
 }
 
-// host.expect.file PATH: fails unless PATH is a regular file.
+// host.expect.file PATH: fails unless PATH is a regular file (a path with a zero byte is refused).
 ZtResult ExpectFile(HostCall& call)
 {
     if (call.args.count() != 1)
         return call.fail(ZTRC_INVALIDARG, "usage: host.expect.file PATH");
+    if (!call.usablePath(call.args.at(0)))
+        return ZTRC_INVALIDARG;
     struct stat st {};
     if (::stat(call.args.at(0).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return call.fail(ZTRC_FAILED, "no file " + call.args.at(0));

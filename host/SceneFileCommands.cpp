@@ -9,11 +9,13 @@
 namespace zolt::headless {
 
 // host.scene.save FILE: writes the current scene to a scene file (an existing file is
-// replaced only once the new one is written whole).
+// replaced only once the new one is written whole). A path with a zero byte is refused.
 ZtResult SceneSave(HostCall& call)
 {
     if (call.args.count() != 1)
         return call.fail(ZTRC_INVALIDARG, "usage: host.scene.save FILE");
+    if (!call.usablePath(call.args.at(0)))
+        return ZTRC_INVALIDARG;
     Scene* scene = call.scene();
     if (!scene)
         return ZTRC_NOSCENE;
@@ -25,12 +27,14 @@ ZtResult SceneSave(HostCall& call)
 }
 
 // host.scene.load FILE: loads a scene file as a new current scene; a file that is
-// refused leaves the current scene as it was. What the scene lacks (a still clip's
-// image file that is gone) is printed as a warning.
+// refused, or a path with a zero byte, leaves the current scene as it was. What the
+// scene lacks (a still clip's image file that is gone) is printed as a warning.
 ZtResult SceneLoad(HostCall& call)
 {
     if (call.args.count() != 1)
         return call.fail(ZTRC_INVALIDARG, "usage: host.scene.load FILE");
+    if (!call.usablePath(call.args.at(0)))
+        return ZTRC_INVALIDARG;
     std::string reason;
     std::vector<std::string> problems;
     Ref<Scene> scene = SceneFile::load(call.host, call.args.at(0), reason, &problems);

@@ -143,7 +143,7 @@ ZtResult CommandInfo(HostCall& call)
 }
 
 // host.alias NAME [FOLDER]: sets a path alias (NAME ends in ':'); with no folder the
-// alias is removed, as when the kit folder is unknown.
+// alias is removed, as when the kit folder is unknown. A folder with a zero byte is refused.
 ZtResult Alias(HostCall& call)
 {
     if (call.args.count() < 1 || call.args.count() > 2)
@@ -154,6 +154,8 @@ ZtResult Alias(HostCall& call)
         call.printer.line("alias " + zt::Quote(name) + " unset");
         return ZT_OK;
     }
+    if (!call.usablePath(call.args.at(1)))
+        return ZTRC_INVALIDARG;
     if (!call.host.aliases().set(name, call.args.at(1)))
         return call.fail(ZTRC_INVALIDARG, "an alias name ends in ':'");
     call.printer.line("alias " + zt::Quote(name) + " " + zt::Quote(call.args.at(1)));

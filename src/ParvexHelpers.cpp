@@ -19,7 +19,7 @@ namespace {
 std::vector<std::uint8_t> readWholeFile(const std::string& path)
 {
     std::vector<std::uint8_t> bytes;
-    if (path.find('\0') != std::string::npos)
+    if (holdsZeroByte(path))
         return bytes;
     // Non-blocking, so that opening a fifo or device does not wait; it is refused below.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -53,6 +53,21 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path)
 }
 
 } // namespace
+
+const char* const pathWithZeroByteReason = "the path holds a zero byte";
+
+bool holdsZeroByte(const std::string& path)
+{
+    return path.find('\0') != std::string::npos;
+}
+
+std::string shownPath(const std::string& path)
+{
+    std::string shown;
+    for (char c : path)
+        shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    return shown;
+}
 
 std::vector<std::uint8_t> loadFile(const std::string& path)
 {

@@ -14,6 +14,15 @@ namespace Parvora {
 class RenderResult;
 }
 
+// Whether a path holds a zero byte. Such a path names no file: the system would take the
+// path cut there, another file. Paths that come from a script or a dialog answer are
+// refused with pathWithZeroByteReason before anything is read or written.
+bool holdsZeroByte(const std::string& path);
+extern const char* const pathWithZeroByteReason;
+// The path as a message or log entry shows it: a zero byte as "\0", since their texts
+// end at the first zero byte.
+std::string shownPath(const std::string& path);
+
 // The whole content of a regular file, or empty when its path holds a zero byte, it
 // cannot be opened, is not a regular file, is empty or cannot be read completely.
 // Used for preset files.

@@ -29,7 +29,12 @@ void ParvexCmdBakeToDisk::cmd_Execute(unsigned flags)
     if (!currentSceneOrFail(basic_Message(), scene))
         return;
     std::string failures;
-    if (bakeToDisk(mItem, scene, &failures) != 0) {
+    const int baked = bakeToDisk(mItem, scene, &failures);
+    if (baked == BakeFolderRefused) {
+        refuseArguments(basic_Message());
+        return;
+    }
+    if (baked != 0) {
         // Argument 1 names each file that was not written and why.
         setParvexMessage(basic_Message(), ZTRC_FAILED, ParvexMsgBakeFailed);
         basic_Message().SetArg(1, failures);

@@ -1,7 +1,8 @@
 #pragma once
 // "parvex.bake": asks for a folder and saves the image of every output clip item of a
 // material item there as a Targa file (bakeToDisk); a failed bake reports message 1009,
-// its argument 1 naming the files not written and the reasons.
+// its argument 1 naming the files not written and the reasons. A folder whose path holds
+// a zero byte is refused (0x80000003), the reason in the log, and nothing is written.
 
 #include <string>
 

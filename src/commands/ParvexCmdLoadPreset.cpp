@@ -1,21 +1,16 @@
 #include "ParvexCmdLoadPreset.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <sstream>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "CommandPattern.h"
 #include "ParvexHelpers.h"
 #include "ParvexLog.h"
 #include "ParvexRegistry.h"
 #include "zolt/ZoltDialog.h"
+#include "zolt/ZoltReplaceFile.h"
 #include "zolt/ZoltSceneHelpers.h"
-#include "zolt/ZoltTempFiles.h"
 
 namespace {
 
@@ -26,25 +21,6 @@ enum PresetChoice : std::int64_t {
     SaveChoice = 1,
     FirstPresetChoice = 2,
 };
-
-// Flushes an open file or folder to the disk; false with errno set when that fails.
-bool syncToDisk(int fd)
-{
-    while (::fsync(fd) != 0) {
-        if (errno != EINTR)
-            return false;
-    }
-    return true;
-}
-
-// The folder part of a path ("." for a bare file name).
-std::string folderOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 } // namespace
 
@@ -80,6 +56,12 @@ void ParvexCmdLoadPreset::fail(const std::string& reason)
 {
     basic_Message().SetCode(ZTRC_FAILED);
     ParvexLog().Error(reason, kSource);
+}
+
+void ParvexCmdLoadPreset::refusePath(const std::string& what, const std::string& path)
+{
+    refuseArguments(basic_Message());
+    ParvexLog().Error(what + shownPath(path) + ": " + pathWithZeroByteReason, kSource);
 }
 
 void ParvexCmdLoadPreset::cmd_Execute(unsigned flags)
@@ -126,6 +108,10 @@ void ParvexCmdLoadPreset::load()
     const std::string path = ZoltDialog::fileOpenDialog("Load a parvex preset", "Parvex Preset", "pvxprs");
     if (path.empty())
         return;
+    if (holdsZeroByte(path)) {
+        refusePath("cannot read the presets file ", path);
+        return;
+    }
     std::string reason;
     if (!loadPresets(path, mSelection->mPresets, reason)) {
         fail(reason);
@@ -141,15 +127,22 @@ void ParvexCmdLoadPreset::save()
         basic_Message().SetCode(ZTRC_FAILED);
         return;
     }
+    // A material whose inputs all hold their defaults gives a preset of no values: the
+    // file the user asked for, which loads back as a preset that changes nothing.
     Parvora::vector<Parvora::Preset> presets(1);
     presets[0].fill(*graph);
-    if (presets[0].mInputValues.empty())
-        return;
 
+    const std::string path = ZoltDialog::saveFileDialog("Save a parvex preset", "Parvex Preset", "pvxprs");
+    if (path.empty())
+        return;
+    if (holdsZeroByte(path)) {
+        refusePath("cannot write the presets file ", path);
+        return;
+    }
     std::ostringstream document;
     document << presets;
     std::string reason;
-    if (!saveToFile(document.str(), reason))
+    if (!saveToFile(path, document.str(), reason))
         fail(reason);
 }
 
@@ -183,52 +176,12 @@ bool ParvexCmdLoadPreset::loadPresets(const std::string& path, Parvora::vector<P
     return true;
 }
 
-bool ParvexCmdLoadPreset::saveToFile(const std::string& text, std::string& reason)
+bool ParvexCmdLoadPreset::saveToFile(const std::string& path, const std::string& text, std::string& reason)
 {
-    const std::string path = ZoltDialog::saveFileDialog("Save a parvex preset", "Parvex Preset", "pvxprs");
-    if (path.empty())
-        return true;
-
-    // A file replaced keeps its mode; a new one is an ordinary user file.
-    struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    // A name of its own beside the file, removed when the host is stopped half-way.
-    std::string temporary;
-    const int fd = CreateTempFileIn(folderOf(path), "pvxprs", temporary);
-    FILE* file = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
-    if (!file) {
+    const bool written = ReplaceUserFile(path, [&text](int fd) { return WriteAll(fd, text); });
+    if (!written)
         reason = "cannot write the presets file " + path + ": " + std::strerror(errno);
-        if (fd >= 0) {
-            ::close(fd);
-            DeleteTempFile(temporary.c_str());
-        }
-        return false;
-    }
-    // The new file is private until it has the mode; best effort, as some file systems
-    // refuse a change of mode.
-    ::fchmod(fd, mode);
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    // The bytes reach the disk before the rename, so a power cut leaves the old or the new file whole.
-    written = written && std::fflush(file) == 0 && syncToDisk(::fileno(file));
-    int writeError = errno;
-    // A failed close (the data not reaching the disk) reports its own reason.
-    if (std::fclose(file) != 0 && written) {
-        writeError = errno;
-        written = false;
-    }
-    if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        reason = "cannot write the presets file " + path + ": " + std::strerror(written ? errno : writeError);
-        DeleteTempFile(temporary.c_str());
-        return false;
-    }
-    TempFileRenamed(temporary);
-    // The rename itself reaches the disk with its folder.
-    const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        syncToDisk(folder);
-        ::close(folder);
-    }
-    return true;
+    return written;
 }
 
 ZtResult ParvexCmdLoadPreset::cmd_Query(unsigned index, zolt::ValueArray* vaQuery)

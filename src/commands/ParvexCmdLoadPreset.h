@@ -4,7 +4,9 @@
 // first, 1 saves the item's non-default input values as a presets file of one preset,
 // 2 + n applies the item's preset n; a choice that names no preset (before any presets
 // file was read, past the list, below 0) is refused (0x80000003) with the reason in the
-// log, and the last choice stays. The presets read for each item are kept by the
+// log, and the last choice stays. A material whose inputs all hold their defaults saves
+// a preset of no values. A chosen path with a zero byte is refused (0x80000003) with the
+// reason in the log, and nothing is read or written. The presets read for each item are kept by the
 // item's key for as long as the library is loaded; they are not stored in the scene.
 
 #include <cstdint>
@@ -54,10 +56,10 @@ public:
     // no readable preset.
     static bool loadPresets(const std::string& path, Parvora::vector<Parvora::Preset>& presets,
         std::string& reason);
-    // Asks for a path and writes the text there through a temporary file renamed over
-    // it. False with the reason when the file cannot be written (a file already there
-    // is left as it was); true, writing nothing, when the user cancels.
-    static bool saveToFile(const std::string& text, std::string& reason);
+    // Writes the text at path through a new file beside it renamed over it
+    // (ReplaceUserFile). False with the reason when the file cannot be written (a file
+    // already there is left as it was).
+    static bool saveToFile(const std::string& path, const std::string& text, std::string& reason);
 
     // Presets by item key.
     static std::map<std::string, PresetSelection> mPresetRegistry;
@@ -72,6 +74,8 @@ private:
     std::string noPresetReason(std::int64_t choice) const;
     // Reports a failure on the command and in the log.
     void fail(const std::string& reason);
+    // Refuses a chosen path that holds a zero byte (0x80000003), the reason in the log.
+    void refusePath(const std::string& what, const std::string& path);
 
     std::string mParvexName;
     PresetSelection* mSelection = nullptr;

@@ -9,6 +9,7 @@
 
 #include "CommandPattern.h"
 #include "ItemChoiceMenus.h"
+#include "ParvexHelpers.h"
 #include "ParvexLog.h"
 #include "ParvexRegistry.h"
 #include "zolt/ZoltDialog.h"
@@ -22,8 +23,8 @@ namespace {
 // with the path (a zero byte) or the file (a folder, not a regular file, empty).
 std::string unreadableReason(const std::string& path)
 {
-    if (path.find('\0') != std::string::npos)
-        return "the path holds a zero byte";
+    if (holdsZeroByte(path))
+        return pathWithZeroByteReason;
     // Non-blocking, so that a fifo or device is looked at without waiting.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -45,16 +46,6 @@ std::string unreadableReason(const std::string& path)
         reason = "the file could not be read whole";
     ::close(fd);
     return reason;
-}
-
-// The path as a message or log entry shows it: a zero byte as "\0", since their texts
-// end at the first zero byte.
-std::string shownPath(const std::string& path)
-{
-    std::string shown;
-    for (char c : path)
-        shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-    return shown;
 }
 
 } // namespace

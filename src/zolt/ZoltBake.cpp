@@ -171,6 +171,13 @@ int bakeToDisk(CZtUser_Item item, CZtUser_Scene scene, std::string* failures)
     const std::string folder = ZoltDialog::fileDirectoryDialog("Parvex Bake To Disk");
     if (folder.empty())
         return 0;
+    if (holdsZeroByte(folder)) {
+        const std::string failure = shownPath(folder) + ": " + pathWithZeroByteReason;
+        ParvexLog().Error("cannot bake into " + failure, "bakeToDisk");
+        if (failures)
+            *failures = failure;
+        return BakeFolderRefused;
+    }
     CZtUser_ItemGraph graph;
     if (!graph.from(scene, "source"))
         return 0;

@@ -29,7 +29,10 @@ bool BakeImageToTarga(const CZtUser_Image& image, const std::string& path, bool 
 // refused, never opened. 0 when every output was written or the user cancelled;
 // non-zero when an output gave no image or could not be saved (the others are still
 // written), each such output logged and listed in failures ("<path>: <reason>", joined
-// by "; ").
+// by "; "). A chosen folder whose path holds a zero byte (which names no folder) is
+// refused: nothing is written, and the answer is BakeFolderRefused with the reason
+// logged and in failures.
+constexpr int BakeFolderRefused = 2;
 int bakeToDisk(CZtUser_Item item, CZtUser_Scene scene, std::string* failures = nullptr);
 
 // The Targa file name of an output item's name (see bakeToDisk).

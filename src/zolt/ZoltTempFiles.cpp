@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -41,18 +42,32 @@ struct RemoveLeftTempFilesAtExit {
     ~RemoveLeftTempFilesAtExit() { RemoveLeftTempFiles(); }
 } gRemoveLeftTempFilesAtExit;
 
-// A new file "zoltpvxXXXXXX.EXTENSION" in folder, made exclusively (mode 0600): its
-// descriptor and name, or -1 with errno set.
-int createTempFileIn(const std::string& folder, const char* extension, std::string& path)
+// A new file "zoltpvxXXXXXX.EXTENSION" (six letters or digits; no dot without an
+// extension) in folder, made exclusively with the mode (less the umask) and never through
+// a link: its descriptor and name, or -1 with errno set.
+int createTempFileIn(const std::string& folder, const char* extension, mode_t mode, std::string& path)
 {
-    const std::string suffix = std::string(".") + (extension ? extension : "");
-    const std::string pattern = folder + "/zoltpvxXXXXXX" + suffix;
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
-    if (fd >= 0)
-        path = name.data();
-    return fd;
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static std::mutex generatorMutex;
+    static std::mt19937_64 generator{std::random_device{}()};
+    const std::string suffix = extension && *extension ? std::string(".") + extension : std::string();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = folder + "/zoltpvx";
+        {
+            std::lock_guard<std::mutex> lock(generatorMutex);
+            for (int i = 0; i < 6; ++i)
+                name += letters[generator() % (sizeof letters - 1)];
+        }
+        name += suffix;
+        const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            path = name;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
 }
 
 std::string currentFolder()
@@ -122,14 +137,14 @@ std::string GetTempName(const char* extension)
 std::string GetTempNameIn(const std::string& folder, const char* extension)
 {
     std::string name;
-    const int fd = createTempFileIn(folder, extension, name);
+    const int fd = createTempFileIn(folder, extension, 0600, name);
     if (fd < 0)
         return {};
     ::close(fd);
     return name;
 }
 
-int CreateTempFileIn(const std::string& folder, const char* extension, std::string& path)
+int CreateTempFileIn(const std::string& folder, const char* extension, mode_t mode, std::string& path)
 {
     TempFileLedger& files = ledger();
     // Made under the lock, so that a stop removes the file or no file is made.
@@ -138,7 +153,7 @@ int CreateTempFileIn(const std::string& folder, const char* extension, std::stri
         errno = ECANCELED;
         return -1;
     }
-    const int fd = createTempFileIn(folder, extension, path);
+    const int fd = createTempFileIn(folder, extension, mode, path);
     if (fd >= 0)
         files.paths.insert(path);
     return fd;

@@ -5,6 +5,8 @@
 // final one. The temporary folder is $TMPDIR when it is set, else "/tmp"; when no file
 // can be made in $TMPDIR, "/tmp" serves instead.
 
+#include <sys/types.h>
+
 #include <string>
 
 // The folder temporary files go to first: $TMPDIR made absolute (against the current
@@ -24,10 +26,12 @@ std::string GetTempNameIn(const std::string& folder, const char* extension);
 
 // A new file of the same name pattern in a folder, for writing a file of the user's there
 // under a name of its own before it is renamed to its final name: never an existing
-// file. Recorded like GetTempName's files (removed at exit or when the host is stopped by
-// a signal) until TempFileRenamed or DeleteTempFile. The open descriptor, its path in
-// `path`; -1 with errno set when no file can be made (ECANCELED once StopTempFiles has run).
-int CreateTempFileIn(const std::string& folder, const char* extension, std::string& path);
+// file. It is made with the mode less the umask (temporary files of the automatic export
+// are 0600). Recorded like GetTempName's files (removed at exit or when the host is
+// stopped by a signal) until TempFileRenamed or DeleteTempFile. The open descriptor, its
+// path in `path`; -1 with errno set when no file can be made (ECANCELED once
+// StopTempFiles has run).
+int CreateTempFileIn(const std::string& folder, const char* extension, mode_t mode, std::string& path);
 // The file of CreateTempFileIn has been renamed to its final name: it is no longer
 // recorded (and is not removed).
 void TempFileRenamed(const std::string& path);

@@ -256,8 +256,8 @@ TEST(TempFiles, AStopRemovesTheFilesAndMakesNoNewOnes)
             ::unlink(gone.c_str()); // as a failed save leaves it
             std::string writing;
             std::string renamed;
-            const int writingFd = CreateTempFileIn(beside.string(), "pvxprs", writing);
-            const int renamedFd = CreateTempFileIn(beside.string(), "pvxprs", renamed);
+            const int writingFd = CreateTempFileIn(beside.string(), "pvxprs", 0600, writing);
+            const int renamedFd = CreateTempFileIn(beside.string(), "pvxprs", 0600, renamed);
             const bool made = !kept.empty() && !gone.empty() && writingFd >= 0 && renamedFd >= 0 &&
                               ::rename(renamed.c_str(), (beside / "mine.pvxprs").c_str()) == 0;
             TempFileRenamed(renamed);
@@ -266,7 +266,7 @@ TEST(TempFiles, AStopRemovesTheFilesAndMakesNoNewOnes)
             const bool removed = temporaryNames(scratch.path()).empty() && temporaryNames(beside).empty() &&
                                  fs::exists(beside / "mine.pvxprs");
             const bool noNew = GetTempName("tga").empty() && !ReclaimTempFile(gone) && !ReclaimTempFile(kept) &&
-                               CreateTempFileIn(beside.string(), "pvxprs", late) < 0 && errno == ECANCELED;
+                               CreateTempFileIn(beside.string(), "pvxprs", 0600, late) < 0 && errno == ECANCELED;
             std::_Exit(made && removed && noNew && temporaryNames(scratch.path()).empty() ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");

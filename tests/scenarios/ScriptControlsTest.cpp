@@ -6,6 +6,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -202,6 +203,53 @@ TEST_F(ScriptControls, EditsNoSceneFileHoldsAreRefusedAndTheSessionStillSaves)
     std::string again;
     EXPECT_TRUE(zolt::SceneFile::write(*reloaded, again, reason)) << reason;
     EXPECT_EQ(again, text) << "the values come back as they were";
+}
+
+// A path with a zero byte names no file: the system would take the path cut there, so
+// that saving {notes.txt\0.zscene} would replace notes.txt. Host commands refuse such a
+// path with its reason, and write, read or set nothing.
+TEST_F(ScriptControls, PathsWithAZeroByteAreRefusedAndTouchNoFile)
+{
+    using namespace std::string_literals;
+    std::string folder = ::testing::TempDir() + "zero-byte-paths-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const RemovedAtEnd removed{folder};
+    const std::string notes = folder + "/notes.txt";
+    std::ofstream(notes) << "the user's notes";
+    const std::string scene = folder + "/z.zscene";
+    ASSERT_EQ(run({"host.scene.save {" + scene + "}"}), 0) << out.str();
+    ASSERT_EQ(run({"host.item.new mask"}), 0);
+    auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> filesBefore = files();
+
+    const std::string lines[] = {
+        "host.scene.save {" + notes + "\0.zscene}"s,
+        "host.scene.save {" + folder + "/cut\0.zscene}"s,
+        "host.scene.load {" + scene + "\0x}"s,
+        "host.alias {zero:} {" + folder + "\0x}"s,
+        "host.expect.file {" + notes + "\0x}"s,
+    };
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        const zolt::Scene* current = host->currentScene();
+        out.str("");
+        EXPECT_EQ(run({line, "host.expect.result 0x80000003"}), 0) << out.str();
+        EXPECT_TRUE(printed("  because the path holds a zero byte")) << out.str();
+        EXPECT_EQ(host->currentScene(), current) << "no scene was loaded";
+        EXPECT_NE(host->currentScene()->findItem("mask001"), nullptr);
+        EXPECT_EQ(files(), filesBefore) << "no file was written";
+        std::stringstream text;
+        text << std::ifstream(notes).rdbuf();
+        EXPECT_EQ(text.str(), "the user's notes");
+        std::string resolved;
+        EXPECT_FALSE(host->aliases().resolve("zero:x", resolved)) << "no alias was set";
+    }
 }
 
 TEST_F(ScriptControls, MessageAndLogExpectationsReadOnInOrder)

@@ -648,3 +648,34 @@ TEST_F(SceneFiles, ASaveTheLoaderWouldRefuseFailsAndKeepsThePreviousFile)
         EXPECT_TRUE(zolt::SceneFile::load(*host, path, reason)) << reason;
     }
 }
+
+// A path with a zero byte names no file: the system would take the path cut there. Saving
+// to {kept.zscene\0x} or loading it is refused, and the file of the cut name is neither
+// replaced nor read.
+TEST_F(SceneFiles, APathWithAZeroByteIsNeitherWrittenNorRead)
+{
+    using namespace std::string_literals;
+    fillScene();
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string kept = folder.path + "/kept.zscene";
+    std::string reason;
+    ASSERT_TRUE(zolt::SceneFile::save(*scene, kept, reason)) << reason;
+    std::stringstream saved;
+    saved << std::ifstream(kept, std::ios::binary).rdbuf();
+    const size_t scenes = host->scenes().size();
+
+    for (const std::string& path : {kept + "\0x"s, kept + "\0"s, folder.path + "/new\0.zscene"s}) {
+        SCOPED_TRACE(path.substr(path.find('\0') + 1));
+        EXPECT_FALSE(zolt::SceneFile::save(*scene, path, reason));
+        EXPECT_NE(reason.find("the path holds a zero byte"), std::string::npos) << reason;
+        reason.clear();
+        EXPECT_FALSE(zolt::SceneFile::load(*host, path, reason));
+        EXPECT_NE(reason.find("the path holds a zero byte"), std::string::npos) << reason;
+        std::stringstream after;
+        after << std::ifstream(kept, std::ios::binary).rdbuf();
+        EXPECT_EQ(after.str(), saved.str());
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), std::filesystem::directory_iterator()), 1);
+        EXPECT_EQ(host->scenes().size(), scenes) << "no scene was loaded";
+    }
+}

@@ -14,8 +14,23 @@
 namespace zolt {
 namespace Details {
 
+namespace {
+
+// A path with a zero byte names no file: the system would take the path cut there.
+bool holdsZeroByte(const std::string& path, std::string& reason)
+{
+    if (path.find('\0') == std::string::npos)
+        return false;
+    reason = "the path holds a zero byte";
+    return true;
+}
+
+} // namespace
+
 bool readFile(const std::string& path, std::string& text, std::string& reason)
 {
+    if (holdsZeroByte(path, reason))
+        return false;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         reason = std::strerror(errno);
@@ -70,6 +85,8 @@ bool writeAll(int fd, const std::string& text)
 
 bool replaceFile(const std::string& path, const std::string& text, std::string& reason)
 {
+    if (holdsZeroByte(path, reason))
+        return false;
     if (zolt::host::ReplaceFileWith(path, [&text](int fd) { return writeAll(fd, text); }))
         return true;
     reason = std::strerror(errno);

@@ -20,6 +20,11 @@ std::atomic<ModeSetter> gModeSetter{&::fchmod};
 
 bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write)
 {
+    // A path with a zero byte names no file: the system would take the path cut there.
+    if (path.find('\0') != std::string::npos) {
+        errno = EINVAL;
+        return false;
+    }
     struct stat old {};
     const bool replacing = ::stat(path.c_str(), &old) == 0;
     // Over an existing file the new one starts no wider than owner-only and the old mode.
@@ -31,7 +36,15 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
     // Best effort: some file systems refuse a change of mode, and the file is private then.
     if (replacing)
         gModeSetter.load()(fd, old.st_mode & 07777);
-    bool ok = write(fd) && zolt::Details::syncDescriptor(fd);
+    bool ok = false;
+    try {
+        ok = write(fd) && zolt::Details::syncDescriptor(fd);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        FileWritten(temporary);
+        throw;
+    }
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

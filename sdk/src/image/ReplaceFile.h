@@ -16,8 +16,10 @@ namespace zolt::host {
 // Over an existing file the new one is made readable by its owner alone (never more than
 // the old file allows) and then given the old file's mode; a file system that refuses
 // that keeps the narrower mode and the save still succeeds. A new name gets 0666 less the
-// umask. `write` returns false with errno set when it fails. True, or false with errno
-// set: the file at `path` is left as it was and the new file removed.
+// umask. `write` returns false with errno set when it fails; a `write` that throws has
+// the new file closed and removed before the exception goes on. True, or false with
+// errno set: the file at `path` is left as it was and the new file removed. A path with
+// a zero byte (which names no file) is refused with EINVAL, nothing written.
 bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write);
 
 // The call that gives the new file the old file's mode: ::fchmod, unless a test sets

@@ -2,7 +2,8 @@
 // the clip's image as it is (an sRGB clip's image is already encoded, a linear clip's
 // holds linear values); normal maps with green up in format 0 and down in format 1 (top-left
 // origin); names from hostile archives and items stay inside the folder; an unwritable
-// folder is reported with message 1009, naming the file and the reason.
+// folder is reported with message 1009, naming the file and the reason; a folder with a
+// zero byte is refused.
 
 #include <cerrno>
 #include <cmath>
@@ -173,4 +174,27 @@ TEST_F(BakeCommandTest, AnUnwritableFolderIsReportedAndCancelIsNot)
     EXPECT_EQ(bake(empty, folder), ZT_OK);
     EXPECT_EQ(files(), std::set<std::string>{"plain"});
     EXPECT_EQ(host->dialogs().shown().size(), before + 2) << "two folder dialogs, no message";
+}
+
+// A chosen folder with a zero byte names no folder: the system would take the path cut
+// there, so that {bakes\0x} would bake into "bakes". It is refused with the reason in the
+// log, and no file is written.
+TEST_F(BakeCommandTest, AFolderWithAZeroByteIsRefusedAndNothingIsWritten)
+{
+    using namespace std::string_literals;
+    host->log().addSubsystem("vdl-pvx");
+    CZtUser_Item material = loaded(sample("bricks.pvxar"));
+    ASSERT_EQ(run("parvex.activate " + material.GetIdentity() + " basecolor"), ZT_OK);
+    fs::create_directory(folder / "bakes");
+    const size_t shownBefore = host->dialogs().shown().size();
+
+    host->dialogs().queueAnswer(DialogAnswer::folder((folder / "bakes").string() + "\0x"s));
+    EXPECT_EQ(run("parvex.bake " + material.GetIdentity()), ZTRC_INVALIDARG);
+    EXPECT_EQ(files(), std::set<std::string>{"bakes"});
+    EXPECT_EQ(host->dialogs().shown().size(), shownBefore + 1) << "the folder dialog, no message";
+    const std::vector<zolt::LogEntry> entries = host->log().entries("vdl-pvx");
+    ASSERT_FALSE(entries.empty());
+    ASSERT_FALSE(entries.back().subEntries.empty());
+    EXPECT_EQ(entries.back().subEntries.front().text,
+        "cannot bake into " + (folder / "bakes").string() + "\\0x: the path holds a zero byte");
 }

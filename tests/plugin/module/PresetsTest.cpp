@@ -3,8 +3,12 @@
 
 #include <tinyxml.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "MaterialCommandFixture.h"
 
@@ -106,11 +110,6 @@ TEST_F(MaterialCommandFixture, PresetFilesThatCannotBeReadOrWrittenAreReported)
     const std::string id = material.GetIdentity();
     const std::string presets = "parvex.loadpreset " + id;
 
-    // Nothing but defaults: no dialog, no file.
-    const size_t shownBefore = host->dialogs().shown().size();
-    EXPECT_EQ(run(presets + " 1"), ZT_OK);
-    EXPECT_EQ(host->dialogs().shown().size(), shownBefore);
-
     // A list to keep.
     const std::string good = folder + "/good.pvxprs";
     writeText(good,
@@ -157,7 +156,7 @@ TEST_F(MaterialCommandFixture, PresetFilesThatCannotBeReadOrWrittenAreReported)
 }
 
 // A presets file saved over an existing one keeps its mode, a private one included; a new
-// one is an ordinary 0644 file.
+// one is an ordinary file, 0666 less the umask, as the host's own saves make them.
 TEST_F(MaterialCommandFixture, SavedPresetsKeepTheModeOfTheFileTheyReplace)
 {
     CZtUser_Item material = loaded("showcase.pvxar");
@@ -166,14 +165,18 @@ TEST_F(MaterialCommandFixture, SavedPresetsKeepTheModeOfTheFileTheyReplace)
     const struct {
         const char* name;
         int oldMode;  // -1: no file yet
+        mode_t umask;
         unsigned saved;
     } cases[] = {
-        {"new.pvxprs", -1, 0644},
-        {"private.pvxprs", 0600, 0600},
-        {"group.pvxprs", 0640, 0640},
-        {"readonly.pvxprs", 0444, 0444},
-        {"shared.pvxprs", 0664, 0664},
+        {"new.pvxprs", -1, 022, 0644},
+        {"new-private.pvxprs", -1, 077, 0600},
+        {"new-group.pvxprs", -1, 027, 0640},
+        {"private.pvxprs", 0600, 022, 0600},
+        {"group.pvxprs", 0640, 022, 0640},
+        {"readonly.pvxprs", 0444, 022, 0444},
+        {"shared.pvxprs", 0664, 077, 0664},
     };
+    const mode_t oldUmask = ::umask(022);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder + "/" + c.name;
@@ -181,15 +184,100 @@ TEST_F(MaterialCommandFixture, SavedPresetsKeepTheModeOfTheFileTheyReplace)
             writeText(path, "old");
             std::filesystem::permissions(path, std::filesystem::perms(c.oldMode));
         }
+        ::umask(c.umask);
         host->dialogs().queueAnswer(zolt::DialogAnswer::files({path}));
-        ASSERT_EQ(run(presets + " 1"), ZT_OK);
+        const ZtResult result = run(presets + " 1");
+        ::umask(022);
+        ASSERT_EQ(result, ZT_OK);
         const auto mode = static_cast<unsigned>(std::filesystem::status(path).permissions() & std::filesystem::perms::all);
         EXPECT_EQ(mode, c.saved) << std::oct << "saved at 0" << mode << ", expected 0" << c.saved;
         TiXmlDocument document;
         EXPECT_TRUE(document.LoadFile(path.c_str())) << document.ErrorDesc();
     }
+    ::umask(oldUmask);
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         files += entry.is_regular_file();
     EXPECT_EQ(files, std::size(cases)) << "no temporary file is left";
+}
+
+// "Save presets..." of a material whose inputs all hold their defaults writes the file the
+// user asked for: one preset of no values, which loads back and changes nothing.
+TEST_F(MaterialCommandFixture, PresetsOfAMaterialAtItsDefaultsAreSavedAndLoadBack)
+{
+    CZtUser_Item material = loaded("showcase.pvxar");
+    const std::string presets = "parvex.loadpreset " + material.GetIdentity();
+    const int octaves = intChannel(material, "octave_mode");
+    const std::string path = folder + "/defaults.pvxprs";
+    host->dialogs().queueAnswer(zolt::DialogAnswer::files({path}));
+    const size_t shownBefore = host->dialogs().shown().size();
+    EXPECT_EQ(run(presets + " 1"), ZT_OK);
+    ASSERT_EQ(host->dialogs().shown().size(), shownBefore + 1);
+    EXPECT_EQ(host->dialogs().shown().back().title, "Save a parvex preset");
+    EXPECT_EQ(queryInt(presets + " preset:?"), 1);
+
+    TiXmlDocument document;
+    ASSERT_TRUE(document.LoadFile(path.c_str())) << document.ErrorDesc();
+    TiXmlElement* preset = document.RootElement() ? document.RootElement()->FirstChildElement("pvxpreset") : nullptr;
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(preset->NextSiblingElement("pvxpreset"), nullptr);
+    EXPECT_EQ(preset->FirstChildElement("presetinput"), nullptr) << "no input differs from its default";
+
+    // Loaded back after a change, it is listed and leaves the changed input alone.
+    ASSERT_EQ(run("parvex.combobox " + material.GetIdentity() + " octave_mode Octaves 2"), ZT_OK);
+    const int changed = intChannel(material, "octave_mode");
+    ASSERT_NE(changed, octaves);
+    host->dialogs().queueAnswer(zolt::DialogAnswer::files({path}));
+    EXPECT_EQ(run(presets + " 0"), ZT_OK);
+    EXPECT_EQ(popup(presets + " preset:?", 1), (Strings{"Load presets...", "Save presets...", ""}));
+    EXPECT_EQ(intChannel(material, "octave_mode"), changed);
+}
+
+// A chosen path with a zero byte names no file: the system would take the path cut there,
+// so that saving to {notes.txt\0.pvxprs} would replace notes.txt. It is refused with the
+// reason in the log; nothing is written or read, and the item's presets stay.
+TEST_F(MaterialCommandFixture, PresetPathsWithAZeroByteAreRefusedAndTouchNoFile)
+{
+    using namespace std::string_literals;
+    CZtUser_Item material = loaded("showcase.pvxar");
+    const std::string presets = "parvex.loadpreset " + material.GetIdentity();
+    ASSERT_EQ(run("parvex.combobox " + material.GetIdentity() + " octave_mode Octaves 2"), ZT_OK);
+    const std::string notes = folder + "/notes.txt";
+    writeText(notes, "the user's notes");
+    const std::string kept = folder + "/rp.pvxprs";
+    writeText(kept,
+        "<pvxpresets formatversion=\"1.1\"><pvxpreset label=\"Many cells\" pkgurl=\"x\">"
+        "<presetinput identifier=\"cells\" uid=\"105\" type=\"4\" value=\"40\"/></pvxpreset></pvxpresets>");
+    const int cells = intChannel(material, "cells");
+    ASSERT_NE(cells, 40);
+    auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const Strings filesBefore = files();
+
+    const struct {
+        std::string path;
+        int choice;
+        std::string logged;
+    } cases[] = {
+        {notes + "\0.pvxprs"s, 1, "cannot write the presets file " + notes + "\\0.pvxprs: the path holds a zero byte"},
+        {folder + "/cut\0.pvxprs"s, 1, "cannot write the presets file " + folder + "/cut\\0.pvxprs: the path holds a zero byte"},
+        {kept + "\0x"s, 0, "cannot read the presets file " + kept + "\\0x: the path holds a zero byte"},
+        {kept + "\0"s, 0, "cannot read the presets file " + kept + "\\0: the path holds a zero byte"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        host->dialogs().queueAnswer(zolt::DialogAnswer::files({c.path}));
+        EXPECT_EQ(run(presets + " " + std::to_string(c.choice)), ZTRC_INVALIDARG);
+        EXPECT_EQ(lastLogMessage(), c.logged);
+        EXPECT_EQ(files(), filesBefore) << "no file was written";
+        std::ifstream in(notes);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's notes");
+        EXPECT_EQ(intChannel(material, "cells"), cells) << "no preset was read";
+        EXPECT_EQ(popup(presets + " preset:?", 1), (Strings{"Load presets...", "Save presets..."}));
+    }
 }

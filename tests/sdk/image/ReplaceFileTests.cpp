@@ -17,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include <unistd.h>
 
 #include "FileModes.h"
+#include "OpenDescriptors.h"
 
 namespace fs = std::filesystem;
 using zolt::host::Image;
@@ -172,6 +174,54 @@ TEST_F(ReplaceFileTest, AFailedWriteKeepsTheOldFile)
     EXPECT_EQ(TextOf(path), "old text");
     EXPECT_EQ(modeOf(path), 0640u);
     EXPECT_EQ(FilesInFolder(), 1) << "nothing left beside";
+}
+
+// A writer that throws has its new file closed and removed before the exception goes on:
+// the old file stays as it was, nothing is left beside it and no descriptor stays open.
+TEST_F(ReplaceFileTest, AWriterThatThrowsLeavesNoFileAndNoDescriptor)
+{
+    for (const bool replacing : {true, false}) {
+        SCOPED_TRACE(replacing ? "over a file" : "a new file");
+        const std::string path = PathOf("kept");
+        fs::remove(path);
+        if (replacing)
+            std::ofstream(path) << "old text";
+        const long descriptors = openDescriptors();
+        long filesWhileWriting = 0;
+        EXPECT_THROW(ReplaceFileWith(path,
+                         [&](int fd) -> bool {
+                             filesWhileWriting = FilesInFolder();
+                             if (::write(fd, "part", 4) != 4)
+                                 return false;
+                             throw std::runtime_error("writer failed");
+                         }),
+            std::runtime_error);
+        EXPECT_EQ(filesWhileWriting, replacing ? 2 : 1) << "the writer ran on a new file";
+        EXPECT_EQ(openDescriptors(), descriptors);
+        EXPECT_EQ(FilesInFolder(), replacing ? 1 : 0) << "nothing left beside";
+        if (replacing) {
+            EXPECT_EQ(TextOf(path), "old text");
+        }
+    }
+}
+
+// A path with a zero byte names no file (the system would take the path cut there): it is
+// refused with EINVAL and neither the file of the cut name nor a new file is written.
+TEST_F(ReplaceFileTest, APathWithAZeroByteIsRefused)
+{
+    using namespace std::string_literals;
+    const std::string cut = PathOf("notes.txt");
+    std::ofstream(cut) << "notes";
+    for (const std::string& path : {cut + "\0.scene"s, cut + "\0"s, PathOf("new") + "\0x"s}) {
+        SCOPED_TRACE(path.substr(path.find('\0')));
+        bool wrote = false;
+        errno = 0;
+        EXPECT_FALSE(ReplaceFileWith(path, [&](int) { return wrote = true; }));
+        EXPECT_EQ(errno, EINVAL);
+        EXPECT_FALSE(wrote);
+        EXPECT_EQ(TextOf(cut), "notes");
+        EXPECT_EQ(FilesInFolder(), 1) << "nothing written beside";
+    }
 }
 
 // The new file is recorded while it is written: a host stopped by a signal half-way
