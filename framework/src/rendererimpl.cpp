@@ -147,8 +147,6 @@ unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
                     duplicate.mNewValues[instance->mInstanceUid] = &instance->mValues;
         if (!first)
             mJobs.pop_back();
-        for (RenderJob* j = candidate; j != nullptr; j = j->mNextJob)
-            j->prependRevertedDelta(duplicate);
         RenderJob* lastKept = nullptr;
         for (RenderJob* j = candidate; j != nullptr; j = j->mNextJob)
         {
