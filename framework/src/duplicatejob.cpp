@@ -17,32 +17,5 @@ DuplicateJob::DuplicateJob(const LinkGraphs& linkGraphs, const OutputsFilter* fi
 {
 }
 
-void DuplicateJob::append(std::uint32_t uid, const DeltaState& delta)
-{
-    auto found = mDeltas.find(uid);
-    if (found == mDeltas.end())
-    {
-        mDeltas.emplace(uid, delta);
-        return;
-    }
-    found->second.append(delta, DeltaState::Override);
-    if (found->second.empty())
-        mDeltas.erase(found);
-}
-
-void DuplicateJob::prepend(std::uint32_t uid, const DeltaState& delta)
-{
-    mDeltas[uid].append(delta, DeltaState::Reverse);
-}
-
-void DuplicateJob::fix(std::uint32_t uid, DeltaState& delta)
-{
-    auto found = mDeltas.find(uid);
-    if (found == mDeltas.end())
-        return;
-    delta.append(found->second, DeltaState::Merge);
-    mDeltas.erase(found);
-}
-
 } // namespace Details
 } // namespace Parvora

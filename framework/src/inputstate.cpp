@@ -90,6 +90,11 @@ void OutputState::fill(const OutputInstance& output)
     formatOverridden = output.mFormatOverridden;
 }
 
+bool OutputState::differsFrom(bool overridden, const OutputFormat& other) const
+{
+    return formatOverridden != overridden || (formatOverridden && format != other);
+}
+
 void decodeUtf8(const string& text, StringValue& codePoints)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());

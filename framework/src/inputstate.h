@@ -61,6 +61,9 @@ public:
 
     // Takes the instance's override when either side has one, and the instance's flag.
     void fill(const OutputInstance& output);
+    // The output format differs from the given one: overridden on one side only, or overridden
+    // on both with different formats.
+    bool differsFrom(bool overridden, const OutputFormat& other) const;
 
     OutputFormat format;
     bool formatOverridden;

@@ -176,8 +176,6 @@ unsigned int RendererImpl::launchJob(unsigned int flags, std::size_t userData, b
                     duplicate.mNewValues[instance->mInstanceUid] = &instance->mValues;
         if (!first)
             mJobs.pop_back();
-        for (RenderJob* j = candidate; j != nullptr; j = j->mNextJob)
-            j->prependRevertedDelta(duplicate);
         RenderJob* lastKept = nullptr;
         for (RenderJob* j = candidate; j != nullptr; j = j->mNextJob)
         {

@@ -144,8 +144,8 @@ private:
     // The job failed on the render thread: the caller's side is asked to make the outputs it could
     // not compute dirty again, then its callbacks are told, once per run.
     void reportFailed(RenderJob& job, const char* reason);
-    // The same for every job of the span, or only those a failed link took work from.
-    void reportSpan(const RenderJob::ProcessJobs& span, const char* reason, bool linkFailedOnly);
+    // The same for every job of the span, or only those some of whose work was abandoned.
+    void reportSpan(const RenderJob::ProcessJobs& span, const char* reason, bool abandonedOnly);
 };
 
 } // namespace Details

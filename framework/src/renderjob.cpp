@@ -5,7 +5,6 @@
 #include "newobject.h"
 #include "states.h"
 
-#include <algorithm>
 #include <memory>
 
 namespace Parvora
@@ -15,7 +14,7 @@ namespace Details
 
 RenderJob::RenderJob(unsigned int uid, RenderCallbacks* callbacks)
     : mUid(uid | 0x80000000u), mUserData(0), mState(Building), mCanceled(false), mNextJob(nullptr),
-      mCallbacks(callbacks), mEngine(nullptr), mRecreated(false), mRetired(false), mLinkFailed(false),
+      mCallbacks(callbacks), mEngine(nullptr), mRecreated(false), mRetired(false), mWorkAbandoned(false),
       mResultsLost(false), mFailureReported(false), mRecoverPending(false)
 {
 }
@@ -23,7 +22,7 @@ RenderJob::RenderJob(unsigned int uid, RenderCallbacks* callbacks)
 RenderJob::RenderJob(const RenderJob& source, DuplicateJob& duplicate, RenderCallbacks* callbacks)
     : mUid(source.mUid), mUserData(source.mUserData), mState(Building), mCanceled(false), mNextJob(nullptr),
       mLinkGraphs(duplicate.mLinkGraphs), mCallbacks(callbacks), mEngine(nullptr), mRecreated(true), mRetired(false),
-      mLinkFailed(false), mResultsLost(false), mFailureReported(source.mFailureReported), mRecoverPending(false)
+      mWorkAbandoned(false), mResultsLost(false), mFailureReported(source.mFailureReported), mRecoverPending(false)
 {
     for (const RenderPushIO* pushIO : source.mPushIOs)
     {
@@ -92,12 +91,6 @@ bool RenderJob::cancel(bool chain)
     return true;
 }
 
-void RenderJob::prependRevertedDelta(DuplicateJob& duplicate) const
-{
-    for (const RenderPushIO* pushIO : mPushIOs)
-        pushIO->prependRevertedDelta(duplicate);
-}
-
 void RenderJob::fill(OutputsFilter& filter) const
 {
     for (const RenderPushIO* pushIO : mPushIOs)
@@ -106,25 +99,27 @@ void RenderJob::fill(OutputsFilter& filter) const
 
 void RenderJob::pull(Computation& computation)
 {
+    if (mCanceled)
+        return;
     mState = Computing;
     mEngine = &computation.mEngine;
-    const bool canceled = mCanceled;
     for (RenderPushIO* pushIO : mPushIOs)
-        if (!pushIO->pull(computation, canceled) && !canceled)
+        if (!pushIO->pull(computation))
             break;
 }
 
 bool RenderJob::isComplete() const
 {
-    const bool canceled = mCanceled;
-    // A cancelled job's batches may each have work queued in the engine: all must be clear. Work of a
-    // job that goes on completes in the engine's order, so its last batch tells.
-    if (canceled)
-        return std::all_of(mPushIOs.begin(), mPushIOs.end(),
-                           [](const RenderPushIO* pushIO) { return pushIO->isComplete(true) != 0; });
+    // A cancelled job computes nothing more and is never pulled again: it is complete at once. The
+    // engine calls back into a batch only while a pass runs it; what it may still hold of the job was
+    // queued before the cancel, and every cancel leaves a cancel pending, so the next pass flushes
+    // the engine before it runs it again. The jobs abandonSpan cancels have nothing in the engine.
+    if (mCanceled)
+        return true;
+    // The work of a job that goes on completes in the engine's order: its last batch tells.
     for (auto pushIO = mPushIOs.rbegin(); pushIO != mPushIOs.rend(); ++pushIO)
     {
-        const int answer = (*pushIO)->isComplete(canceled);
+        const int answer = (*pushIO)->isComplete();
         if (answer != 2)
             return answer == 1;
     }
@@ -134,7 +129,7 @@ bool RenderJob::isComplete() const
 std::size_t RenderJob::firstNonComplete() const
 {
     std::size_t i = 0;
-    while (i < mPushIOs.size() && mPushIOs[i]->isComplete(false) != 0)
+    while (i < mPushIOs.size() && mPushIOs[i]->isComplete() != 0)
         ++i;
     return i;
 }
@@ -145,15 +140,6 @@ bool RenderJob::needResume() const
         return false;
     const std::size_t i = firstNonComplete();
     return i < mPushIOs.size() && (mPushIOs[i]->mFlags & RenderPushIO::Enqueued) != 0;
-}
-
-bool RenderJob::hasEngineWork() const
-{
-    const bool canceled = mCanceled;
-    for (const RenderPushIO* pushIO : mPushIOs)
-        if ((canceled || (pushIO->mFlags & RenderPushIO::Enqueued) != 0) && pushIO->isComplete(canceled) == 0)
-            return true;
-    return false;
 }
 
 bool RenderJob::enqueueProcess(ProcessJobs& span)
@@ -246,7 +232,7 @@ void RenderJob::ProcessJobs::coverEngineWork()
     bool pastLast = false;
     for (RenderJob* job = mFirst; job != nullptr; job = job->mNextJob)
     {
-        if (pastLast && job->hasEngineWork())
+        if (pastLast && job->needResume())
             mLast = job;
         if (job == mLast)
             pastLast = true;

@@ -75,17 +75,17 @@ public:
     void snapshotStates(const States& states);
     void activate(RenderJob* previous);
     bool cancel(bool chain);
-    void prependRevertedDelta(DuplicateJob& duplicate) const;
     void fill(OutputsFilter& filter) const;
+    // Pulls the job's enqueued batches into the computation; a cancelled job is not pulled.
     void pull(Computation& computation);
     bool isComplete() const;
     // With the renderer's mutex held: enqueues the batches it can into the span; false when the span
     // ends here.
     bool enqueueProcess(ProcessJobs& span);
     std::size_t firstNonComplete() const;
+    // Not cancelled, and its first incomplete batch was handed to the engine: the job has work
+    // there, which a pass that flushes the engine must pull again.
     bool needResume() const;
-    // Some batch was handed to the engine and is not complete yet (cancelled or not).
-    bool hasEngineWork() const;
     // Drops the pushes of graph instances that are no longer in the state table.
     void dropDeleted(const States& states);
 
@@ -105,7 +105,7 @@ public:
     bool mRetired;
     // Some of its batches were abandoned (their link or their pass failed): they computed nothing
     // and their outputs must be computed again.
-    std::atomic<bool> mLinkFailed;
+    std::atomic<bool> mWorkAbandoned;
     // A computed result could not be stored: its outputs must be computed again.
     std::atomic<bool> mResultsLost;
     // Render thread: the run was reported failed (once per run uid, whatever failed; a re-created

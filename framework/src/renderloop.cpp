@@ -242,7 +242,7 @@ void RendererImpl::abandonSpan(RenderJob* first, RenderJob* last, bool engineFlu
             abandoned = true;
         }
         if (abandoned)
-            job->mLinkFailed = true;
+            job->mWorkAbandoned = true;
         // A job with nothing in the engine is over; the tokens of a job that goes on are given
         // up when it completes.
         if (!goesOn)
@@ -262,11 +262,11 @@ void RendererImpl::failSpan(RenderJob::ProcessJobs& span, const char* reason)
     reportSpan(span, reason, false);
 }
 
-void RendererImpl::reportSpan(const RenderJob::ProcessJobs& span, const char* reason, bool linkFailedOnly)
+void RendererImpl::reportSpan(const RenderJob::ProcessJobs& span, const char* reason, bool abandonedOnly)
 {
     for (RenderJob* job = span.mFirst; job != nullptr; job = job->mNextJob)
     {
-        if (!linkFailedOnly || job->mLinkFailed)
+        if (!abandonedOnly || job->mWorkAbandoned)
             reportFailed(*job, reason);
         if (job == span.mLast)
             break;

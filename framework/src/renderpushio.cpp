@@ -4,6 +4,7 @@
 #include <parvex/framework/rendercallbacks.h>
 
 #include "computation.h"
+#include "deltastate.h"
 #include "duplicatejob.h"
 #include "graphstate.h"
 #include "inputimagetoken.h"
@@ -40,7 +41,6 @@ RenderPushIO::RenderPushIO(RenderJob& job, const RenderPushIO& source, Duplicate
         if (graph == nullptr)
             continue;
         std::unique_ptr<Instance, deleter<Instance>> instance(newObject<Instance>(*s->mGraphState, s->mInstanceUid));
-        instance->mDeltaState = s->mDeltaState;
         auto newer = duplicate.mNewValues.find(s->mInstanceUid);
         instance->mValues = newer != duplicate.mNewValues.end() ? *newer->second : s->mValues;
         const vector<std::uint32_t>* filtered = nullptr;
@@ -61,13 +61,8 @@ RenderPushIO::RenderPushIO(RenderJob& job, const RenderPushIO& source, Duplicate
             o.mRenderToken->incrRef();
             output.push(o.mRenderToken);
         }
-        if (instance->mOutputs.empty())
-        {
-            duplicate.append(s->mInstanceUid, instance->mDeltaState);
-            continue;
-        }
-        duplicate.fix(s->mInstanceUid, instance->mDeltaState);
-        mInstances.push_back(instance.release());
+        if (!instance->mOutputs.empty())
+            mInstances.push_back(instance.release());
     }
 }
 
@@ -92,31 +87,18 @@ bool RenderPushIO::push(GraphState& state, const GraphInstance& instance)
     }
     if (pushed->mOutputs.empty())
         return false;
-    pushed->mDeltaState.fill(state, instance);
-    state.apply(pushed->mDeltaState);
+    DeltaState delta;
+    delta.fill(state, instance);
+    state.apply(delta);
     pushed->mValues = state.snapshot();
     mInstances.push_back(pushed.release());
     return true;
 }
 
-void RenderPushIO::prependRevertedDelta(DuplicateJob& duplicate) const
-{
-    for (const Instance* instance : mInstances)
-        duplicate.prepend(instance->mInstanceUid, instance->mDeltaState);
-}
-
-int RenderPushIO::isComplete(bool canceled) const
+int RenderPushIO::isComplete() const
 {
     if (isAbandoned())
         return 2;
-    // A cancelled batch computes nothing more: it is complete once nothing of it is queued in the
-    // engine (a pass that flushes the engine pulls it again).
-    if (canceled)
-    {
-        const bool inputsQueued = (mFlags & (InputsPushed | InputsComplete)) == InputsPushed;
-        const bool outputsQueued = (mFlags & (OutputsPushed | OutputsComplete)) == OutputsPushed;
-        return inputsQueued || outputsQueued ? 0 : 1;
-    }
     if (mFlags == 0)
         return 0;
     if (mFlags == Enqueued)
@@ -155,22 +137,16 @@ void RenderPushIO::fill(OutputsFilter& filter) const
 namespace
 {
 
-// Two output formats differ (overridden or not, and the override when both are).
-bool formatsDiffer(bool overriddenA, const OutputFormat& a, bool overriddenB, const OutputFormat& b)
-{
-    return overriddenA != overriddenB || (overriddenA && !(a == b));
-}
-
 // The format the push wants differs from the one the next link makes.
 bool differsFromNextLink(const GraphBinary::Output& entry, const OutputState& wanted)
 {
-    return formatsDiffer(entry.formatOverridden, entry.format, wanted.formatOverridden, wanted.format);
+    return wanted.differsFrom(entry.formatOverridden, entry.format);
 }
 
 // The format the push wants differs from the one the engine holds (made by the last link).
 bool differsFromEngine(const GraphBinary::Output& entry, const OutputState& wanted)
 {
-    return formatsDiffer(entry.linkedFormatOverridden, entry.linkedFormat, wanted.formatOverridden, wanted.format);
+    return wanted.differsFrom(entry.linkedFormatOverridden, entry.linkedFormat);
 }
 
 } // namespace
@@ -213,26 +189,17 @@ int RenderPushIO::enqueueProcess()
     return relink ? 1 : 0;
 }
 
-bool RenderPushIO::pull(Computation& computation, bool canceled)
+bool RenderPushIO::pull(Computation& computation)
 {
     if (isAbandoned())
         return true;
-    if ((mFlags & Enqueued) == 0 && !canceled)
+    if ((mFlags & Enqueued) == 0)
         return false;
-    if (!canceled && mFlags != Enqueued)
-    {
-        const std::uint32_t mask =
-            (mFlags & OutputsPushed) != 0 ? (OutputsPushed | OutputsComplete) : (InputsPushed | InputsComplete);
-        if ((mFlags & mask) == mask)
-            return true;
-    }
+    if (isComplete() == 1)
+        return true;
     computation.mUserData = reinterpret_cast<std::uintptr_t>(this);
     std::fill(mOutputsByIndex.begin(), mOutputsByIndex.end(), nullptr);
     mPendingJobs = 0;
-    // Pulls follow a flush of the engine: nothing of a cancelled batch is left there but what this
-    // pull queues.
-    if (canceled)
-        mFlags &= ~std::uint32_t(InputsPushed | InputsComplete | OutputsPushed | OutputsComplete);
     // Room first: nothing is handed to the engine when it cannot be made.
     std::size_t inputs = 0;
     for (const Instance* instance : mInstances)
@@ -261,13 +228,6 @@ bool RenderPushIO::pull(Computation& computation, bool canceled)
         }
         // The pushes of the instance pulled after this one in the pass start from its values.
         state.setQueuedValues(computation.mPass, values);
-    }
-    // A cancelled batch brings its values and computes nothing.
-    if (canceled)
-    {
-        if (mPendingJobs == 0)
-            mFlags |= InputsPushed | InputsComplete;
-        return true;
     }
     vector<std::uint32_t> indices;
     for (const Instance* instance : mInstances)

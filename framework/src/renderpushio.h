@@ -6,7 +6,6 @@
 #include <parvex/framework/memory.h>
 #include <parvex/framework/renderresult.h>
 
-#include "deltastate.h"
 #include "graphstate.h"
 #include "rendertoken.h"
 
@@ -65,8 +64,6 @@ public:
 
         GraphState* mGraphState;
         std::uint32_t mInstanceUid;
-        // What changed since the instance's previous push.
-        DeltaState mDeltaState;
         // The instance's values as pushed, whole: the pull sends what the engine lacks of them.
         GraphState::Values mValues;
         vector<Output> mOutputs;
@@ -81,17 +78,15 @@ public:
 
     // Records a push of the instance; false (nothing recorded) when it asks for no output.
     bool push(GraphState& state, const GraphInstance& instance);
-    void prependRevertedDelta(DuplicateJob& duplicate) const;
-    // 0 not complete, 1 complete, 2 neutral (enqueued without anything pushed).
-    int isComplete(bool canceled) const;
+    // 0 not complete, 1 complete, 2 neutral (abandoned, or enqueued without anything pushed).
+    int isComplete() const;
     Engine* getEngine() const;
     void fill(OutputsFilter& filter) const;
     // 0 enqueued, 1 enqueued and a link is needed, 2 cannot be enqueued before the next link.
     int enqueueProcess();
     // Pushes into the computation every input value of the batch that the engine will lack by then,
-    // and, unless the batch is cancelled, the outputs to compute. False when the batch is not
-    // enqueued yet (and not cancelled).
-    bool pull(Computation& computation, bool canceled);
+    // and the outputs to compute. False when the batch is not enqueued yet.
+    bool pull(Computation& computation);
     void cancel();
     // Something of the batch was pulled into the engine (its inputs or outputs are queued there).
     bool reachedEngine() const { return (mFlags & (InputsPushed | OutputsPushed)) != 0; }

@@ -205,7 +205,9 @@ TEST_F(HeldRender, AnAsynchronousRunWaitsForResume)
     EXPECT_FALSE(mRenderer->isPending(uid));
 }
 
-TEST_F(HeldRender, ACancelledRunComputesNothingButItsInputsReachTheEngine)
+// The cancelled run's value never reaches the engine; the next run sends it, as every input whose
+// value the engine lacks.
+TEST_F(HeldRender, ACancelledRunComputesNothingAndTheNextRunComputesFromTheInstance)
 {
     numeric<float>(*mGraph, "roughness").setValue(0.5f);
     mRenderer->push(*mGraph);
@@ -218,8 +220,8 @@ TEST_F(HeldRender, ACancelledRunComputesNothingButItsInputsReachTheEngine)
     EXPECT_TRUE(mRecorder.calls().empty());
     for (const OutputInstancePtr& output : mGraph->getOutputs())
         EXPECT_FALSE(output->grabResult());
-    expectEngineMirrorsInstances();
     EXPECT_FALSE(mRenderer->cancelAll()) << "no chain left";
+    expectNextRunComputesFromTheInstance(*mGraph);
 }
 
 // Chain order after a second asynchronous run, seen through the run uids of the computed outputs.

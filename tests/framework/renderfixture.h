@@ -402,6 +402,21 @@ protected:
         }
     }
 
+    // A run of every output of the graph computes each once from the instance's values, which the
+    // engine then holds.
+    void expectNextRunComputesFromTheInstance(Parvora::GraphInstance& graph)
+    {
+        const std::vector<Pixels> expected = referencePixels(graph);
+        mRecorder.clear();
+        for (const Parvora::OutputInstancePtr& output : graph.getOutputs())
+            output->flagAsDirty();
+        mRenderer->push(graph);
+        mRenderer->run(0, 0);
+        EXPECT_EQ(mRecorder.calls().size(), graph.getOutputs().size());
+        expectDeliveredPixels(graph, expected);
+        expectEngineHoldsInstance(graph);
+    }
+
     void TearDown() override
     {
         mRenderer.reset();

@@ -132,20 +132,6 @@ protected:
         expectEngineMirrorsInstances();
     }
 
-    // A run of every output computes each once from the instance's values, which the engine then
-    // holds.
-    void expectNextRunComputesFromTheInstance()
-    {
-        const std::vector<ParvoraTest::Pixels> expected = ParvoraTest::referencePixels(*mGraph);
-        mRecorder.clear();
-        dirtyAll();
-        mRenderer->push(*mGraph);
-        mRenderer->run(0, 0);
-        EXPECT_EQ(mRecorder.calls().size(), mGraph->getOutputs().size());
-        expectDeliveredPixels(*mGraph, expected);
-        expectEngineHoldsInstance(*mGraph);
-    }
-
     void changeRoughness()
     {
         numeric<float>(*mGraph, "roughness").setValue(numeric<float>(*mGraph, "roughness").getValue() + 0.0625f);
@@ -320,7 +306,7 @@ TEST_F(LatchedRender, NoValueOfAJobInTheEngineIsLostToACancelReplaceOrHold)
         mRenderer->resume();
         mRenderer->flush();
 
-        expectNextRunComputesFromTheInstance();
+        expectNextRunComputesFromTheInstance(*mGraph);
         EXPECT_TRUE(mRecorder.failedRuns().empty());
     }
 }
@@ -355,7 +341,7 @@ TEST_F(LatchedRender, ACancelledJobWhoseInputJobsNeverRanLosesNoValue)
     mRenderer->resume();
     mRenderer->flush();
 
-    expectNextRunComputesFromTheInstance();
+    expectNextRunComputesFromTheInstance(*mGraph);
 }
 
 TEST_F(LatchedRender, ARunThatGoesFirstAndFailsLeavesTheRecreatedJobToComputeInTheOldHandle)

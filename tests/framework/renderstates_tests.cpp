@@ -3,7 +3,6 @@
 #include <parvex/framework/renderer.h>
 
 #include "computation.h"
-#include "deltastate.h"
 #include "inputstate.h"
 #include "linkgraphs.h"
 #include "newobject.h"
@@ -61,55 +60,6 @@ TEST(SparseTables, TheLowestFreeSlotIsReusedFirst)
     EXPECT_EQ(*table.at(2), 8);
 }
 
-// A delta with one float input item at index 0.
-DeltaState floatDelta(float previous, float modified, std::size_t index = 0)
-{
-    DeltaState delta;
-    DeltaState::Item<InputState> item;
-    item.index = index;
-    item.previous.typeFlags = InputType_Float;
-    item.modified.typeFlags = InputType_Float;
-    std::memcpy(item.previous.value, &previous, 4);
-    std::memcpy(item.modified.value, &modified, 4);
-    delta.mInputs.push_back(item);
-    return delta;
-}
-
-float valueOf(const InputState& state)
-{
-    float value;
-    std::memcpy(&value, state.value, 4);
-    return value;
-}
-
-TEST(Deltas, AppendModesMergeOverrideAndReverse)
-{
-    DeltaState overridden = floatDelta(1.0f, 2.0f);
-    overridden.append(floatDelta(2.0f, 1.0f), DeltaState::Override);
-    EXPECT_TRUE(overridden.mInputs.empty()) << "a change and its undoing cancel out";
-
-    DeltaState chained = floatDelta(1.0f, 2.0f);
-    chained.append(floatDelta(2.0f, 3.0f), DeltaState::Override);
-    ASSERT_EQ(chained.mInputs.size(), 1u);
-    EXPECT_EQ(valueOf(chained.mInputs[0].previous), 1.0f);
-    EXPECT_EQ(valueOf(chained.mInputs[0].modified), 3.0f);
-
-    DeltaState merged = floatDelta(1.0f, 2.0f);
-    merged.append(floatDelta(5.0f, 6.0f), DeltaState::Merge);
-    merged.append(floatDelta(7.0f, 8.0f, 3), DeltaState::Merge);
-    ASSERT_EQ(merged.mInputs.size(), 2u);
-    EXPECT_EQ(valueOf(merged.mInputs[0].modified), 2.0f) << "this delta's item is kept";
-    EXPECT_EQ(merged.mInputs[1].index, 3u);
-
-    DeltaState reversed;
-    reversed.append(floatDelta(1.0f, 2.0f, 4), DeltaState::Reverse);
-    ASSERT_EQ(reversed.mInputs.size(), 1u);
-    EXPECT_EQ(valueOf(reversed.mInputs[0].previous), 2.0f);
-    EXPECT_EQ(valueOf(reversed.mInputs[0].modified), 1.0f);
-    reversed.append(floatDelta(0.5f, 3.0f, 4), DeltaState::Reverse);
-    EXPECT_EQ(valueOf(reversed.mInputs[0].previous), 3.0f);
-}
-
 TEST(LinkGraphLists, MergeKeepsTheMergedInStateOfAUidBothHold)
 {
     auto state = [](std::uint32_t uid) {
@@ -133,6 +83,36 @@ TEST(LinkGraphLists, MergeKeepsTheMergedInStateOfAUidBothHold)
     LinkGraphs empty;
     empty.merge(other);
     EXPECT_EQ(empty.mGraphs.size(), 2u);
+}
+
+TEST(OutputStates, FormatsDifferWhenOneSideOverridesOrTheOverridesDiffer)
+{
+    OutputFormat plain;
+    OutputFormat luminance;
+    luminance.format = ParvexPixelFormat_L8;
+    struct Case
+    {
+        bool overridden;
+        const OutputFormat& format;
+        bool otherOverridden;
+        const OutputFormat& other;
+        bool differs;
+    };
+    const Case cases[] = {
+        {false, plain, false, luminance, false},
+        {false, luminance, true, luminance, true},
+        {true, luminance, false, luminance, true},
+        {true, luminance, true, luminance, false},
+        {true, plain, true, luminance, true},
+    };
+    for (const Case& c : cases)
+    {
+        OutputState state;
+        state.formatOverridden = c.overridden;
+        state.format = c.format;
+        EXPECT_EQ(state.differsFrom(c.otherOverridden, c.other), c.differs)
+            << c.overridden << " " << c.format.format << " / " << c.otherOverridden << " " << c.other.format;
+    }
 }
 
 TEST(HardResources, CoresAndBudgetFillTheRecord)
@@ -159,19 +139,25 @@ class RenderStates : public ParvoraTest::RenderFixture
 {
 };
 
-TEST_F(RenderStates, TheFirstPushCarriesOutputSizeAndASecondPushOnlyWhatChanged)
+// A push keeps the instance's values whole: the first takes the output size from the instance (a
+// new state holds -1,-1), and a second one differs from the first only in the input that changed.
+TEST_F(RenderStates, APushKeepsTheInstancesValuesAndASecondOneDiffersOnlyInWhatChanged)
 {
     openSample("bricks");
     GraphInstance& graph = instantiate();
     makeRenderer();
+    // A numeric input of the pushed values, as 4-byte words.
+    auto pushedValue = [&](const GraphState::Values& values, std::size_t input) {
+        std::vector<std::uint32_t> words(instanceValue(graph, input).size());
+        std::memcpy(words.data(), values.mInputs.at(input).value, words.size() * 4);
+        return words;
+    };
     ASSERT_TRUE(mRenderer->push(graph));
     RenderJob& job = *impl().mJobs.back();
     ASSERT_EQ(job.mPushIOs.size(), 1u);
-    const DeltaState& first = job.mPushIOs[0]->mInstances[0]->mDeltaState;
-    bool carriesSize = false;
-    for (const auto& item : first.mInputs)
-        carriesSize = carriesSize || graph.getInputs()[item.index]->getDesc().mIdentifier == std::string("$outputsize");
-    EXPECT_TRUE(carriesSize);
+    const GraphState::Values& first = job.mPushIOs[0]->mInstances[0]->mValues;
+    const std::size_t size = ParvoraTest::inputIndex(graph, "$outputsize");
+    EXPECT_EQ(pushedValue(first, size), instanceValue(graph, size));
 
     EXPECT_FALSE(mRenderer->push(graph)) << "nothing dirty: not recorded";
     EXPECT_EQ(job.mPushIOs.size(), 1u) << "the opened batch was removed again";
@@ -180,10 +166,10 @@ TEST_F(RenderStates, TheFirstPushCarriesOutputSizeAndASecondPushOnlyWhatChanged)
     ParvoraTest::numeric<float>(graph, "roughness").setValue(0.125f);
     ASSERT_TRUE(mRenderer->push(graph));
     ASSERT_EQ(job.mPushIOs.size(), 2u);
-    const DeltaState& second = job.mPushIOs[1]->mInstances[0]->mDeltaState;
-    ASSERT_EQ(second.mInputs.size(), 1u);
-    EXPECT_EQ(second.mInputs[0].index, roughness);
-    EXPECT_NE(second.mInputs[0].modified.typeFlags & InputState::HintFlag, 0u);
+    const GraphState::Values& second = job.mPushIOs[1]->mInstances[0]->mValues;
+    for (std::size_t i = 0; i < graph.getInputs().size(); ++i)
+        EXPECT_EQ(second.sameInput(first, i), i != roughness) << graph.getInputs()[i]->getDesc().mIdentifier.c_str();
+    EXPECT_EQ(pushedValue(second, roughness), instanceValue(graph, roughness));
     EXPECT_EQ(job.mPushIOs[1]->mInstances[0]->mOutputs.size(), 1u);
 
     mRenderer->run(0, 0);
