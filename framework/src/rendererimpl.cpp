@@ -5,7 +5,6 @@
 
 #include <parvex/framework/renderer.h>
 
-#include "deltastate.h"
 #include "duplicatejob.h"
 #include "graphstate.h"
 #include "loopthread.h"
