@@ -6,8 +6,27 @@
 // size back to the system at every free. A few freed large blocks are kept instead and given
 // to the next allocation that fits them, so that an output computed again lands in memory
 // already mapped. Thread-safe; usable during the process's exit.
+//
+// Blocks are kept only while a renderer lives: the outputs it computes are what they serve.
+// When the last renderer goes, every kept block is freed, and a block freed while no renderer
+// lives (an output the integration still held) goes straight back to the C library, so nothing
+// stays held once the renderers are gone and the plug-in may be unloaded.
+//
+// Under AddressSanitizer a kept block is poisoned, so that a use of it after its free is
+// reported, and the part asked for is unpoisoned when it is handed out again.
 
 #include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PARVEX_POISON_KEPT_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PARVEX_POISON_KEPT_BLOCKS 1
+#endif
+#endif
+#ifndef PARVEX_POISON_KEPT_BLOCKS
+#define PARVEX_POISON_KEPT_BLOCKS 0
+#endif
 
 namespace Parvora
 {
@@ -20,6 +39,8 @@ constexpr std::size_t kLargeBlockBytes = 1u << 20;
 // freed beyond that pushes the oldest kept ones out.
 constexpr std::size_t kKeptBlocksLimit = 4;
 constexpr std::size_t kKeptBytesLimit = std::size_t(64) << 20;
+// Whether kept blocks are poisoned (under AddressSanitizer).
+constexpr bool kKeptBlocksPoisoned = PARVEX_POISON_KEPT_BLOCKS != 0;
 
 // A kept block of at least size bytes (and at most a quarter more) at the given alignment,
 // taken out of the kept blocks; null when none fits.
@@ -27,6 +48,11 @@ void* takeKeptBlock(std::size_t size, std::size_t alignment);
 
 // Frees a block of the C library's allocator, or keeps it when it is large: true when kept.
 bool freeOrKeepBlock(void* block);
+
+// Count the live renderers; the last one's going frees every kept block. A renderer calls the
+// second after its own memory has been freed.
+void rendererCreated();
+void rendererDestroyed();
 
 // Frees every kept block (for tests).
 void freeKeptBlocks();

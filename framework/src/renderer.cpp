@@ -1,5 +1,6 @@
 #include <parvex/framework/renderer.h>
 
+#include "largeblocks.h"
 #include "newobject.h"
 #include "rendererimpl.h"
 
@@ -9,9 +10,16 @@ namespace Parvora
 Renderer::Renderer(const RenderOptions& options, void* engineLibrary)
     : mRendererImpl(Details::newObject<Details::RendererImpl>(options, engineLibrary))
 {
+    Details::rendererCreated();
 }
 
-Renderer::~Renderer() = default;
+// The renderer's own memory is freed first, so that the last renderer's going hands back the
+// large blocks its outputs and jobs leave kept.
+Renderer::~Renderer()
+{
+    mRendererImpl.reset();
+    Details::rendererDestroyed();
+}
 
 bool Renderer::push(GraphInstance& instance)
 {

@@ -2,6 +2,7 @@
 
 #include <parvex/framework/memory.h>
 #include <parvex/framework/rendercallbacks.h>
+#include <parvex/framework/renderer.h>
 
 #include "largeblocks.h"
 #include "newobject.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -229,14 +231,15 @@ TEST(FrameworkDefaultCallbacks, AllocateAtEveryRequestedAlignmentAndFree)
     Parvora::alignedFree(nullptr);
 }
 
-// Large blocks freed through the default callbacks are kept and handed to the next allocation
-// they fit (an output computed again lands in memory already mapped); small ones, blocks much
-// larger than asked for and blocks beyond the limits are freed.
+// Large blocks freed through the default callbacks while a renderer lives are kept and handed to
+// the next allocation they fit (an output computed again lands in memory already mapped); small
+// ones, blocks much larger than asked for and blocks beyond the limits are freed.
 TEST(FrameworkDefaultCallbacks, FreedLargeBlocksAreReusedWithinTheLimits)
 {
     using namespace Parvora::Details;
     Parvora::GlobalCallbacks& callbacks = *Parvora::GlobalCallbacks::mInstance;
     freeKeptBlocks();
+    const Parvora::Renderer renderer;
     const std::size_t large = std::size_t(4) << 20;
 
     void* small = callbacks.memoryAlloc(1000, 16);
@@ -295,6 +298,111 @@ TEST(FrameworkDefaultCallbacks, FreedLargeBlocksAreReusedWithinTheLimits)
     callbacks.memoryFree(huge);
     callbacks.memoryFree(other);
     EXPECT_EQ(keptBlockCount(), 1u) << "two blocks over the byte limit together";
+    freeKeptBlocks();
+}
+
+// Nothing stays held once the renderers are gone (the plug-in may be unloaded next): the last
+// renderer's going frees the kept blocks, and blocks freed afterwards are not kept.
+TEST(FrameworkDefaultCallbacks, KeptBlocksAreHandedBackWhenTheLastRendererGoes)
+{
+    using namespace Parvora::Details;
+    freeKeptBlocks();
+    const std::size_t large = std::size_t(4) << 20;
+    Parvora::alignedFree(Parvora::alignedMalloc(large, 16));
+    EXPECT_EQ(keptBlockCount(), 0u) << "freed while no renderer lives";
+
+    auto first = std::make_unique<Parvora::Renderer>();
+    // Each a little larger than the one before, so that none is handed out for another.
+    void* blocks[3];
+    for (std::size_t i = 0; i < 3; ++i)
+        blocks[i] = Parvora::alignedMalloc(large + i * (large / 2), 16);
+    {
+        const Parvora::Renderer second;
+        Parvora::alignedFree(blocks[0]);
+        EXPECT_EQ(keptBlockCount(), 1u);
+    }
+    EXPECT_EQ(keptBlockCount(), 1u) << "a renderer still lives";
+    Parvora::alignedFree(blocks[1]);
+    EXPECT_EQ(keptBlockCount(), 2u) << "a renderer still lives";
+
+    first.reset();
+    EXPECT_EQ(keptBlockCount(), 0u) << "the last renderer has gone";
+    Parvora::alignedFree(blocks[2]);
+    EXPECT_EQ(keptBlockCount(), 0u) << "a block the integration held beyond the last renderer";
+}
+
+// A kept block handed out again is usable over all the bytes asked for, whether the whole block
+// or a smaller part of it (under AddressSanitizer: unpoisoned up to the last byte asked for).
+TEST(FrameworkDefaultCallbacks, AKeptBlockHandedOutAgainIsWhollyUsable)
+{
+    using namespace Parvora::Details;
+    freeKeptBlocks();
+    const Parvora::Renderer renderer;
+    // Not a multiple of the sanitizer's eight-byte granule.
+    const std::size_t kept = (std::size_t(4) << 20) + 13;
+    const std::size_t sizes[] = {kept, kept - 4096 - 5};
+    for (std::size_t size : sizes)
+    {
+        SCOPED_TRACE(size);
+        void* block = Parvora::alignedMalloc(kept, 16);
+        Parvora::alignedFree(block);
+        ASSERT_EQ(keptBlockCount(), 1u);
+        auto* again = static_cast<unsigned char*>(Parvora::alignedMalloc(size, 16));
+        ASSERT_EQ(again, block) << "handed out again";
+        std::memset(again, 0x5A, size);
+        EXPECT_EQ(again[0], 0x5A);
+        EXPECT_EQ(again[size - 1], 0x5A);
+        Parvora::alignedFree(again);
+    }
+    freeKeptBlocks();
+}
+
+// Under AddressSanitizer, a read of a freed output-sized block is reported whether the block was
+// kept (poisoned) or handed back to the C library; so is a read beyond the part asked for of a
+// kept block handed out again.
+TEST(FrameworkDefaultCallbacksDeathTest, ReadingAFreedLargeBlockIsReported)
+{
+    using namespace Parvora::Details;
+    if (!kKeptBlocksPoisoned)
+        GTEST_SKIP() << "only AddressSanitizer reports a read of freed memory";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::size_t large = std::size_t(4) << 20;
+    const struct
+    {
+        const char* name;
+        bool rendererLives;
+        const char* report;
+    } cases[] = {
+        {"kept while a renderer lives", true, "AddressSanitizer: use-after-poison"},
+        {"freed with no renderer", false, "AddressSanitizer: heap-use-after-free"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        freeKeptBlocks();
+        std::unique_ptr<Parvora::Renderer> renderer;
+        if (c.rendererLives)
+            renderer = std::make_unique<Parvora::Renderer>();
+        EXPECT_DEATH(
+            {
+                auto* block = static_cast<volatile unsigned char*>(Parvora::alignedMalloc(large, 16));
+                block[large / 2] = 1;
+                Parvora::alignedFree(const_cast<unsigned char*>(block));
+                (void)block[large / 2];
+            },
+            c.report);
+    }
+
+    freeKeptBlocks();
+    const Parvora::Renderer renderer;
+    EXPECT_DEATH(
+        {
+            Parvora::alignedFree(Parvora::alignedMalloc(large + 4096, 16));
+            auto* block = static_cast<volatile unsigned char*>(Parvora::alignedMalloc(large, 16));
+            block[large - 1] = 1;
+            (void)block[large];
+        },
+        "AddressSanitizer: use-after-poison");
     freeKeptBlocks();
 }
 
