@@ -32,18 +32,17 @@ std::string describe(const DialogRecord& record)
 // given. "none": fails when any message was shown since the last match.
 ZtResult ExpectMessage(HostCall& call)
 {
-    const std::vector<DialogRecord>& shown = call.host.dialogs().shown();
-    size_t& read = call.state->messagesRead;
-    if (read > shown.size())
-        read = 0; // the record was cleared
+    // Records are counted by their number among all made, as the record forgets old ones.
+    const std::deque<DialogRecord>& shown = call.host.dialogs().shown();
+    const size_t first = call.host.dialogs().firstShown();
+    size_t& seenUpTo = call.state->messagesRead;
+    const size_t read = seenUpTo > first ? seenUpTo - first : 0;
     if (call.args.count() == 1 && call.args.at(0) == "none" && !call.args.has("code")) {
+        seenUpTo = first + shown.size();
         for (size_t i = read; i < shown.size(); ++i) {
-            if (isMessage(shown[i])) {
-                read = shown.size();
+            if (isMessage(shown[i]))
                 return call.fail(ZTRC_FAILED, "a message was shown: " + describe(shown[i]));
-            }
         }
-        read = shown.size();
         return ZT_OK;
     }
     int id = 0;
@@ -68,7 +67,7 @@ ZtResult ExpectMessage(HostCall& call)
             if (have != wanted)
                 continue;
         }
-        read = i + 1;
+        seenUpTo = first + i + 1;
         return ZT_OK;
     }
     return call.fail(ZTRC_FAILED, "no such message; shown:" + (seen.empty() ? std::string(" none") : seen));

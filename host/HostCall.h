@@ -22,7 +22,7 @@ namespace zolt::headless {
 // What host commands remember between lines of a script: how far the expectations
 // have read the messages shown and each log subsystem's entries.
 struct ScriptState {
-    size_t messagesRead = 0;
+    size_t messagesRead = 0; // dialog records read, counted among every record made
     std::map<std::string, size_t> logRead;
 };
 

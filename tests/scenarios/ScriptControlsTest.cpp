@@ -311,6 +311,43 @@ TEST_F(ScriptControls, LogExpectationsReadOnWhileTheLogForgetsOldEntries)
     EXPECT_EQ(run({"host.expect.log vdl-pvx"}), 1) << "one entry written since";
 }
 
+TEST_F(ScriptControls, MessageExpectationsReadOnWhileTheRecordForgetsOldDialogs)
+{
+    host->dialogs().setLimit(3);
+    auto show = [&](const std::string& argument) {
+        zolt::Message message;
+        message.setMessage("parvex.item", 1002);
+        message.setArgument(1, zolt::Value::string(argument));
+        host->dialogs().recordCommandMessage(message, "");
+    };
+    show("a");
+    show("b");
+    EXPECT_EQ(run({"host.expect.message parvex.item 1002 b"}), 0);
+    // Four more: "a", "b" and "c" are forgotten, "d" "e" "f" kept; only what came after "b" counts.
+    for (const char* argument : {"c", "d", "e", "f"})
+        show(argument);
+    ASSERT_EQ(host->dialogs().shown().size(), 3u);
+    const struct {
+        const char* line;
+        int failures;
+    } steps[] = {
+        {"host.expect.message parvex.item 1002 b", 1},
+        {"host.expect.message parvex.item 1002 e", 0},
+        {"host.expect.message parvex.item 1002 d", 1}, // read on after the match: "d" came before
+        {"host.expect.message parvex.item 1002 f", 0},
+        {"host.expect.message none", 0},
+    };
+    for (const auto& s : steps)
+        EXPECT_EQ(run({s.line}), s.failures) << s.line;
+    show("g");
+    EXPECT_EQ(run({"host.expect.message none"}), 1) << "one message shown since";
+    // Records cleared count as read past: only what comes after them is new.
+    show("h");
+    host->dialogs().clearShown();
+    show("i");
+    EXPECT_EQ(run({"host.expect.message parvex.item 1002 i"}), 0);
+}
+
 TEST_F(ScriptControls, PluginMessagesReadAsTexts)
 {
     zolt::Message about;

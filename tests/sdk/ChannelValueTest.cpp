@@ -367,6 +367,78 @@ TEST_F(ChannelValue, ChannelLinkCommandFailures)
     }
 }
 
+// channel.link refuses the links the scene loader refuses, and nothing else: a link the
+// command makes saves and loads back; a refused one leaves the scene as it was (no other
+// selected channel linked either), and the same link written into the saved file makes
+// the loader refuse the file.
+TEST_F(ChannelValue, ChannelLinkRefusesWhatTheLoaderRefusesAndChangesNothingThen)
+{
+    const struct {
+        const char* driverType;
+        const char* driverValue;
+        const char* drivenType;
+        const char* drivenDrives; // type of a channel the driven one drives already, or ""
+        bool linked;
+    } cases[] = {
+        {"float", "1e10", "integer", "", false}, // no integer holds it
+        {"float", "-1e10", "integer", "", false},
+        {"float", "1e10", "boolean", "", false},
+        {"float", "2.5", "integer", "", true},
+        {"float", "1e10", "float", "", true},
+        {"integer", "7", "float", "", true},
+        {"string", "x", "integer", "", false},   // kinds that do not convert
+        {"integer", "7", "string", "", false},
+        {"float", "1e10", "float", "integer", false}, // the channel it drives would not take it
+        {"float", "1e10", "float", "float", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.driverType) + " " + c.driverValue + " -> " + c.drivenType + " -> "
+            + c.drivenDrives);
+        CZtUser_Item item = make("Parvex");
+        const std::string id = item.GetIdentity();
+        for (const std::string& channel :
+            {std::string("src ") + c.driverType, std::string("also ") + c.driverType, std::string("dst ") + c.drivenType})
+            ASSERT_EQ(run("!channel.create " + channel + " item:" + id), ZT_OK) << channel;
+        if (*c.drivenDrives) {
+            ASSERT_EQ(run(std::string("!channel.create next ") + c.drivenDrives + " item:" + id), ZT_OK);
+            ASSERT_EQ(scene->linkChannels(*item.raw(), item.ChannelIndex("dst"), *item.raw(), item.ChannelIndex("next")),
+                ZT_OK);
+        }
+        ASSERT_EQ(run("item.channel src " + std::string(c.driverValue) + " item:" + id), ZT_OK);
+        std::string before, reason;
+        ASSERT_TRUE(zolt::SceneFile::write(*scene, before, reason)) << reason;
+        const size_t links = scene->channelLinks().size();
+
+        // The driver drives "also", of its own type, and "dst".
+        ASSERT_EQ(run("select.channel {" + id + ":src} set"), ZT_OK);
+        ASSERT_EQ(run("select.channel {" + id + ":also} add"), ZT_OK);
+        ASSERT_EQ(run("select.channel {" + id + ":dst} add"), ZT_OK);
+        const ZtResult rc = run("channel.link toggle");
+        EXPECT_EQ(rc, c.linked ? ZT_OK : ZTRC_INVALIDARG);
+        std::string after;
+        ASSERT_TRUE(zolt::SceneFile::write(*scene, after, reason)) << reason;
+        EXPECT_EQ(scene->channelLinks().size(), links + (c.linked ? 2 : 0));
+        if (!c.linked)
+            EXPECT_EQ(after, before);
+
+        // The loader takes the link exactly when the command took it: the saved file
+        // holds it, or the refused link is written into the file.
+        std::string text = after;
+        if (!c.linked)
+            text.insert(text.rfind("</zoltScene>"), "<channelLink driver=\"" + id + "\" driverChannel=\"src\" driven=\""
+                + id + "\" drivenChannel=\"dst\"/>");
+        zolt::Ref<zolt::Scene> loaded = zolt::SceneFile::read(*host, text, reason);
+        EXPECT_EQ(loaded != nullptr, c.linked) << reason;
+        if (!loaded)
+            continue;
+        const zolt::Item* copy = loaded->findItem(id);
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(loaded->channelsLinked(*copy, copy->channelIndex("src"), *copy, copy->channelIndex("dst")));
+        ASSERT_TRUE(host->setCurrentScene(scene.get()));
+        ASSERT_EQ(host->closeScene(*loaded), ZT_OK);
+    }
+}
+
 TEST_F(ChannelValue, ItemChannelSetsAndQueries)
 {
     using namespace std::string_literals;

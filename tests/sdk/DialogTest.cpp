@@ -150,6 +150,33 @@ TEST_F(Dialog, MisusedDialogCommandsFail)
     }
 }
 
+// A long session does not grow: the record keeps the newest dialogs, and numbers them
+// among all shown so that a reader can tell which it has seen.
+TEST_F(Dialog, TheRecordKeepsTheNewestDialogsOnly)
+{
+    const size_t limit = zolt::DialogService::DefaultLimit;
+    const size_t count = limit + 500;
+    for (size_t i = 0; i < count; ++i) {
+        ZtResult rc = 0;
+        dialog({"dialog.setup info", "dialog.title " + std::to_string(i), "+dialog.open"}, &rc);
+        ASSERT_EQ(rc, ZT_OK) << i;
+    }
+    const auto& shown = host->dialogs().shown();
+    ASSERT_EQ(shown.size(), limit);
+    EXPECT_EQ(host->dialogs().firstShown(), count - limit);
+    EXPECT_EQ(shown.front().title, std::to_string(count - limit));
+    EXPECT_EQ(shown.back().title, std::to_string(count - 1));
+
+    host->dialogs().setLimit(3);
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(host->dialogs().firstShown(), count - 3);
+    EXPECT_EQ(shown.front().title, std::to_string(count - 3));
+
+    host->dialogs().clearShown();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(host->dialogs().firstShown(), count) << "cleared records count as forgotten";
+}
+
 TEST_F(Dialog, MessagesOpenedAtOnceTakeANumber)
 {
     host->messageTables().define("parvex.item", 1002, "The archive %1 is missing.");

@@ -119,7 +119,8 @@ ZtResult selectChannel(Host& host, FunctionCommand& cmd)
 }
 
 // channel.link toggle: the first selected channel drives every other selected one; a
-// link that already exists is removed instead.
+// link that already exists is removed instead. Every new link is checked first, as the
+// scene loader checks it, so that a refused command changes nothing.
 ZtResult channelLink(Host& host, FunctionCommand& cmd)
 {
     if (cmd.stringArgument(0, "") != "toggle")
@@ -136,6 +137,13 @@ ZtResult channelLink(Host& host, FunctionCommand& cmd)
     std::vector<Ref<SelectionPacket>> driven;
     for (int i = 1; i < sel.count(Selection::ChannelType); ++i)
         driven.emplace_back(sel.at(Selection::ChannelType, i));
+    for (const auto& p : driven) {
+        if (scene.channelsLinked(*from, driver->channel(), *p->item(), p->channel()))
+            continue;
+        const ZtResult refused = scene.checkLink(*from, driver->channel(), *p->item(), p->channel());
+        if (ZtFailed(refused))
+            return refused;
+    }
     for (const auto& p : driven) {
         ZtResult rc = scene.channelsLinked(*from, driver->channel(), *p->item(), p->channel())
             ? scene.unlinkChannels(*from, driver->channel(), *p->item(), p->channel())

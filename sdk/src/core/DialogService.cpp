@@ -40,8 +40,29 @@ bool DialogService::take(DialogAnswer& out)
 void DialogService::record(DialogRecord rec)
 {
     shown_.push_back(std::move(rec));
+    forgetOverLimit();
     if (observer_)
         observer_(shown_.back());
+}
+
+void DialogService::forgetOverLimit()
+{
+    while (shown_.size() > limit_) {
+        shown_.pop_front();
+        ++forgotten_;
+    }
+}
+
+void DialogService::clearShown()
+{
+    forgotten_ += shown_.size();
+    shown_.clear();
+}
+
+void DialogService::setLimit(std::size_t limit)
+{
+    limit_ = limit > 0 ? limit : 1;
+    forgetOverLimit();
 }
 
 ZtResult DialogService::openMessage(const Message& message, const std::string& formatted,

@@ -413,7 +413,7 @@ bool Scene::reaches(const Item* from, int fromChannel, const Item* to, int toCha
     return false;
 }
 
-ZtResult Scene::linkChannels(Item& driver, int driverChannel, Item& driven, int drivenChannel)
+ZtResult Scene::checkLink(const Item& driver, int driverChannel, const Item& driven, int drivenChannel) const
 {
     if (driver.scene_ != this || driven.scene_ != this)
         return ZTRC_INVALIDARG;
@@ -426,8 +426,25 @@ ZtResult Scene::linkChannels(Item& driver, int driverChannel, Item& driven, int 
     if (channelsLinked(driver, driverChannel, driven, drivenChannel)
         || reaches(&driven, drivenChannel, &driver, driverChannel))
         return ZTRC_INVALIDARG;
+    // The link writes the driver's value into the driven channel at once (see
+    // linkChannels): the write must be one the driven channel and those it drives take.
+    // The new link itself is no part of what the driven channel drives (no loop).
+    if (!takesValue(driven, drivenChannel, ChannelLayer::Edit, 0.0, a->read(ChannelLayer::Edit, 0.0)))
+        return ZTRC_INVALIDARG;
+    return ZT_OK;
+}
+
+ZtResult Scene::linkChannels(Item& driver, int driverChannel, Item& driven, int drivenChannel)
+{
+    const ZtResult refused = checkLink(driver, driverChannel, driven, drivenChannel);
+    if (ZtFailed(refused))
+        return refused;
     links_.push_back({&driver, driverChannel, &driven, drivenChannel});
-    return writeChannel(driven, drivenChannel, "edit", 0.0, a->read(ChannelLayer::Edit, 0.0));
+    const ZtResult rc =
+        writeChannel(driven, drivenChannel, "edit", 0.0, driver.channel(driverChannel)->read(ChannelLayer::Edit, 0.0));
+    if (ZtFailed(rc))
+        links_.pop_back();
+    return rc;
 }
 
 ZtResult Scene::unlinkChannels(const Item& driver, int driverChannel, const Item& driven, int drivenChannel)

@@ -1,13 +1,16 @@
 #pragma once
 // Standard dialogs and messages of the host. Nobody sits in front of this host: each
 // dialog takes the next answer from a queue that a script or test fills, and every
-// dialog or message shown is recorded.
+// dialog or message shown is recorded. Like the log and the command history the record
+// is bounded: it keeps the newest records (1000 unless set otherwise) and forgets older
+// ones, so a long session does not grow without end.
 //
 // Answers: a list of paths (a file dialog takes them all, a folder dialog the first),
 // a cancel, or a number (a message's or information box's answer, 0 to go on). An
 // answer of the wrong kind is taken as a cancel. With the queue empty, file and folder
 // dialogs are cancelled and messages answer 0.
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <map>
@@ -65,9 +68,15 @@ public:
     size_t pendingAnswers() const { return answers_.size(); }
     void clearAnswers() { answers_.clear(); }
 
-    // Everything shown so far, oldest first.
-    const std::vector<DialogRecord>& shown() const { return shown_; }
-    void clearShown() { shown_.clear(); }
+    // The records kept, oldest first.
+    const std::deque<DialogRecord>& shown() const { return shown_; }
+    // The number of the first record kept among every record ever made (counting from
+    // 0), so that a reader can tell which it has seen; records cleared count as forgotten.
+    std::size_t firstShown() const { return forgotten_; }
+    void clearShown();
+    // How many records are kept (at least 1); older ones are forgotten.
+    static constexpr std::size_t DefaultLimit = 1000;
+    void setLimit(std::size_t limit);
     // Called with every record as it is made (the headless host prints them).
     void setObserver(std::function<void(const DialogRecord&)> observer) { observer_ = std::move(observer); }
 
@@ -93,9 +102,12 @@ public:
 private:
     bool take(DialogAnswer& out);
     void record(DialogRecord record);
+    void forgetOverLimit();
 
     std::deque<DialogAnswer> answers_;
-    std::vector<DialogRecord> shown_;
+    std::deque<DialogRecord> shown_;
+    std::size_t forgotten_ = 0; // records made before the first one kept
+    std::size_t limit_ = DefaultLimit;
     std::function<void(const DialogRecord&)> observer_;
     DialogRecord pending_;
     bool hasPending_ = false;

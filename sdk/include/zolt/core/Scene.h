@@ -91,9 +91,15 @@ public:
     ZtResult setChannelKey(Item& item, int channel, double time, const Value& value);
 
     // Links two channels: the driven one takes the driver's value at once and follows
-    // every later write of it. Refused for the same channel, kinds that do not
-    // convert, an existing link or a loop.
+    // every later write of it. Refused as checkLink says, with nothing changed.
     ZtResult linkChannels(Item& driver, int driverChannel, Item& driven, int drivenChannel);
+    // Whether linkChannels would make this link (ZT_OK) or why not: a channel missing
+    // (ZTRC_NOTFOUND); an item of another scene, kinds that do not convert, the same
+    // channel, an existing link, a loop, or a driver's edit value at time 0 that the
+    // driven channel or a channel it drives would not take (ZTRC_INVALIDARG: a float
+    // no integer holds). The scene loader links through linkChannels too, so the
+    // links refused here are the links a scene file cannot hold.
+    ZtResult checkLink(const Item& driver, int driverChannel, const Item& driven, int drivenChannel) const;
     ZtResult unlinkChannels(const Item& driver, int driverChannel, const Item& driven, int drivenChannel);
     bool channelsLinked(const Item& driver, int driverChannel, const Item& driven, int drivenChannel) const;
     const std::vector<ChannelLink>& channelLinks() const { return links_; }
