@@ -3,6 +3,7 @@
 
 #include "HostFixture.h"
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -418,8 +419,9 @@ TEST_F(ChannelValue, ChannelLinkRefusesWhatTheLoaderRefusesAndChangesNothingThen
         std::string after;
         ASSERT_TRUE(zolt::SceneFile::write(*scene, after, reason)) << reason;
         EXPECT_EQ(scene->channelLinks().size(), links + (c.linked ? 2 : 0));
-        if (!c.linked)
+        if (!c.linked) {
             EXPECT_EQ(after, before);
+        }
 
         // The loader takes the link exactly when the command took it: the saved file
         // holds it, or the refused link is written into the file.
@@ -434,6 +436,52 @@ TEST_F(ChannelValue, ChannelLinkRefusesWhatTheLoaderRefusesAndChangesNothingThen
         const zolt::Item* copy = loaded->findItem(id);
         ASSERT_TRUE(copy);
         EXPECT_TRUE(loaded->channelsLinked(*copy, copy->channelIndex("src"), *copy, copy->channelIndex("dst")));
+        ASSERT_TRUE(host->setCurrentScene(scene.get()));
+        ASSERT_EQ(host->closeScene(*loaded), ZT_OK);
+    }
+}
+
+// A key on a channel that drives others through links is refused when it gives the
+// channel a value at time 0 that a driven channel would not take (the loader passes that
+// value on along each link); a refused key changes nothing, and every key taken leaves a
+// scene that saves and loads back.
+TEST_F(ChannelValue, AKeyADrivenChannelCouldNotTakeIsRefusedAndChangesNothing)
+{
+    const struct {
+        double firstTime; // a key set first, at this time with the value 0 (NaN: none)
+        double time;
+        double value;
+        bool taken;
+    } cases[] = {
+        {NAN, 0.0, 1e10, false}, // no integer holds it
+        {NAN, 10.0, 1e10, false}, // the only key: the value everywhere
+        {0.0, 10.0, 1e10, true}, // at time 0 the channel keeps 0
+        {NAN, 0.0, 2.5, true},
+        {0.0, 0.0, -1e10, false}, // replaces the key at 0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.firstTime) + " then " + std::to_string(c.value) + " at " + std::to_string(c.time));
+        CZtUser_Item item = make("Parvex");
+        const std::string id = item.GetIdentity();
+        ASSERT_EQ(run("!channel.create src float item:" + id), ZT_OK);
+        ASSERT_EQ(run("!channel.create dst integer item:" + id), ZT_OK);
+        const int src = item.ChannelIndex("src");
+        ASSERT_EQ(scene->linkChannels(*item.raw(), src, *item.raw(), item.ChannelIndex("dst")), ZT_OK);
+        if (!std::isnan(c.firstTime)) {
+            ASSERT_EQ(scene->setChannelKey(*item.raw(), src, c.firstTime, zolt::Value::real(0.0)), ZT_OK);
+        }
+        std::string before, after, reason;
+        ASSERT_TRUE(zolt::SceneFile::write(*scene, before, reason)) << reason;
+        EXPECT_EQ(scene->setChannelKey(*item.raw(), src, c.time, zolt::Value::real(c.value)),
+            c.taken ? ZT_OK : ZTRC_INVALIDARG);
+        ASSERT_TRUE(zolt::SceneFile::write(*scene, after, reason)) << reason;
+        if (!c.taken) {
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_NE(after, before);
+        }
+        zolt::Ref<zolt::Scene> loaded = zolt::SceneFile::read(*host, after, reason);
+        ASSERT_TRUE(loaded) << reason;
         ASSERT_TRUE(host->setCurrentScene(scene.get()));
         ASSERT_EQ(host->closeScene(*loaded), ZT_OK);
     }

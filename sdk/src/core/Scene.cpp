@@ -393,9 +393,21 @@ ZtResult Scene::setChannelKey(Item& item, int channel, double time, const Value&
     if (!c)
         return ZTRC_NOTFOUND;
     Value stored;
-    if (!std::isfinite(time) || !c->convert(value, stored) || !SceneFile::holdsValue(stored)
-        || !c->setKey(time, stored))
+    if (!std::isfinite(time) || !c->convert(value, stored) || !SceneFile::holdsValue(stored))
         return ZTRC_INVALIDARG;
+    // A key changes what the channel holds at time 0, which each link from it passes on when
+    // the scene loads (see checkLink): the channels it drives must take that value, or the
+    // scene would no longer load back. Tried on a copy, so that a refused key changes nothing.
+    Channel keyed(*c);
+    if (!keyed.setKey(time, stored))
+        return ZTRC_INVALIDARG;
+    const Value atStart = keyed.read(ChannelLayer::Edit, 0.0);
+    for (const ChannelLink& l : links_) {
+        if (l.driver == &item && l.driverChannel == channel && l.driven->scene_ == this
+            && !takesValue(*l.driven, l.drivenChannel, ChannelLayer::Edit, 0.0, atStart))
+            return ZTRC_INVALIDARG;
+    }
+    *c = std::move(keyed);
     if (host_)
         host_->notifyChannelValue(*this, "edit", item, channel);
     return ZT_OK;

@@ -86,8 +86,9 @@ public:
     // animated channel at a time that is not finite (no scene file holds such a key).
     ZtResult writeChannel(Item& item, int channel, const std::string& action, double time, const Value& value);
     // Sets an animation key (the channel is animated from then on); listeners hear "edit".
-    // A time that is not finite and a value no scene file holds are refused
-    // (ZTRC_INVALIDARG), as above.
+    // A time that is not finite, a value no scene file holds, and a key that gives the
+    // channel a value at time 0 that a channel it drives would not take (a link passes
+    // that value on when the scene loads) are refused (ZTRC_INVALIDARG), as above.
     ZtResult setChannelKey(Item& item, int channel, double time, const Value& value);
 
     // Links two channels: the driven one takes the driver's value at once and follows
