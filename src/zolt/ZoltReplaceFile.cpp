@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ParvexHelpers.h"
 #include "zolt/ZoltTempFiles.h"
 
 namespace {
@@ -41,8 +42,7 @@ std::string extensionOf(const std::string& path)
 
 bool ReplaceUserFile(const std::string& path, const std::function<bool(int fd)>& write)
 {
-    // A path with a zero byte names no file: the system would take the path cut there.
-    if (path.find('\0') != std::string::npos) {
+    if (holdsZeroByte(path)) {
         errno = EINVAL;
         return false;
     }

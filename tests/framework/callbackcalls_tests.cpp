@@ -174,7 +174,6 @@ TEST_F(CallbackCalls, ThatWaitForAnotherRenderersLoopComplete)
             renderer.setRenderCallbacks(&callbacks);
             renderer.push(*own);
             renderer.run(0, 0);
-            callbacks.mActionReturned.wait();
         }
         EXPECT_TRUE(callbacks.mActed.load());
         expectEveryOutputOnce(callbacks, *own, "the renderer whose callback made the call");

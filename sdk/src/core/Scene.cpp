@@ -401,12 +401,8 @@ ZtResult Scene::setChannelKey(Item& item, int channel, double time, const Value&
     Channel keyed(*c);
     if (!keyed.setKey(time, stored))
         return ZTRC_INVALIDARG;
-    const Value atStart = keyed.read(ChannelLayer::Edit, 0.0);
-    for (const ChannelLink& l : links_) {
-        if (l.driver == &item && l.driverChannel == channel && l.driven->scene_ == this
-            && !takesValue(*l.driven, l.drivenChannel, ChannelLayer::Edit, 0.0, atStart))
-            return ZTRC_INVALIDARG;
-    }
+    if (!takesValue(item, channel, ChannelLayer::Edit, 0.0, keyed.read(ChannelLayer::Edit, 0.0)))
+        return ZTRC_INVALIDARG;
     *c = std::move(keyed);
     if (host_)
         host_->notifyChannelValue(*this, "edit", item, channel);
