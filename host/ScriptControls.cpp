@@ -190,8 +190,7 @@ ZtResult ClipImage(HostCall& call)
     if (rc == ZTRC_INVALIDARG)
         return call.fail(rc, "a scene file cannot hold this file name: it holds a zero byte");
     if (ZtFailed(rc))
-        return call.fail(rc, rc == ZTRC_NOTFOUND ? "no file " + call.args.at(1)
-                                                 : call.args.at(1) + " is no uncompressed true-colour Targa file");
+        return call.fail(rc, rc == ZTRC_NOTFOUND ? "no file " + call.args.at(1) : reason);
     rc = scene->writeChannel(*clip, stack, "edit", 0.0, Value::object(filter));
     if (ZtFailed(rc))
         return call.fail(rc, "the clip refused the image");

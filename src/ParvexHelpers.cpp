@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include <fcntl.h>
@@ -13,28 +14,15 @@
 
 namespace {
 
-// Reads a whole regular file with its size taken from the open file; any failure,
-// a short read included, gives an empty vector so no caller works on partial bytes.
-// A path with a zero byte names no file: the system would open the path cut there.
-std::vector<std::uint8_t> readWholeFile(const std::string& path)
+// Reads the rest of an open regular file of `size` bytes; false, with the reason, when
+// it cannot be read whole.
+bool readAll(int fd, size_t size, std::vector<std::uint8_t>& bytes, std::string& reason)
 {
-    std::vector<std::uint8_t> bytes;
-    if (holdsZeroByte(path))
-        return bytes;
-    // Non-blocking, so that opening a fifo or device does not wait; it is refused below.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return bytes;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
-        ::close(fd);
-        return bytes;
-    }
     try {
-        bytes.resize(static_cast<size_t>(info.st_size));
+        bytes.resize(size);
     } catch (const std::bad_alloc&) {
-        ::close(fd);
-        return {};
+        reason = std::strerror(ENOMEM);
+        return false;
     }
     assert((reinterpret_cast<std::uintptr_t>(bytes.data()) % 4) == 0);
     size_t done = 0;
@@ -42,13 +30,48 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path)
         ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            break;
+        if (n < 0) {
+            reason = std::strerror(errno);
+            return false;
+        }
+        if (n == 0) {
+            reason = "the file could not be read whole";
+            return false;
+        }
         done += static_cast<size_t>(n);
     }
-    ::close(fd);
-    if (done != bytes.size())
+    return true;
+}
+
+// Reads a whole regular file with its size taken from the open file; any failure,
+// a short read included, gives an empty vector so no caller works on partial bytes,
+// and the reason: the system's words, or what is wrong with the path or the file.
+// A path with a zero byte names no file: the system would open the path cut there.
+std::vector<std::uint8_t> readWholeFile(const std::string& path, std::string& reason)
+{
+    if (holdsZeroByte(path)) {
+        reason = pathWithZeroByteReason;
+        return {};
+    }
+    // Non-blocking, so that opening a fifo or device does not wait; it is refused below.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return {};
+    }
+    std::vector<std::uint8_t> bytes;
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        reason = std::strerror(errno);
+    else if (S_ISDIR(info.st_mode))
+        reason = std::strerror(EISDIR);
+    else if (!S_ISREG(info.st_mode))
+        reason = "it is not a regular file";
+    else if (info.st_size <= 0)
+        reason = "the file is empty";
+    else if (!readAll(fd, static_cast<size_t>(info.st_size), bytes, reason))
         bytes.clear();
+    ::close(fd);
     return bytes;
 }
 
@@ -69,14 +92,15 @@ std::string shownPath(const std::string& path)
     return shown;
 }
 
-std::vector<std::uint8_t> loadFile(const std::string& path)
+std::vector<std::uint8_t> loadFile(const std::string& path, std::string& reason)
 {
-    return readWholeFile(path);
+    return readWholeFile(path, reason);
 }
 
 std::vector<std::uint8_t> readPvxarDataFromFile(const std::string& path)
 {
-    return readWholeFile(path);
+    std::string reason;
+    return readWholeFile(path, reason);
 }
 
 std::string basename(const std::string& path)

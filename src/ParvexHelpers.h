@@ -24,9 +24,10 @@ extern const char* const pathWithZeroByteReason;
 std::string shownPath(const std::string& path);
 
 // The whole content of a regular file, or empty when its path holds a zero byte, it
-// cannot be opened, is not a regular file, is empty or cannot be read completely.
-// Used for preset files.
-std::vector<std::uint8_t> loadFile(const std::string& path);
+// cannot be opened, is not a regular file, is empty or cannot be read completely; then
+// `reason` says which, in the system's words where it gives them ("No such file or
+// directory", "Permission denied"). Used for preset files.
+std::vector<std::uint8_t> loadFile(const std::string& path, std::string& reason);
 // The same for archive files: the whole file, or empty (taken as "cannot be read").
 std::vector<std::uint8_t> readPvxarDataFromFile(const std::string& path);
 

@@ -160,9 +160,9 @@ void ParvexCmdLoadPreset::applyPreset(std::int64_t index)
 bool ParvexCmdLoadPreset::loadPresets(const std::string& path, Parvora::vector<Parvora::Preset>& presets,
     std::string& reason)
 {
-    std::vector<std::uint8_t> bytes = loadFile(path);
+    std::vector<std::uint8_t> bytes = loadFile(path, reason);
     if (bytes.empty()) {
-        reason = "cannot read the presets file " + path;
+        reason = "cannot read the presets file " + path + ": " + reason;
         return false;
     }
     // The parser reads a zero-terminated text.

@@ -81,23 +81,38 @@ void ParvexCmdTextureSize::cmd_Execute(unsigned flags)
     write.Set(mItem, "Vdl.Refresh", randInt());
 }
 
+std::optional<int> ParvexCmdTextureSize::positionOfSize(int logX, int logY)
+{
+    const int position = logX - kSmallestLog;
+    if (logX != logY || position < 0 || position >= sizeCount())
+        return std::nullopt;
+    return position;
+}
+
 ZtResult ParvexCmdTextureSize::cmd_Query(unsigned index, zolt::ValueArray* vaQuery)
 {
     (void)index;
     if (!parseArgs())
         return ParvexArgumentsRefused;
 
-    int channel = mItem.ChannelIndex("outputsize.X");
-    if (channel < 0)
-        channel = mItem.ChannelIndex("OutputSize.X");
-    if (channel < 0)
+    // The size channels; items of the older release carry them as "OutputSize".
+    const std::string prefix = mItem.ChannelIndex("outputsize.X") >= 0 ? "outputsize" : "OutputSize";
+    const int channelX = mItem.ChannelIndex(prefix + ".X");
+    const int channelY = mItem.ChannelIndex(prefix + ".Y");
+    if (channelX < 0 || channelY < 0)
         return ZTRC_FAILED;
 
-    int logarithm = 0;
+    int logX = 0;
+    int logY = 0;
     CZtUser_ChannelRead read;
-    if (read.from(mItem, 0.0))
-        read.Integer(mItem, static_cast<unsigned>(channel), &logarithm);
-    return answerQueryInt(vaQuery, logarithm - kSmallestLog);
+    if (read.from(mItem, 0.0)) {
+        read.Integer(mItem, static_cast<unsigned>(channelX), &logX);
+        read.Integer(mItem, static_cast<unsigned>(channelY), &logY);
+    }
+    // A size the popup does not offer has no position: the query answers no value.
+    if (const std::optional<int> position = positionOfSize(logX, logY))
+        return answerQueryInt(vaQuery, *position);
+    return ZT_OK;
 }
 
 unsigned ParvexCmdTextureSize::basic_CmdFlags()

@@ -3,8 +3,11 @@
 // material item. The position in the popup of sizes ("32x32" is 0) becomes the base-2
 // logarithm of the size in the item's "outputsize.X" and "outputsize.Y" channels, which
 // the "$outputsize" tweak carries into the engine at the next evaluation. A position
-// outside the popup is refused (0x80000003), with the reason in the log.
+// outside the popup is refused (0x80000003), with the reason in the log. The query
+// answers the position of the item's size, and no value when the size is none the popup
+// offers (the channels, written directly, can hold any size).
 
+#include <optional>
 #include <string>
 
 #include "zolt/sdk.h"
@@ -34,6 +37,10 @@ public:
     static int sizeCount();
     // Why a position outside the popup is refused: the sizes the engine in use offers.
     static std::string outOfRangeReason(int position);
+    // The popup position of a texture of 2^logX x 2^logY pixels with the engine in use;
+    // none for a size the popup does not offer (a side below 32 or above the largest
+    // size, or sides that differ).
+    static std::optional<int> positionOfSize(int logX, int logY);
 
 private:
     CZtUser_Item mItem;

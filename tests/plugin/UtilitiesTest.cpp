@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -74,22 +76,28 @@ TEST(Utilities, FileReadersGiveWholeRegularFilesOrNothing)
         std::string name;
         std::string path;
         std::string content;
+        std::string reason; // why nothing was read; "" when the content was
     } cases[] = {
-        {"binary file", folder.file("binary"), binary},
-        {"large file", folder.file("big"), big},
-        {"empty file", folder.file("empty"), ""},
-        {"missing file", folder.file("missing"), ""},
-        {"directory", folder.file("folder"), ""},
-        {"fifo (not a regular file; reading would block)", folder.file("fifo"), ""},
-        {"file whose recorded size is 0 but which has content", "/proc/self/status", ""},
-        {"empty path", "", ""},
+        {"binary file", folder.file("binary"), binary, ""},
+        {"large file", folder.file("big"), big, ""},
+        {"empty file", folder.file("empty"), "", "the file is empty"},
+        {"missing file", folder.file("missing"), "", std::strerror(ENOENT)},
+        {"directory", folder.file("folder"), "", std::strerror(EISDIR)},
+        {"fifo (not a regular file; reading would block)", folder.file("fifo"), "", "it is not a regular file"},
+        {"file whose recorded size is 0 but which has content", "/proc/self/status", "", "the file is empty"},
+        {"empty path", "", "", std::strerror(ENOENT)},
+        {"path with a zero byte", folder.file("binary") + std::string(1, '\0'), "", pathWithZeroByteReason},
     };
     for (const auto& c : cases) {
-        for (auto reader : {&loadFile, &readPvxarDataFromFile}) {
-            std::vector<std::uint8_t> bytes = reader(c.path);
-            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.content) << c.name;
-            EXPECT_EQ(bytes.size(), c.content.size()) << c.name << ": no terminating zero";
+        std::string reason;
+        std::vector<std::uint8_t> bytes = loadFile(c.path, reason);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.content) << c.name;
+        EXPECT_EQ(bytes.size(), c.content.size()) << c.name << ": no terminating zero";
+        if (!c.reason.empty()) {
+            EXPECT_EQ(reason, c.reason) << c.name;
         }
+        bytes = readPvxarDataFromFile(c.path);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.content) << c.name;
     }
 }
 

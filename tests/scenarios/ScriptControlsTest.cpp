@@ -7,9 +7,12 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "HostCall.h"
 #include "HostSetup.h"
@@ -127,6 +130,59 @@ TEST_F(ScriptControls, ChannelKeysAndDefinitions)
 // (a value, a key's value, a channel's name, an item's name, a still clip's file). The
 // session saves after each. Values that are not finite are numbers a scene file holds:
 // they are kept.
+// host.clip.image refuses each kind of file the Targa reader does not read with the
+// reason of that kind.
+TEST_F(ScriptControls, ClipImageSaysWhyATargaFileIsRefused)
+{
+    ASSERT_EQ(run({"host.item.new videoStill"}), 0);
+    std::string folder = ::testing::TempDir() + "targa-kinds-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const RemovedAtEnd removed{folder};
+    // A one-pixel true-colour image of 24 bits, and the kinds refused made from it.
+    const std::vector<unsigned char> good = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 24, 0x20, 10, 20, 30};
+    const struct {
+        const char* name;
+        int at; // byte to change, or -1
+        unsigned char value;
+        size_t keep; // bytes kept
+        std::string reason;
+    } refused[] = {
+        {"grey", 2, 3, 21, "it is grey (image type 3)"},
+        {"colour-mapped", 2, 1, 21, "it is colour-mapped (image type 1)"},
+        {"compressed", 2, 10, 21, "it is run-length compressed (image type 10)"},
+        {"with-colour-map", 1, 1, 21, "it has a colour map (colour map type 1)"},
+        {"sixteen-bits", 16, 16, 21, "it has 16 bits a pixel, not 24 or 32"},
+        {"right-to-left", 17, 0x30, 21, "its rows are stored right to left"},
+        {"truncated", -1, 0, 20, "it is truncated: 20 bytes, where its header asks for 21"},
+        {"header-only-in-part", -1, 0, 9, "it is truncated: 9 bytes, shorter than the 18-byte header"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        std::vector<unsigned char> bytes = good;
+        if (r.at >= 0)
+            bytes[static_cast<size_t>(r.at)] = r.value;
+        bytes.resize(r.keep);
+        const std::string path = folder + "/" + r.name + ".tga";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+        out.str("");
+        EXPECT_EQ(run({"host.clip.image videoStill001 {" + path + "}", "host.expect.result 0x80000000"}), 0)
+            << out.str();
+        EXPECT_TRUE(printed("  because " + path + " cannot be read as a Targa image: " + r.reason)) << out.str();
+    }
+    const std::string inner = folder + "/folder.tga";
+    std::filesystem::create_directory(inner);
+    out.str("");
+    EXPECT_EQ(run({"host.clip.image videoStill001 {" + inner + "}", "host.expect.result 0x80000000"}), 0);
+    EXPECT_TRUE(printed("  because " + inner + " cannot be read as a Targa image: " + std::strerror(EISDIR)))
+        << out.str();
+
+    const std::string whole = folder + "/whole.tga";
+    std::ofstream(whole, std::ios::binary).write(reinterpret_cast<const char*>(good.data()),
+        static_cast<std::streamsize>(good.size()));
+    EXPECT_EQ(run({"host.clip.image videoStill001 {" + whole + "}"}), 0) << out.str();
+}
+
 TEST_F(ScriptControls, EditsNoSceneFileHoldsAreRefusedAndTheSessionStillSaves)
 {
     using namespace std::string_literals;

@@ -62,9 +62,13 @@ Ref<StillImageFilter> StillImageFilter::fromFile(const FileAliases& aliases, con
     } else if (path.empty() || ::stat(path.c_str(), &status) != 0) {
         rc = ZTRC_NOTFOUND;
         reason = "no file " + file + (path.empty() ? std::string() : " (" + std::string(std::strerror(errno)) + ")");
-    } else if (!S_ISREG(status.st_mode) || !(image = host::TargaFile::Load(path))) {
+    } else if (!S_ISREG(status.st_mode)) {
         rc = ZTRC_FAILED;
-        reason = file + " is no uncompressed true-colour Targa file";
+        reason = file + " cannot be read as a Targa image: "
+            + (S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "it is not a regular file");
+    } else if (std::string why; !(image = host::TargaFile::Load(path, &why))) {
+        rc = ZTRC_FAILED;
+        reason = file + " cannot be read as a Targa image: " + why;
     } else {
         rc = ZT_OK;
         reason.clear();

@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,53 @@ constexpr unsigned char TrueColorType = 2;
 constexpr unsigned char AlphaBitsMask = 0x0F;
 constexpr unsigned char RightToLeftBit = 0x10;
 constexpr unsigned char TopOriginBit = 0x20;
+
+// No image, with the reason when the caller asked for one.
+std::shared_ptr<Image> Refused(std::string* reason, const std::string& why)
+{
+    if (reason != nullptr) {
+        *reason = why;
+    }
+    return nullptr;
+}
+
+// Why the reader refuses an image of this header, or "" when it reads it: it reads
+// uncompressed true-colour images without a colour map, of 24 or 32 bits a pixel and
+// at least one pixel, their rows stored left to right.
+std::string HeaderRefusal(unsigned colorMapType, unsigned imageType, unsigned depth, unsigned width,
+    unsigned height, unsigned descriptor)
+{
+    const std::string type = " (image type " + std::to_string(imageType) + ")";
+    switch (imageType) {
+    case TrueColorType:
+        break;
+    case 0:
+        return "it holds no image" + type;
+    case 1:
+        return "it is colour-mapped" + type;
+    case 3:
+        return "it is grey" + type;
+    case 9:
+    case 10:
+    case 11:
+        return "it is run-length compressed" + type;
+    default:
+        return "it has an image type no Targa file has" + type;
+    }
+    if (colorMapType != 0) {
+        return "it has a colour map (colour map type " + std::to_string(colorMapType) + ")";
+    }
+    if (depth != 24 && depth != 32) {
+        return "it has " + std::to_string(depth) + " bits a pixel, not 24 or 32";
+    }
+    if (width == 0 || height == 0) {
+        return "it has no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+    }
+    if ((descriptor & RightToLeftBit) != 0) {
+        return "its rows are stored right to left";
+    }
+    return {};
+}
 
 void PutLe16(unsigned char* at, unsigned value)
 {
@@ -107,11 +156,11 @@ bool TargaFile::Save(const Image& image, const std::string& path)
     return ReplaceFileWith(path, [&image](int fd) { return WriteBody(fd, image); });
 }
 
-std::shared_ptr<Image> TargaFile::Load(const std::string& path)
+std::shared_ptr<Image> TargaFile::Load(const std::string& path, std::string* reason)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
-        return nullptr;
+        return Refused(reason, std::strerror(errno));
     }
     std::vector<unsigned char> bytes;
     unsigned char chunk[65536];
@@ -119,18 +168,19 @@ std::shared_ptr<Image> TargaFile::Load(const std::string& path)
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
-    const bool failed = std::ferror(file) != 0;
+    const int error = std::ferror(file) != 0 ? errno : 0;
     std::fclose(file);
-    if (failed) {
-        return nullptr;
+    if (error != 0) {
+        return Refused(reason, std::strerror(error));
     }
-    return Decode(bytes.data(), bytes.size());
+    return Decode(bytes.data(), bytes.size(), reason);
 }
 
-std::shared_ptr<Image> TargaFile::Decode(const unsigned char* bytes, std::size_t size)
+std::shared_ptr<Image> TargaFile::Decode(const unsigned char* bytes, std::size_t size, std::string* reason)
 {
     if (bytes == nullptr || size < HeaderSize) {
-        return nullptr;
+        return Refused(reason, "it is truncated: " + std::to_string(size) + " bytes, shorter than the "
+            + std::to_string(HeaderSize) + "-byte header");
     }
     const std::size_t idLength = bytes[0];
     const unsigned colorMapType = bytes[1];
@@ -139,22 +189,24 @@ std::shared_ptr<Image> TargaFile::Decode(const unsigned char* bytes, std::size_t
     const unsigned height = GetLe16(bytes + 14);
     const unsigned depth = bytes[16];
     const unsigned descriptor = bytes[17];
-    if (colorMapType != 0 || imageType != TrueColorType || (depth != 24 && depth != 32) ||
-        width == 0 || height == 0 || (descriptor & RightToLeftBit) != 0) {
-        return nullptr;
+    const std::string refusal = HeaderRefusal(colorMapType, imageType, depth, width, height, descriptor);
+    if (!refusal.empty()) {
+        return Refused(reason, refusal);
     }
     const std::size_t pixelBytes = depth / 8;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * pixelBytes;
     const std::size_t dataStart = HeaderSize + idLength;
-    if (size < dataStart || (size - dataStart) / height < rowBytes) {
-        return nullptr;
+    const std::size_t needed = dataStart + rowBytes * height;
+    if (size < needed) {
+        return Refused(reason, "it is truncated: " + std::to_string(size) + " bytes, where its header asks for "
+            + std::to_string(needed));
     }
     const bool hasAlpha = depth == 32 && (descriptor & AlphaBitsMask) != 0;
     const bool topFirst = (descriptor & TopOriginBit) != 0;
 
     std::shared_ptr<Image> image = Image::New(width, height, PixelType::RGBA8);
     if (!image) {
-        return nullptr;
+        return Refused(reason, std::strerror(ENOMEM));
     }
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * 4);
     for (unsigned stored = 0; stored < height; ++stored) {

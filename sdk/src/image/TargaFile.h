@@ -27,9 +27,13 @@ public:
 
     // Reads an uncompressed true-colour Targa file of 24 or 32 bits a pixel, with
     // either vertical origin, as an RGBA8 image (opaque when there is no alpha).
-    // Null for a missing, truncated or unsupported file.
-    static std::shared_ptr<Image> Load(const std::string& path);
-    static std::shared_ptr<Image> Decode(const unsigned char* bytes, std::size_t size);
+    // Null for a missing, unreadable, truncated or unsupported file; then *reason, when
+    // given, says why: the system's words, or the kind of file refused ("it is grey
+    // (image type 3)", "it is run-length compressed (image type 10)", "it has 16 bits a
+    // pixel, not 24 or 32", "it is truncated: ...").
+    static std::shared_ptr<Image> Load(const std::string& path, std::string* reason = nullptr);
+    static std::shared_ptr<Image> Decode(const unsigned char* bytes, std::size_t size,
+        std::string* reason = nullptr);
 };
 
 }  // namespace zolt::host

@@ -4,8 +4,11 @@
 #include <tinyxml.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -121,17 +124,40 @@ TEST_F(MaterialCommandFixture, PresetFilesThatCannotBeReadOrWrittenAreReported)
     const Strings list{"Load presets...", "Save presets...", "Many cells"};
     ASSERT_EQ(popup(presets + " preset:?", 1), list);
 
-    // Unreadable, empty, malformed or preset-less files fail and keep the list.
+    // Missing, unreadable, empty, malformed or preset-less files fail, each with its
+    // reason, and keep the list.
+    const std::string missing = folder + "/missing.pvxprs";
+    const std::string locked = folder + "/locked.pvxprs";
     const std::string broken = folder + "/broken.pvxprs";
     const std::string empty = folder + "/empty.pvxprs";
     const std::string none = folder + "/none.pvxprs";
+    writeText(locked, "<pvxpresets formatversion=\"1.1\"/>");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
     writeText(broken, "<pvxpresets formatversion=\"1.1\"><pvxpreset label=\"cut");
     writeText(empty, "");
     writeText(none, "<pvxpresets formatversion=\"1.1\"/>");
-    for (const std::string& path : {folder + "/missing.pvxprs", broken, empty, none, folder}) {
-        SCOPED_TRACE(path);
-        host->dialogs().queueAnswer(zolt::DialogAnswer::files({path}));
+    const std::string unreadable = "cannot read the presets file ";
+    const struct {
+        std::string path;
+        std::string logged;
+    } refused[] = {
+        {missing, unreadable + missing + ": " + std::strerror(ENOENT)},
+        {locked, unreadable + locked + ": " + std::strerror(EACCES)},
+        {empty, unreadable + empty + ": the file is empty"},
+        {folder, unreadable + folder + ": " + std::strerror(EISDIR)},
+        {"/dev/null", unreadable + "/dev/null: it is not a regular file"},
+        {broken, "no preset could be read from " + broken},
+        {none, "no preset could be read from " + none},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.path);
+        // The superuser reads a file whatever its mode.
+        if (r.path == locked && ::geteuid() == 0)
+            continue;
+        host->dialogs().queueAnswer(zolt::DialogAnswer::files({r.path}));
         EXPECT_EQ(run(presets + " 0"), ZTRC_FAILED);
+        EXPECT_EQ(lastCommandMessage(), 0u);
+        EXPECT_EQ(lastLogMessage(), r.logged);
         EXPECT_EQ(popup(presets + " preset:?", 1), list);
     }
 
@@ -152,7 +178,7 @@ TEST_F(MaterialCommandFixture, PresetFilesThatCannotBeReadOrWrittenAreReported)
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         files += entry.is_regular_file();
-    EXPECT_EQ(files, 4u) << "only the four files the test wrote";
+    EXPECT_EQ(files, 5u) << "only the five files the test wrote";
 }
 
 // A presets file saved over an existing one keeps its mode, a private one included; a new

@@ -56,7 +56,7 @@ TEST_F(MaterialCommandFixture, TextureSizeOfItemsWithoutKeyOrWithTheOlderChannel
     query("parvex.texturesize " + empty.GetIdentity() + " Value:?", &result);
     EXPECT_EQ(result, ZTRC_INVALIDARG);
 
-    // An item of the older release answers from "OutputSize.X".
+    // An item of the older release answers from "OutputSize.X" and "OutputSize.Y".
     CZtUser_Item old = make("Parvex");
     const std::string id = old.GetIdentity();
     CZtUser_ChannelWrite write;
@@ -66,7 +66,40 @@ TEST_F(MaterialCommandFixture, TextureSizeOfItemsWithoutKeyOrWithTheOlderChannel
     EXPECT_EQ(result, ZTRC_FAILED);
     ASSERT_EQ(run("!channel.create OutputSize integer vecXY item:" + id), ZT_OK);
     ASSERT_TRUE(write.Set(old, "OutputSize.X", 10));
+    ASSERT_TRUE(write.Set(old, "OutputSize.Y", 10));
     EXPECT_EQ(queryInt("parvex.texturesize " + id + " Value:?"), 5);
+}
+
+// Sizes written into the channels directly: the query answers the position the popup
+// gives the size, and no value for a size the popup (here the CPU engine's) does not offer.
+TEST_F(MaterialCommandFixture, TextureSizeQueryAnswersOnlyPositionsOfItsPopup)
+{
+    CZtUser_Item material = loaded("showcase.pvxar");
+    const std::string id = material.GetIdentity();
+    struct Row {
+        int x, y;     // the logarithms written
+        int position; // -1: no value
+    };
+    const Row rows[] = {
+        {4, 4, -1}, {5, 5, 0}, {9, 9, 4}, {11, 11, 6}, {12, 12, -1}, {13, 13, -1}, {9, 4, -1}, {11, 12, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.x) + " x " + std::to_string(row.y));
+        CZtUser_ChannelWrite write;
+        ASSERT_TRUE(write.from(material));
+        ASSERT_TRUE(write.Set(material, "outputsize.X", row.x));
+        ASSERT_TRUE(write.Set(material, "outputsize.Y", row.y));
+        ZtResult result = ZTRC_FAILED;
+        const zolt::Value answer = query("parvex.texturesize " + id + " Value:?", &result);
+        EXPECT_EQ(result, ZT_OK);
+        if (row.position < 0) {
+            EXPECT_TRUE(answer.isNone());
+        } else {
+            int position = -12345;
+            EXPECT_TRUE(answer.toInteger(position));
+            EXPECT_EQ(position, row.position);
+        }
+    }
 }
 
 TEST_F(MaterialCommandFixture, ShadingModeIsChosenOnlyBeforeAnArchiveIsLoaded)

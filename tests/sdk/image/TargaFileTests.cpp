@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -259,28 +260,40 @@ TEST(TargaDecode, ReadsBothOriginsAndDepths)
     EXPECT_EQ(Rgba8Pixels(*second), (std::vector<unsigned char>{9, 8, 7, 100, 12, 11, 10, 101, 3, 2, 1, 102, 6, 5, 4, 103}));
 }
 
-TEST(TargaDecode, MalformedFilesAreRefused)
+// Each kind of file the reader refuses gives its own reason.
+TEST(TargaDecode, MalformedFilesAreRefusedWithTheirReason)
 {
     const std::vector<unsigned char> good = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 8, 1, 2, 3, 4};
-    ASSERT_NE(TargaFile::Decode(good.data(), good.size()), nullptr);
+    std::string reason = "untouched";
+    ASSERT_NE(TargaFile::Decode(good.data(), good.size(), &reason), nullptr);
+    EXPECT_EQ(reason, "untouched");
 
     struct Row {
         const char* what;
         int at;  // byte to change, or -1
         unsigned char value;
         std::size_t keep;  // bytes kept from the (changed) file
+        const char* reason;
     };
     const Row rows[] = {
-        {"header cut short", -1, 0, 17},
-        {"pixel data cut short", -1, 0, 21},
-        {"image id runs past the end", 0, 4, 22},
-        {"colour map present", 1, 1, 22},
-        {"run-length image type", 2, 10, 22},
-        {"colour-mapped image type", 2, 1, 22},
-        {"16 bits a pixel", 16, 16, 22},
-        {"zero width", 12, 0, 22},
-        {"zero height", 14, 0, 22},
-        {"right-to-left pixels", 17, 0x18, 22},
+        {"header cut short", -1, 0, 17, "it is truncated: 17 bytes, shorter than the 18-byte header"},
+        {"no bytes", -1, 0, 0, "it is truncated: 0 bytes, shorter than the 18-byte header"},
+        {"pixel data cut short", -1, 0, 21, "it is truncated: 21 bytes, where its header asks for 22"},
+        {"image id runs past the end", 0, 4, 22, "it is truncated: 22 bytes, where its header asks for 26"},
+        {"colour map present", 1, 1, 22, "it has a colour map (colour map type 1)"},
+        {"no image", 2, 0, 22, "it holds no image (image type 0)"},
+        {"colour-mapped image type", 2, 1, 22, "it is colour-mapped (image type 1)"},
+        {"grey image type", 2, 3, 22, "it is grey (image type 3)"},
+        {"run-length colour-mapped", 2, 9, 22, "it is run-length compressed (image type 9)"},
+        {"run-length true-colour", 2, 10, 22, "it is run-length compressed (image type 10)"},
+        {"run-length grey", 2, 11, 22, "it is run-length compressed (image type 11)"},
+        {"unknown image type", 2, 32, 22, "it has an image type no Targa file has (image type 32)"},
+        {"15 bits a pixel", 16, 15, 22, "it has 15 bits a pixel, not 24 or 32"},
+        {"16 bits a pixel", 16, 16, 22, "it has 16 bits a pixel, not 24 or 32"},
+        {"8 bits a pixel", 16, 8, 22, "it has 8 bits a pixel, not 24 or 32"},
+        {"zero width", 12, 0, 22, "it has no pixels (0 x 1)"},
+        {"zero height", 14, 0, 22, "it has no pixels (1 x 0)"},
+        {"right-to-left pixels", 17, 0x18, 22, "its rows are stored right to left"},
     };
     for (const Row& row : rows) {
         std::vector<unsigned char> bad = good;
@@ -289,6 +302,9 @@ TEST(TargaDecode, MalformedFilesAreRefused)
         }
         bad.resize(row.keep);
         EXPECT_EQ(TargaFile::Decode(bad.data(), bad.size()), nullptr) << row.what;
+        reason.clear();
+        EXPECT_EQ(TargaFile::Decode(bad.data(), bad.size(), &reason), nullptr) << row.what;
+        EXPECT_EQ(reason, row.reason) << row.what;
     }
     EXPECT_EQ(TargaFile::Decode(nullptr, 0), nullptr);
 }
@@ -296,6 +312,9 @@ TEST(TargaDecode, MalformedFilesAreRefused)
 TEST_F(TargaFileTest, MissingFileLoadsNothing)
 {
     EXPECT_EQ(TargaFile::Load(PathOf("never-written.tga")), nullptr);
+    std::string reason;
+    EXPECT_EQ(TargaFile::Load(PathOf("never-written.tga"), &reason), nullptr);
+    EXPECT_EQ(reason, std::strerror(ENOENT));
 }
 
 // A host stopped by a signal removes the file a save is half-way through and keeps the
