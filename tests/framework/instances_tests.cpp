@@ -60,8 +60,17 @@ public:
     GraphInstance& graph()
     {
         if (!mGraph)
-            mGraph = shared_ptr<GraphInstance>(Details::newObject<GraphInstance>(mPackage.mGraphs[0]));
+            mGraph = make(0);
         return *mGraph;
+    }
+
+    // A new instance of graph index of the package.
+    shared_ptr<GraphInstance> make(std::size_t index) { return GraphInstance::create(mPackage.shareGraph(index)); }
+
+    // A new instance of a description outside the package (the instance holds a copy).
+    static shared_ptr<GraphInstance> makeOf(const GraphDesc& desc)
+    {
+        return GraphInstance::create(shared_ptr<const GraphDesc>(Details::newObject<GraphDesc>(desc)));
     }
 
     InputInstanceBase& input(const char* identifier)
@@ -104,10 +113,10 @@ public:
 TEST_F(Instances, GraphInstanceUidsCountUpWithBit31Set)
 {
     const std::uint32_t before = Details::gInstanceUid;
-    GraphInstance first(mPackage.mGraphs[1]);
-    GraphInstance second(mPackage.mGraphs[0]);
-    EXPECT_EQ(first.mInstanceUid, (before + 1) | 0x80000000u);
-    EXPECT_EQ(second.mInstanceUid, (before + 2) | 0x80000000u);
+    const shared_ptr<GraphInstance> first = make(1);
+    const shared_ptr<GraphInstance> second = make(0);
+    EXPECT_EQ(first->mInstanceUid, (before + 1) | 0x80000000u);
+    EXPECT_EQ(second->mInstanceUid, (before + 2) | 0x80000000u);
     EXPECT_EQ(mPackage.mInstancesCount, 2u);
 }
 
@@ -115,7 +124,7 @@ TEST_F(Instances, InstantiateAppendsOneInstancePerGraphAndCountsThem)
 {
     const std::size_t liveBefore = mCallbacks.live();
     vector<shared_ptr<GraphInstance>> instances;
-    instances.push_back(shared_ptr<GraphInstance>(Details::newObject<GraphInstance>(mPackage.mGraphs[1])));
+    instances.push_back(make(1));
     instantiate(instances, mPackage);
     ASSERT_EQ(instances.size(), 3u);
     EXPECT_EQ(instances[1]->mDesc, &mPackage.mGraphs[0]);
@@ -315,8 +324,8 @@ TEST_F(Instances, TextValuesAreReadStrictlyAndWrittenBack)
 
         // Round trip: the written text reads back to the same bytes on a fresh instance.
         const string text = numerical.getValueAsString();
-        GraphInstance other(mPackage.mGraphs[0]);
-        for (const InputInstancePtr& each : other.getInputs())
+        const shared_ptr<GraphInstance> other = make(0);
+        for (const InputInstancePtr& each : other->getInputs())
         {
             if (each->mDesc.mIdentifier != std::string(c.identifier))
                 continue;
@@ -379,8 +388,8 @@ TEST_F(Instances, ImageInputsAreModifiedByNewImagesAndByImagesNotSeenYet)
     EXPECT_EQ(first.use_count(), 2);
 
     // An image already seen through another input is not new any more; an unseen one is.
-    GraphInstance other(mPackage.mGraphs[0]);
-    auto& otherImg = dynamic_cast<InputInstanceImage&>(*other.findInput(18));
+    const shared_ptr<GraphInstance> other = make(0);
+    auto& otherImg = dynamic_cast<InputInstanceImage&>(*other->findInput(18));
     otherImg.setImage(first);
     EXPECT_TRUE(otherImg.isModified(nullptr)); // set, so modified
     EXPECT_FALSE(otherImg.isModified(nullptr));
@@ -408,22 +417,22 @@ TEST_F(Instances, FindsInstancesByUid)
     GraphDesc uncommitted;
     uncommitted.mOutputs.emplace_back();
     uncommitted.mOutputs[0].mUid = 0;
-    GraphInstance instance(uncommitted);
-    EXPECT_EQ(instance.findOutput(0), nullptr);
-    EXPECT_EQ(instance.findOutput(5), nullptr);
+    const shared_ptr<GraphInstance> instance = makeOf(uncommitted);
+    EXPECT_EQ(instance->findOutput(0), nullptr);
+    EXPECT_EQ(instance->findOutput(5), nullptr);
 }
 
 TEST_F(Instances, AlteredUidsWithoutAnOutputAreSkipped)
 {
     GraphDesc desc(mPackage.mGraphs[0]);
     desc.mInputs[0]->mAlteredOutputUids = {1, 77, 3};
-    GraphInstance instance(desc);
-    for (const OutputInstancePtr& output : instance.getOutputs())
+    const shared_ptr<GraphInstance> instance = makeOf(desc);
+    for (const OutputInstancePtr& output : instance->getOutputs())
         output->queueRender();
-    dynamic_cast<InputInstanceNumerical<float>&>(*instance.getInputs()[0]).setValue(0.0f);
-    EXPECT_TRUE(instance.getOutputs()[0]->mDirty);
-    EXPECT_FALSE(instance.getOutputs()[1]->mDirty);
-    EXPECT_TRUE(instance.getOutputs()[2]->mDirty);
+    dynamic_cast<InputInstanceNumerical<float>&>(*instance->getInputs()[0]).setValue(0.0f);
+    EXPECT_TRUE(instance->getOutputs()[0]->mDirty);
+    EXPECT_FALSE(instance->getOutputs()[1]->mDirty);
+    EXPECT_TRUE(instance->getOutputs()[2]->mDirty);
 }
 
 TEST_F(Instances, VisibilityFollowsTheConditionOverCurrentValues)
@@ -456,7 +465,8 @@ TEST_F(Instances, StateSetsPluggedIntoAnInstanceAreToldOfItsDestruction)
     shared_ptr<RecordingStates> selfUnplugging(Details::newObject<RecordingStates>());
     std::uint32_t uid = 0;
     {
-        GraphInstance instance(mPackage.mGraphs[1]);
+        const shared_ptr<GraphInstance> made = make(1);
+        GraphInstance& instance = *made;
         uid = instance.mInstanceUid;
         instance.plugState(kept);
         instance.plugState(removed);
