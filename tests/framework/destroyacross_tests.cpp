@@ -166,7 +166,7 @@ public:
             doomed = std::move(found->second);
             mDoomed.erase(found);
         }
-        // Not under mMutex: destroying an instance waits for a callback running on it.
+        // Not under mMutex: the destruction takes the renderer's state-table locks.
         doomed.reset();
         mGone.add(graph);
         mDestroyed.fetch_add(1);

@@ -56,7 +56,8 @@ public:
     // Presets embedded in the description for this graph.
     vector<Preset> mPresets;
     // The core of the owning package (what its instances read of it), null outside a package; not
-    // owned. A copy keeps it: it lives while the package or an instance of one of its own graphs does.
+    // owned. The core lives while the package or an instance of one of the package's own graphs
+    // does; a copy keeps the pointer, so its instances need one of those alive.
     Details::PackageCore* mParent;
     UidIndex mOutputsByUid;
     UidIndex mInputsByUid;

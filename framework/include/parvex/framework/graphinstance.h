@@ -55,7 +55,8 @@ class GraphInstance : public std::enable_shared_from_this<GraphInstance>
 
 public:
     // A new instance of the description (a package's graph comes from PackageDesc::shareGraph),
-    // with one output and one input instance per output and input of it.
+    // with one output and one input instance per output and input of it. A null description
+    // throws std::invalid_argument.
     static shared_ptr<GraphInstance> create(shared_ptr<const GraphDesc> desc);
 
     GraphInstance(Key, shared_ptr<const GraphDesc> desc);
