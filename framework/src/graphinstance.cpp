@@ -4,18 +4,28 @@
 #include "newobject.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <utility>
 
 namespace Parvora
 {
 
 namespace Details
 {
-std::uint32_t gInstanceUid = 0;
+std::atomic<std::uint32_t> gInstanceUid{0};
 }
 
-GraphInstance::GraphInstance(const GraphDesc& desc)
-    : mDesc(&desc), mInstanceUid((++Details::gInstanceUid) | 0x80000000u)
+shared_ptr<GraphInstance> GraphInstance::create(shared_ptr<const GraphDesc> desc)
 {
+    if (!desc)
+        throw std::invalid_argument("GraphInstance::create: no graph description");
+    return shared_ptr<GraphInstance>(Details::newObject<GraphInstance>(Key(), std::move(desc)));
+}
+
+GraphInstance::GraphInstance(Key, shared_ptr<const GraphDesc> share)
+    : mDescShare(std::move(share)), mDesc(mDescShare.get()), mInstanceUid((++Details::gInstanceUid) | 0x80000000u)
+{
+    const GraphDesc& desc = *mDesc;
     mOutputs.reserve(desc.mOutputs.size());
     for (const OutputDesc& output : desc.mOutputs)
         mOutputs.emplace_back(Details::newObject<OutputInstance>(output, *this));
@@ -78,11 +88,8 @@ void GraphInstance::unplugState(const Details::GraphInstanceObserver* states)
 
 void instantiate(vector<shared_ptr<GraphInstance>>& instances, const PackageDesc& package)
 {
-    for (const GraphDesc& graph : package.getGraphs())
-    {
-        shared_ptr<GraphInstance> instance(Details::newObject<GraphInstance>(graph));
-        instances.push_back(std::move(instance));
-    }
+    for (std::size_t i = 0; i < package.getGraphs().size(); ++i)
+        instances.push_back(GraphInstance::create(package.shareGraph(i)));
 }
 
 } // namespace Parvora

@@ -20,7 +20,7 @@ std::atomic<std::uint32_t> gGraphInstanceUid{0};
 
 GraphState::GraphState(GraphInstance& instance)
     : mUid((++gGraphInstanceUid) | 0x80000000u), mBinary(newObject<GraphBinary>(instance)),
-      mSharedInstance(instance.weak_from_this()), mSharedOwnership(!mSharedInstance.expired())
+      mInstance(instance.weak_from_this())
 {
     if (instance.mDesc->mParent != nullptr)
         mLinkData = instance.mDesc->mParent->mLinkData;

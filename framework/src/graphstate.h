@@ -25,7 +25,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 namespace Parvora
 {
@@ -104,18 +103,11 @@ public:
     // runs inside the engine's callbacks).
     Values mEngine;
     std::unique_ptr<GraphBinary, deleter<GraphBinary>> mBinary;
-    // The instance, when shared pointers own it: the render thread holds a share of it while it
-    // calls back on it, so that its destruction never waits for a callback (set at construction,
-    // read on the render thread).
-    std::weak_ptr<GraphInstance> mSharedInstance;
-    bool mSharedOwnership = false;
-    // Held while the render thread hands one of the instance's outputs to the integration, and
-    // while the instance is being destroyed: no callback sees a destroyed instance. Only an
-    // instance owned otherwise than by shared pointers can meet a callback here, and its
-    // destruction waits for it. Recursive, so that a callback may destroy its own instance.
-    std::recursive_mutex mCallbackMutex;
-    // The graph instance is destroyed: its outputs get no more callbacks. Guarded by mCallbackMutex.
-    bool mInstanceGone = false;
+    // The instance (every instance is owned by shared pointers): the render thread locks it before
+    // it calls back on it, so that the instance cannot be destroyed during the callback, and a
+    // callback never names an instance whose destruction has begun (set at construction, read on
+    // the render thread).
+    std::weak_ptr<GraphInstance> mInstance;
 
 private:
     // Render thread: the last push of the instance pulled in pass mQueuedPass.

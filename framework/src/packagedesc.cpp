@@ -151,7 +151,11 @@ int formatClass(int format)
 
 } // namespace
 
-PackageDesc::PackageDesc() : mAsmUid(0), mInstancesCount(0) {}
+PackageDesc::PackageDesc()
+    : mCore(Details::newObject<Details::PackageCore>()), mAsmUid(0), mGraphs(mCore->mGraphs),
+      mLinkData(mCore->mLinkData), mInstancesCount(mCore->mInstancesCount)
+{
+}
 
 PackageDesc::PackageDesc(const void* archive, std::size_t size, const OutputOptions& options) : PackageDesc()
 {
@@ -192,6 +196,13 @@ PackageDesc::~PackageDesc() = default;
 const vector<GraphDesc>& PackageDesc::getGraphs() const
 {
     return mGraphs;
+}
+
+shared_ptr<const GraphDesc> PackageDesc::shareGraph(std::size_t index) const
+{
+    if (index >= mGraphs.size())
+        return shared_ptr<const GraphDesc>();
+    return shared_ptr<const GraphDesc>(mCore, &mGraphs[index]);
 }
 
 bool PackageDesc::isValid() const

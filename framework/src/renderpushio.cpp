@@ -309,21 +309,12 @@ void RenderPushIO::callbackOutputComplete(unsigned int engineIndex, RenderResult
     output->mRenderToken->fill(result);
     if (mRenderJob.mCallbacks == nullptr)
         return;
-    GraphState& state = *output->mGraphState;
-    // A share of an instance that shared pointers own: its destruction cannot start while the
-    // callback runs, so it waits for no callback (and two renderers whose callbacks destroy each
-    // other's instances cannot wait for each other). An instance whose last share has gone is
-    // being destroyed: it gets no more callbacks. Released after the callback mutex: when it is the
-    // last share, the instance is destroyed here.
-    std::shared_ptr<GraphInstance> share;
-    if (state.mSharedOwnership)
-    {
-        share = state.mSharedInstance.lock();
-        if (!share)
-            return;
-    }
-    std::lock_guard<std::recursive_mutex> lock(state.mCallbackMutex);
-    if (!state.mInstanceGone)
+    // The share keeps the instance from being destroyed while the callback runs, so dropping the
+    // other shares never waits for a callback; an instance whose destruction has begun gives none
+    // and gets no callback. Released after the callback: when it is the last share, the instance is
+    // destroyed here.
+    const std::shared_ptr<GraphInstance> share = output->mGraphState->mInstance.lock();
+    if (share)
         mRenderJob.mCallbacks->outputComputed(mRenderJob.mUid, static_cast<unsigned long>(mRenderJob.mUserData),
                                               output->mGraphInstance, output->mOutputInstance);
 }

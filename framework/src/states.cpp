@@ -18,22 +18,12 @@ class States::Link final : public GraphInstanceObserver
 public:
     explicit Link(States& states) : mStates(&states) {}
 
-    // Any thread. The graph state is told after the link's mutex is released: waiting there for a
-    // callback that itself destroys an instance (and so takes this mutex) would never end.
+    // Any thread.
     void notifyDeleted(std::uint32_t uid) override
     {
-        shared_ptr<GraphState> state;
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            if (mStates == nullptr)
-                return;
-            state = mStates->markDeleted(uid);
-        }
-        if (!state)
-            return;
-        // Waits for a callback in progress; later ones are withheld.
-        std::lock_guard<std::recursive_mutex> lock(state->mCallbackMutex);
-        state->mInstanceGone = true;
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mStates != nullptr)
+            mStates->markDeleted(uid);
     }
 
     // The table goes: the instances it still holds give back their share of the link. An instance
@@ -77,14 +67,12 @@ GraphInstance* States::getInstanceFromUid(std::uint32_t uid) const
     return found == mInstances.end() ? nullptr : found->second.graphInstance;
 }
 
-shared_ptr<GraphState> States::markDeleted(std::uint32_t uid)
+void States::markDeleted(std::uint32_t uid)
 {
     std::lock_guard<std::mutex> lock(mGuard);
     auto found = mInstances.find(uid);
-    if (found == mInstances.end() || found->second.graphInstance == nullptr)
-        return shared_ptr<GraphState>();
-    found->second.graphInstance = nullptr;
-    return found->second.graphState;
+    if (found != mInstances.end())
+        found->second.graphInstance = nullptr;
 }
 
 void States::purge()

@@ -63,8 +63,8 @@ private:
     class Link;
 
     // Any thread, through the link: the instance of that uid is being destroyed. Marks its entry
-    // under the guard and answers its graph state (null when it has none).
-    shared_ptr<GraphState> markDeleted(std::uint32_t uid);
+    // under the guard.
+    void markDeleted(std::uint32_t uid);
     // With the guard held: every instance of an unmarked entry gives back its share of the link.
     void unplugLiveInstances();
 

@@ -132,7 +132,7 @@ TEST_F(DescriptionReader, GraphAttributesAndAsmUidAreRead)
     EXPECT_EQ(package.mGraphs[1].mLabel, std::string("B & C"));
     EXPECT_TRUE(package.mGraphs[1].mPkgUrl.empty());
     for (const GraphDesc& each : package.mGraphs)
-        EXPECT_EQ(each.mParent, &package);
+        EXPECT_EQ(each.mParent, package.mCore.get());
 }
 
 TEST_F(DescriptionReader, OutputsTakeTheirAttributesAndExactChannelNames)

@@ -54,7 +54,7 @@ OutputDesc makeOutput(std::uint32_t uid, const char* identifier)
 GraphDesc makeGraph(PackageDesc* parent)
 {
     GraphDesc graph;
-    graph.mParent = parent;
+    graph.mParent = parent->mCore.get();
     graph.mLabel = "Bricks";
     graph.mOutputs.push_back(makeOutput(30, "basecolor"));
     graph.mOutputs.push_back(makeOutput(10, "normal"));
@@ -141,7 +141,7 @@ TEST_F(FrameworkDescriptions, CopiedGraphOwnsIndependentInputsAndOutlivesNothing
     {
         GraphDesc copy(source);
         ASSERT_EQ(copy.mInputs.size(), source.mInputs.size());
-        EXPECT_EQ(copy.mParent, &package);
+        EXPECT_EQ(copy.mParent, package.mCore.get());
         EXPECT_EQ(copy.mLabel, std::string("Bricks"));
         for (std::size_t i = 0; i < copy.mInputs.size(); ++i)
         {
@@ -194,7 +194,7 @@ TEST_F(FrameworkDescriptions, AssignmentReplacesAndFreesTheOldInputs)
     EXPECT_EQ(target.findInput(7), 0u);
     EXPECT_NE(target.mInputs[1].get(), source.mInputs[1].get());
     EXPECT_TRUE(target.mInputs[1]->isImage());
-    EXPECT_EQ(target.mParent, &package);
+    EXPECT_EQ(target.mParent, package.mCore.get());
     expectGraphPreset(target);
 }
 
@@ -365,7 +365,7 @@ TEST(FrameworkGuiWidgets, WidgetTextsMapToTheirCodes)
 
 TEST_F(FrameworkDescriptions, PackageValidityAndAssemblyBytes)
 {
-    static_assert(!std::is_copy_constructible_v<PackageDesc>, "instances point into their package");
+    static_assert(!std::is_copy_constructible_v<PackageDesc>, "a package is one archive read once");
     PackageDesc package;
     EXPECT_FALSE(package.isValid());
     EXPECT_EQ(package.getAssemblyData(), nullptr);
@@ -389,7 +389,7 @@ TEST_F(FrameworkDescriptions, PackageValidityAndAssemblyBytes)
     package.mGraphs.push_back(makeGraph(&package));
     package.mGraphs.push_back(makeGraph(&package));
     EXPECT_TRUE(package.isValid());
-    EXPECT_EQ(package.getGraphs()[1].mParent, &package);
+    EXPECT_EQ(package.getGraphs()[1].mParent, package.mCore.get());
     EXPECT_EQ(package.getGraphs()[1].findInput(7), 0u);
     EXPECT_EQ(graphStateShare.use_count(), 2);
 }

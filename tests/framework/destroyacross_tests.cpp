@@ -5,6 +5,9 @@
 // race.
 
 #include "renderfixture.h"
+#include "watchdog.h"
+
+#include "newobject.h"
 
 #include <parvex/framework/renderer.h>
 
@@ -13,15 +16,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -165,7 +166,7 @@ public:
             doomed = std::move(found->second);
             mDoomed.erase(found);
         }
-        // Not under mMutex: destroying an instance waits for a callback running on it.
+        // Not under mMutex: the destruction takes the renderer's state-table locks.
         doomed.reset();
         mGone.add(graph);
         mDestroyed.fetch_add(1);
@@ -363,70 +364,211 @@ public:
 
 } // namespace
 
+namespace
+{
+
+// How a test makes the two instances: every way the public interface has.
+enum class Made
+{
+    ByInstantiate,
+    FromThePackagesGraph,
+    FromAnotherInstancesDescription,
+    FromADescriptionOutsideThePackage
+};
+
+std::vector<shared_ptr<GraphInstance>> makeTwo(const PackageDesc& package, Made way)
+{
+    std::vector<shared_ptr<GraphInstance>> made;
+    if (way == Made::ByInstantiate)
+        made = make(package, 2, 3);
+    for (int i = 0; way != Made::ByInstantiate && i < 2; ++i)
+    {
+        if (way == Made::FromThePackagesGraph)
+            made.push_back(GraphInstance::create(package.shareGraph(0)));
+        else if (way == Made::FromAnotherInstancesDescription)
+            made.push_back(i == 0 ? make(package, 1, 3)[0] : GraphInstance::create(made[0]->shareDesc()));
+        else
+            made.push_back(GraphInstance::create(
+                shared_ptr<const GraphDesc>(Details::newObject<GraphDesc>(package.getGraphs()[0]))));
+        numeric<Math::Vector2<int>>(*made.back(), "$outputsize").setValue(Math::Vector2<int>(3, 3));
+    }
+    return made;
+}
+
+} // namespace
+
 // Two renderers compute the same two instances; each one's callback on its own instance waits until
 // the other renderer calls back too, then destroys the other instance, on which the other callback
 // runs. Neither destruction waits for the other callback: each render thread holds a share of the
 // instance it calls back on, and the instance goes when the last share does, after its callback.
-// Renderers do not wait for each other's callbacks, so both callbacks run at once.
+// Renderers do not wait for each other's callbacks, so both callbacks run at once. Every way of
+// making an instance gives one the render threads can hold.
 TEST(InstancesDestroyedAcrossThreads, ByCallbacksOfTwoRenderersOnEachOthersInstances)
 {
     const std::vector<char> bytes = ParvoraTest::sample("bricks");
     PackageDesc package(bytes.data(), bytes.size());
     ASSERT_TRUE(package.isValid());
-    std::vector<shared_ptr<GraphInstance>> made = make(package, 2, 3);
-    shared_ptr<GraphInstance> first = made[0];
-    shared_ptr<GraphInstance> second = made[1];
-    made.clear();
-    const std::weak_ptr<GraphInstance> watched[2] = {first, second};
-    GoneInstances gone;
-    std::mutex mutex;
-    std::condition_variable changed;
-    int inside = 0;
-    CrossingCallbacks callbacks[2];
-    for (int i = 0; i < 2; ++i)
+    const struct
     {
-        callbacks[i].mOwn = i == 0 ? first.get() : second.get();
-        callbacks[i].mVictim = i == 0 ? &second : &first;
-        callbacks[i].mGone = &gone;
-        callbacks[i].mMutex = &mutex;
-        callbacks[i].mChanged = &changed;
-        callbacks[i].mInside = &inside;
-    }
-    std::unique_ptr<Renderer> renderers[2] = {std::unique_ptr<Renderer>(new Renderer()),
-                                              std::unique_ptr<Renderer>(new Renderer())};
-    for (int i = 0; i < 2; ++i)
+        const char* name;
+        Made way;
+    } cases[] = {
+        {"instances made by instantiate", Made::ByInstantiate},
+        {"instances made from the package's graph", Made::FromThePackagesGraph},
+        {"instances made from another instance's description", Made::FromAnotherInstancesDescription},
+        {"instances made from a description outside the package", Made::FromADescriptionOutsideThePackage},
+    };
+    for (const auto& c : cases)
     {
-        renderers[i]->setRenderCallbacks(&callbacks[i]);
-        // Its own instance last: the other one is computed (and called back) first.
-        GraphInstance* order[2] = {i == 0 ? second.get() : first.get(), i == 0 ? first.get() : second.get()};
-        for (GraphInstance* graph : order)
+        SCOPED_TRACE(c.name);
+        ParvoraTest::Watchdog watchdog(c.name);
+        std::vector<shared_ptr<GraphInstance>> made = makeTwo(package, c.way);
+        shared_ptr<GraphInstance> first = made[0];
+        shared_ptr<GraphInstance> second = made[1];
+        made.clear();
+        const std::weak_ptr<GraphInstance> watched[2] = {first, second};
+        GoneInstances gone;
+        std::mutex mutex;
+        std::condition_variable changed;
+        int inside = 0;
+        CrossingCallbacks callbacks[2];
+        for (int i = 0; i < 2; ++i)
         {
-            for (const OutputInstancePtr& output : graph->getOutputs())
-                output->flagAsDirty();
-            renderers[i]->push(*graph);
+            callbacks[i].mOwn = i == 0 ? first.get() : second.get();
+            callbacks[i].mVictim = i == 0 ? &second : &first;
+            callbacks[i].mGone = &gone;
+            callbacks[i].mMutex = &mutex;
+            callbacks[i].mChanged = &changed;
+            callbacks[i].mInside = &inside;
         }
-    }
-    std::promise<void> finished;
-    std::future<void> done = finished.get_future();
-    std::thread worker([&] {
+        std::unique_ptr<Renderer> renderers[2] = {std::unique_ptr<Renderer>(new Renderer()),
+                                                  std::unique_ptr<Renderer>(new Renderer())};
+        for (int i = 0; i < 2; ++i)
+        {
+            renderers[i]->setRenderCallbacks(&callbacks[i]);
+            // Its own instance last: the other one is computed (and called back) first.
+            GraphInstance* order[2] = {i == 0 ? second.get() : first.get(), i == 0 ? first.get() : second.get()};
+            for (GraphInstance* graph : order)
+            {
+                for (const OutputInstancePtr& output : graph->getOutputs())
+                    output->flagAsDirty();
+                renderers[i]->push(*graph);
+            }
+        }
         renderers[0]->run(Renderer::Run_Asynchronous, 0);
         renderers[1]->run(Renderer::Run_Asynchronous, 0);
         renderers[0]->flush();
         renderers[1]->flush();
-        finished.set_value();
-    });
-    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
-    {
-        std::fprintf(stderr, "two renderers whose callbacks destroy each other's instances never finished\n");
-        std::abort();
+        EXPECT_EQ(inside, 2) << "the callbacks of the two renderers ran at once";
+        EXPECT_TRUE(!first && !second) << "each instance went in a callback";
+        EXPECT_TRUE(watched[0].expired() && watched[1].expired());
+        EXPECT_EQ(gone.size(), 2u);
+        EXPECT_EQ(callbacks[0].mNamedGone.load() + callbacks[1].mNamedGone.load(), 0)
+            << "a callback named an instance whose destruction had returned";
+        renderers[0].reset();
+        renderers[1].reset();
     }
-    worker.join();
-    EXPECT_EQ(inside, 2) << "the callbacks of the two renderers ran at once";
-    EXPECT_TRUE(!first && !second) << "each instance went in a callback";
-    EXPECT_TRUE(watched[0].expired() && watched[1].expired());
-    EXPECT_EQ(gone.size(), 2u);
-    EXPECT_EQ(callbacks[0].mNamedGone.load() + callbacks[1].mNamedGone.load(), 0)
-        << "a callback named an instance whose destruction had returned";
-    renderers[0].reset();
-    renderers[1].reset();
+}
+
+namespace
+{
+
+// Records the thread an instance is destroyed on.
+class DestructionThread final : public Details::GraphInstanceObserver
+{
+public:
+    void notifyDeleted(std::uint32_t) override { mThread = std::this_thread::get_id(); }
+
+    std::thread::id mThread;
+};
+
+// Holds the first callback until opened, then reads what the instance reads of its description.
+class HoldingCallbacks : public Parvora::RenderCallbacks
+{
+public:
+    void outputComputed(unsigned int, unsigned long, const GraphInstance* graph, OutputInstance* output) override
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        if (++mCalls != 1)
+            return;
+        mChanged.notify_all();
+        if (!mChanged.wait_for(lock, std::chrono::seconds(60), [this] { return mOpen; }))
+        {
+            mTimedOut = true;
+            return;
+        }
+        mThread = std::this_thread::get_id();
+        mShared = !graph->weak_from_this().expired();
+        mLabel = graph->mDesc->mLabel.c_str();
+        mFound = graph->findOutput(output->mDesc.mUid) == output;
+        mCount = graph->mDesc->mParent->mInstancesCount.load();
+    }
+
+    bool waitHeld()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        return mChanged.wait_for(lock, std::chrono::seconds(60), [this] { return mCalls != 0; });
+    }
+
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mOpen = true;
+        mChanged.notify_all();
+    }
+
+    int mCalls = 0;
+    bool mTimedOut = false;
+    std::thread::id mThread;
+    bool mShared = false;
+    std::string mLabel;
+    bool mFound = false;
+    std::uint64_t mCount = 0;
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    bool mOpen = false;
+};
+
+} // namespace
+
+// The integration drops its last share of an instance while a callback runs on it, then destroys
+// the package. The render thread's share keeps the instance, its description and its package's core
+// (AddressSanitizer reports a read of any of them freed); the instance goes on the render thread
+// once the callback has returned, and the core with it.
+TEST(InstancesDestroyedAcrossThreads, OnTheRenderThreadAfterTheIntegrationDroppedThemAndTheirPackage)
+{
+    ParvoraTest::Watchdog watchdog("an instance held by a callback while its package is destroyed");
+    const std::vector<char> bytes = ParvoraTest::sample("bricks");
+    std::unique_ptr<PackageDesc> package(new PackageDesc(bytes.data(), bytes.size()));
+    ASSERT_TRUE(package->isValid());
+    std::vector<shared_ptr<GraphInstance>> instances = make(*package, 1, 3);
+    const std::string label = instances[0]->mDesc->mLabel.c_str();
+    const std::weak_ptr<GraphInstance> watched = instances[0];
+    const std::weak_ptr<const GraphDesc> described = package->shareGraph(0);
+    shared_ptr<DestructionThread> destruction(Details::newObject<DestructionThread>());
+    instances[0]->plugState(destruction);
+    HoldingCallbacks callbacks;
+    Renderer renderer;
+    renderer.setRenderCallbacks(&callbacks);
+    renderer.push(*instances[0]);
+    renderer.run(Renderer::Run_Asynchronous, 0);
+    ASSERT_TRUE(callbacks.waitHeld()) << "the render thread never called back";
+
+    instances.clear();
+    package.reset();
+    EXPECT_FALSE(watched.expired()) << "the render loop holds a share while it calls back";
+    callbacks.open();
+    renderer.flush();
+
+    EXPECT_FALSE(callbacks.mTimedOut);
+    EXPECT_TRUE(callbacks.mShared);
+    EXPECT_EQ(callbacks.mLabel, label);
+    EXPECT_TRUE(callbacks.mFound);
+    EXPECT_EQ(callbacks.mCount, 1u) << "the core counts the live instance";
+    EXPECT_EQ(callbacks.mCalls, 1) << "no callback names the instance once its destruction has begun";
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(destruction->mThread, callbacks.mThread) << "destroyed on the render thread, after the callback";
+    EXPECT_TRUE(described.expired()) << "the description and the package's core went with the instance";
 }

@@ -425,7 +425,8 @@ TEST_F(FailedLinkRecovery, JobsLaunchedWhileAFailureIsReportedComputeFromTheirOw
         const auto tint = Math::Vector4<float>(1.0f, 0.0f, 0.0f, 1.0f);
         const auto offset = Math::Vector2<float>(0.5f, 0.25f);
         {
-            GraphInstance values(*mGraph->mDesc);
+            const shared_ptr<GraphInstance> made = GraphInstance::create(mGraph->shareDesc());
+            GraphInstance& values = *made;
             ParvoraTest::copyValues(*mGraph, values);
             numeric<int>(values, "cells").setValue(8);
             numeric<Math::Vector4<float>>(values, "tint_a").setValue(tint);

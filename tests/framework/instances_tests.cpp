@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -60,8 +64,17 @@ public:
     GraphInstance& graph()
     {
         if (!mGraph)
-            mGraph = shared_ptr<GraphInstance>(Details::newObject<GraphInstance>(mPackage.mGraphs[0]));
+            mGraph = make(0);
         return *mGraph;
+    }
+
+    // A new instance of graph index of the package.
+    shared_ptr<GraphInstance> make(std::size_t index) { return GraphInstance::create(mPackage.shareGraph(index)); }
+
+    // A new instance of a description outside the package (the instance holds a copy).
+    static shared_ptr<GraphInstance> makeOf(const GraphDesc& desc)
+    {
+        return GraphInstance::create(shared_ptr<const GraphDesc>(Details::newObject<GraphDesc>(desc)));
     }
 
     InputInstanceBase& input(const char* identifier)
@@ -104,10 +117,10 @@ public:
 TEST_F(Instances, GraphInstanceUidsCountUpWithBit31Set)
 {
     const std::uint32_t before = Details::gInstanceUid;
-    GraphInstance first(mPackage.mGraphs[1]);
-    GraphInstance second(mPackage.mGraphs[0]);
-    EXPECT_EQ(first.mInstanceUid, (before + 1) | 0x80000000u);
-    EXPECT_EQ(second.mInstanceUid, (before + 2) | 0x80000000u);
+    const shared_ptr<GraphInstance> first = make(1);
+    const shared_ptr<GraphInstance> second = make(0);
+    EXPECT_EQ(first->mInstanceUid, (before + 1) | 0x80000000u);
+    EXPECT_EQ(second->mInstanceUid, (before + 2) | 0x80000000u);
     EXPECT_EQ(mPackage.mInstancesCount, 2u);
 }
 
@@ -115,7 +128,7 @@ TEST_F(Instances, InstantiateAppendsOneInstancePerGraphAndCountsThem)
 {
     const std::size_t liveBefore = mCallbacks.live();
     vector<shared_ptr<GraphInstance>> instances;
-    instances.push_back(shared_ptr<GraphInstance>(Details::newObject<GraphInstance>(mPackage.mGraphs[1])));
+    instances.push_back(make(1));
     instantiate(instances, mPackage);
     ASSERT_EQ(instances.size(), 3u);
     EXPECT_EQ(instances[1]->mDesc, &mPackage.mGraphs[0]);
@@ -143,6 +156,30 @@ TEST_F(Instances, InstantiateAppendsOneInstancePerGraphAndCountsThem)
     instances.shrink_to_fit();
     EXPECT_EQ(mPackage.mInstancesCount, 0u);
     EXPECT_EQ(mCallbacks.live(), liveBefore) << "instances freed with framework memory";
+}
+
+// Only the factories make an instance, owned by shared pointers from the start (a renderer locks it
+// before it calls back on it), and each holds a share of its description.
+TEST_F(Instances, OnlyTheFactoriesMakeInstancesAllOwnedBySharedPointers)
+{
+    static_assert(!std::is_constructible_v<GraphInstance, const GraphDesc&>, "made on the stack");
+    static_assert(!std::is_constructible_v<GraphInstance, shared_ptr<const GraphDesc>>, "made on the stack");
+    vector<shared_ptr<GraphInstance>> made;
+    instantiate(made, mPackage);
+    made.push_back(make(1));
+    made.push_back(GraphInstance::create(made[0]->shareDesc()));
+    made.push_back(makeOf(mPackage.mGraphs[0]));
+    for (const shared_ptr<GraphInstance>& instance : made)
+    {
+        EXPECT_FALSE(instance->weak_from_this().expired());
+        EXPECT_EQ(instance->shareDesc().get(), instance->mDesc);
+    }
+    EXPECT_EQ(made[2]->mDesc, &mPackage.mGraphs[1]);
+    EXPECT_EQ(made[3]->mDesc, &mPackage.mGraphs[0]) << "another instance of the same description";
+    EXPECT_EQ(mPackage.mInstancesCount, 5u) << "a copy of the package's graph counts in the package";
+    EXPECT_FALSE(mPackage.shareGraph(2)) << "no third graph";
+    EXPECT_THROW(GraphInstance::create(nullptr), std::invalid_argument);
+    EXPECT_EQ(mPackage.mInstancesCount, 5u);
 }
 
 TEST_F(Instances, EachDescriptionKindMakesItsInstanceKind)
@@ -315,8 +352,8 @@ TEST_F(Instances, TextValuesAreReadStrictlyAndWrittenBack)
 
         // Round trip: the written text reads back to the same bytes on a fresh instance.
         const string text = numerical.getValueAsString();
-        GraphInstance other(mPackage.mGraphs[0]);
-        for (const InputInstancePtr& each : other.getInputs())
+        const shared_ptr<GraphInstance> other = make(0);
+        for (const InputInstancePtr& each : other->getInputs())
         {
             if (each->mDesc.mIdentifier != std::string(c.identifier))
                 continue;
@@ -379,8 +416,8 @@ TEST_F(Instances, ImageInputsAreModifiedByNewImagesAndByImagesNotSeenYet)
     EXPECT_EQ(first.use_count(), 2);
 
     // An image already seen through another input is not new any more; an unseen one is.
-    GraphInstance other(mPackage.mGraphs[0]);
-    auto& otherImg = dynamic_cast<InputInstanceImage&>(*other.findInput(18));
+    const shared_ptr<GraphInstance> other = make(0);
+    auto& otherImg = dynamic_cast<InputInstanceImage&>(*other->findInput(18));
     otherImg.setImage(first);
     EXPECT_TRUE(otherImg.isModified(nullptr)); // set, so modified
     EXPECT_FALSE(otherImg.isModified(nullptr));
@@ -408,22 +445,22 @@ TEST_F(Instances, FindsInstancesByUid)
     GraphDesc uncommitted;
     uncommitted.mOutputs.emplace_back();
     uncommitted.mOutputs[0].mUid = 0;
-    GraphInstance instance(uncommitted);
-    EXPECT_EQ(instance.findOutput(0), nullptr);
-    EXPECT_EQ(instance.findOutput(5), nullptr);
+    const shared_ptr<GraphInstance> instance = makeOf(uncommitted);
+    EXPECT_EQ(instance->findOutput(0), nullptr);
+    EXPECT_EQ(instance->findOutput(5), nullptr);
 }
 
 TEST_F(Instances, AlteredUidsWithoutAnOutputAreSkipped)
 {
     GraphDesc desc(mPackage.mGraphs[0]);
     desc.mInputs[0]->mAlteredOutputUids = {1, 77, 3};
-    GraphInstance instance(desc);
-    for (const OutputInstancePtr& output : instance.getOutputs())
+    const shared_ptr<GraphInstance> instance = makeOf(desc);
+    for (const OutputInstancePtr& output : instance->getOutputs())
         output->queueRender();
-    dynamic_cast<InputInstanceNumerical<float>&>(*instance.getInputs()[0]).setValue(0.0f);
-    EXPECT_TRUE(instance.getOutputs()[0]->mDirty);
-    EXPECT_FALSE(instance.getOutputs()[1]->mDirty);
-    EXPECT_TRUE(instance.getOutputs()[2]->mDirty);
+    dynamic_cast<InputInstanceNumerical<float>&>(*instance->getInputs()[0]).setValue(0.0f);
+    EXPECT_TRUE(instance->getOutputs()[0]->mDirty);
+    EXPECT_FALSE(instance->getOutputs()[1]->mDirty);
+    EXPECT_TRUE(instance->getOutputs()[2]->mDirty);
 }
 
 TEST_F(Instances, VisibilityFollowsTheConditionOverCurrentValues)
@@ -432,6 +469,73 @@ TEST_F(Instances, VisibilityFollowsTheConditionOverCurrentValues)
     EXPECT_FALSE(input("shown").IsVisible());
     numeric<int>("i").setValue(3);
     EXPECT_TRUE(input("shown").IsVisible());
+}
+
+// The package may go before its instances: they hold its core (descriptions, count, link data),
+// which goes with the last of them. AddressSanitizer reports any read of freed memory.
+TEST(InstancesWithoutTheirPackage, KeepReadingTheirDescriptionsUntilTheLastGoes)
+{
+    CountingCallbacks callbacks;
+    ScopedCallbacks install(callbacks);
+    const std::size_t liveBefore = callbacks.live();
+    std::unique_ptr<PackageDesc> package(new PackageDesc());
+    ASSERT_TRUE(package->parseXml(kGraphXml));
+    vector<shared_ptr<GraphInstance>> instances;
+    instantiate(instances, *package);
+    std::weak_ptr<const GraphDesc> described = package->shareGraph(0);
+    package.reset();
+
+    EXPECT_FALSE(described.expired()) << "the instances hold the core";
+    GraphInstance& graph = *instances[0];
+    EXPECT_EQ(std::string(graph.mDesc->mLabel.c_str()), "Inputs");
+    EXPECT_EQ(graph.findOutput(2), graph.getOutputs()[1].get());
+    for (const OutputInstancePtr& output : graph.getOutputs())
+        output->queueRender();
+    dynamic_cast<InputInstanceNumerical<float>&>(*graph.findInput(10)).setValue(0.25f);
+    EXPECT_TRUE(graph.getOutputs()[0]->mDirty && !graph.getOutputs()[1]->mDirty && graph.getOutputs()[2]->mDirty);
+    ASSERT_NE(graph.mDesc->mParent, nullptr);
+    EXPECT_EQ(graph.mDesc->mParent->mInstancesCount, 2u);
+    instances.pop_back();
+    EXPECT_EQ(graph.mDesc->mParent->mInstancesCount, 1u);
+    EXPECT_FALSE(described.expired());
+
+    instances.clear();
+    instances.shrink_to_fit();
+    EXPECT_TRUE(described.expired()) << "the core went with the last instance";
+    described.reset();
+    EXPECT_EQ(callbacks.live(), liveBefore) << "nothing of the package or its instances left";
+}
+
+// Instances made on several threads at once get distinct uids (ThreadSanitizer reports a counter
+// that is not atomic). Not on the counting allocator: its lock would order the threads.
+TEST(InstanceUids, InstancesMadeOnSeveralThreadsAtOnceGetDistinctUids)
+{
+    PackageDesc package;
+    ASSERT_TRUE(package.parseXml(kGraphXml));
+    constexpr int threads = 4;
+    constexpr int perThread = 100;
+    std::vector<std::vector<std::uint32_t>> uids(threads);
+    std::atomic<int> started{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            started.fetch_add(1);
+            while (started.load() < threads)
+                std::this_thread::yield();
+            for (int i = 0; i < perThread; ++i)
+                uids[t].push_back(GraphInstance::create(package.shareGraph(0))->mInstanceUid);
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    std::set<std::uint32_t> distinct;
+    for (const std::vector<std::uint32_t>& made : uids)
+        for (std::uint32_t uid : made)
+        {
+            EXPECT_NE(uid & 0x80000000u, 0u);
+            distinct.insert(uid);
+        }
+    EXPECT_EQ(distinct.size(), std::size_t(threads * perThread));
+    EXPECT_EQ(package.mInstancesCount, 0u);
 }
 
 // A state set that records the uids it is told about, and may unplug itself while told.
@@ -456,7 +560,8 @@ TEST_F(Instances, StateSetsPluggedIntoAnInstanceAreToldOfItsDestruction)
     shared_ptr<RecordingStates> selfUnplugging(Details::newObject<RecordingStates>());
     std::uint32_t uid = 0;
     {
-        GraphInstance instance(mPackage.mGraphs[1]);
+        const shared_ptr<GraphInstance> made = make(1);
+        GraphInstance& instance = *made;
         uid = instance.mInstanceUid;
         instance.plugState(kept);
         instance.plugState(removed);

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -27,11 +26,12 @@ class OutputInstances : public ::testing::Test
 protected:
     void SetUp() override
     {
+        mPackageBlocks = mCallbacks.live();
         ASSERT_TRUE(mPackage.parseXml("<pvxdescription asmuid=\"1\"><graphs><graph><outputs>"
                                       "<output uid=\"1\"/><output uid=\"2\"/><output uid=\"3\"/></outputs>"
                                       "<inputs><input identifier=\"f\" uid=\"10\" type=\"0\" alteroutputs=\"1\"/>"
                                       "</inputs></graph></graphs></pvxdescription>"));
-        mGraph.emplace(mPackage.mGraphs[0]);
+        mGraph = GraphInstance::create(mPackage.shareGraph(0));
     }
 
     void TearDown() override
@@ -39,7 +39,7 @@ protected:
         mGraph.reset();
         mPackage.mGraphs.clear();
         mPackage.mGraphs.shrink_to_fit();
-        EXPECT_EQ(mCallbacks.live(), 0u) << "results, tokens or instances leaked";
+        EXPECT_EQ(mCallbacks.live(), mPackageBlocks) << "results, tokens or instances leaked";
     }
 
     OutputInstance& output(std::size_t i) { return *mGraph->getOutputs()[i]; }
@@ -63,7 +63,9 @@ protected:
     CountingCallbacks mCallbacks;
     ScopedCallbacks mInstall{mCallbacks};
     PackageDesc mPackage;
-    std::optional<GraphInstance> mGraph;
+    // The blocks of the empty package (its core).
+    std::size_t mPackageBlocks = 0;
+    shared_ptr<GraphInstance> mGraph;
 };
 
 TEST_F(OutputInstances, AnEmptyQueueGivesNothing)

@@ -42,7 +42,7 @@ TEST_F(PackageOpening, BricksArchiveDescribesItsGraph)
     const GraphDesc& graph = package.getGraphs()[0];
     EXPECT_EQ(graph.mLabel, std::string("Bricks"));
     EXPECT_EQ(graph.mPkgUrl, std::string("pkg://samples/bricks"));
-    EXPECT_EQ(graph.mParent, &package);
+    EXPECT_EQ(graph.mParent, package.mCore.get());
 
     struct OutputExpectation
     {
@@ -179,7 +179,7 @@ TEST_F(PackageOpening, ReadingAgainWithOtherOptionsSharesTheAssembly)
     EXPECT_EQ(again.getXmlString(), package.getXmlString());
     EXPECT_NE(again.getXmlString().data(), package.getXmlString().data());
     ASSERT_EQ(again.getGraphs().size(), 1u);
-    EXPECT_EQ(again.getGraphs()[0].mParent, &again);
+    EXPECT_EQ(again.getGraphs()[0].mParent, again.mCore.get());
     for (const OutputDesc& output : again.getGraphs()[0].mOutputs)
     {
         EXPECT_EQ(output.mFormat, 76);

@@ -31,7 +31,7 @@ using ParvoraTest::Pixels;
 using ParvoraTest::RecordingCallbacks;
 
 // The values an instance held at one push, kept as an instance of their own.
-using Values = std::shared_ptr<GraphInstance>;
+using Values = shared_ptr<GraphInstance>;
 
 class PipelineModel : public ParvoraTest::RenderFixture
 {
@@ -156,7 +156,7 @@ protected:
                 dirty.push_back(output.get());
         if (!mRenderer->push(graph))
             return;
-        Values values = std::make_shared<GraphInstance>(*graph.mDesc);
+        Values values = GraphInstance::create(graph.shareDesc());
         ParvoraTest::copyValues(graph, *values);
         mPending.emplace_back(&graph, values);
         mPendingAsked.insert(mPendingAsked.end(), dirty.begin(), dirty.end());

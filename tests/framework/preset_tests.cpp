@@ -408,7 +408,7 @@ private:
     std::map<const InputImage*, std::string> mPaths;
 };
 
-using GraphInstancePtr = std::unique_ptr<GraphInstance, deleter<GraphInstance>>;
+using GraphInstancePtr = shared_ptr<GraphInstance>;
 
 // A hand-built graph of every input kind, with two inputs sharing an identifier.
 class PresetGraph : public ::testing::Test
@@ -431,7 +431,7 @@ protected:
     {
         mPackage.mGraphs.emplace_back();
         GraphDesc& graph = mPackage.mGraphs.back();
-        graph.mParent = &mPackage;
+        graph.mParent = mPackage.mCore.get();
         graph.mPkgUrl = "pkg://lib/bricks?dependency=1";
         graph.mInputs.push_back(makeNumeric(10, "$outputsize", Vector2<int>(8, 8)));
         graph.mInputs.push_back(makeNumeric(20, "roughness", 0.5f));
@@ -442,7 +442,7 @@ protected:
         graph.mInputs.push_back(makeNumeric(81, "twin", 0.0f));
         graph.mInputs.push_back(makeNumeric(80, "twin", 0.0f));
         graph.commitInputs();
-        mInstance.reset(Details::newObject<GraphInstance>(graph));
+        mInstance = GraphInstance::create(mPackage.shareGraph(mPackage.mGraphs.size() - 1));
     }
 
     const GraphDesc& graph() const { return mPackage.mGraphs.back(); }
@@ -626,7 +626,7 @@ TEST_F(PresetGraph, FillWriteReadApplyRestoresTheValues)
     vector<Preset> read;
     ASSERT_TRUE(parsePresets(read, document.c_str()));
 
-    GraphInstancePtr fresh(Details::newObject<GraphInstance>(graph()));
+    GraphInstancePtr fresh = GraphInstance::create(mInstance->shareDesc());
     EXPECT_TRUE(read[0].apply(*fresh, Preset::ResetOthers));
     for (std::size_t i = 0; i < InputCount; ++i)
     {

@@ -234,7 +234,8 @@ inline void copyValues(const Parvora::GraphInstance& source, Parvora::GraphInsta
 // instance's values.
 inline std::vector<Pixels> referencePixels(const Parvora::GraphInstance& values)
 {
-    Parvora::GraphInstance fresh(*values.mDesc);
+    const Parvora::shared_ptr<Parvora::GraphInstance> made = Parvora::GraphInstance::create(values.shareDesc());
+    Parvora::GraphInstance& fresh = *made;
     copyValues(values, fresh);
     RecordingCallbacks recorder;
     std::vector<Pixels> pixels(fresh.getOutputs().size());

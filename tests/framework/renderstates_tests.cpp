@@ -64,9 +64,8 @@ TEST(LinkGraphLists, MergeKeepsTheMergedInStateOfAUidBothHold)
 {
     auto state = [](std::uint32_t uid) {
         // Graph states need an instance; the list only looks at their uids.
-        GraphDesc desc;
-        GraphInstance instance(desc);
-        shared_ptr<GraphState> made(newObject<GraphState>(instance));
+        shared_ptr<GraphInstance> instance = GraphInstance::create(shared_ptr<const GraphDesc>(newObject<GraphDesc>()));
+        shared_ptr<GraphState> made(newObject<GraphState>(*instance));
         made->mUid = uid;
         return made;
     };

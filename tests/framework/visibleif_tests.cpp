@@ -40,7 +40,7 @@ InputDescPtr makeOther(const char* identifier)
     return InputDescPtr(desc);
 }
 
-using GraphInstancePtr = std::unique_ptr<GraphInstance, deleter<GraphInstance>>;
+using GraphInstancePtr = shared_ptr<GraphInstance>;
 
 // A hand-built graph whose last input, "target", carries the condition under test.
 class VisibleIfGraph : public ::testing::Test
@@ -64,7 +64,7 @@ protected:
     {
         mPackage.mGraphs.emplace_back();
         GraphDesc& graph = mPackage.mGraphs.back();
-        graph.mParent = &mPackage;
+        graph.mParent = mPackage.mCore.get();
         graph.mInputs.push_back(makeNumeric("level", 0));
         graph.mInputs.push_back(makeNumeric("offset", Vector2<float>(0.25f, 0.5f)));
         graph.mInputs.push_back(makeNumeric("enabled", 0, GuiWidget_Togglebutton));
@@ -78,7 +78,7 @@ protected:
         for (std::size_t i = 0; i < graph.mInputs.size(); ++i)
             graph.mInputs[i]->mUid = static_cast<std::uint32_t>(100 + i);
         graph.commitInputs();
-        mInstance.reset(Details::newObject<GraphInstance>(graph));
+        mInstance = GraphInstance::create(mPackage.shareGraph(mPackage.mGraphs.size() - 1));
     }
 
     InputInstanceBase& input(Position position) { return *mInstance->getInputs()[position]; }

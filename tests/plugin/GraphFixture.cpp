@@ -75,11 +75,10 @@ void GraphFixture::TearDown()
 void GraphFixture::loadGraph(const std::string& xml)
 {
     static const char assembly[] = "assembly";
-    // The instance refers to its package's description: it goes first.
     graph.reset();
     package = std::make_unique<Parvora::PackageDesc>(assembly, std::strlen(assembly), xml.c_str());
     ASSERT_TRUE(package->isValid());
-    graph = std::make_unique<Parvora::GraphInstance>(package->getGraphs()[0]);
+    graph = Parvora::GraphInstance::create(package->shareGraph(0));
 }
 
 Parvora::InputInstanceBase* GraphFixture::input(const std::string& identifier)

@@ -27,7 +27,7 @@ protected:
         return *typed;
     }
     std::unique_ptr<Parvora::PackageDesc> package;
-    std::unique_ptr<Parvora::GraphInstance> graph;
+    Parvora::shared_ptr<Parvora::GraphInstance> graph;
 };
 
 // One graph with an input of every kind, used by the tweak tests.

@@ -12,7 +12,10 @@
 namespace Parvora
 {
 
-class PackageDesc;
+namespace Details
+{
+class PackageCore;
+}
 
 // Description of one graph of a package: its attributes, outputs and owned input descriptions,
 // with uid indexes for lookups.
@@ -52,8 +55,10 @@ public:
     vector<InputDescPtr> mInputs;
     // Presets embedded in the description for this graph.
     vector<Preset> mPresets;
-    // The owning package (not owned).
-    PackageDesc* mParent;
+    // The core of the owning package (what its instances read of it), null outside a package; not
+    // owned. The core lives while the package or an instance of one of the package's own graphs
+    // does; a copy keeps the pointer, so its instances need one of those alive.
+    Details::PackageCore* mParent;
     UidIndex mOutputsByUid;
     UidIndex mInputsByUid;
 };

@@ -8,6 +8,7 @@
 #include <parvex/framework/memory.h>
 #include <parvex/framework/outputinstance.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,30 +34,40 @@ protected:
     ~GraphInstanceObserver() = default;
 };
 
-// Last graph-instance counter used; the next instance gets (counter + 1) | 0x80000000.
-extern std::uint32_t gInstanceUid;
+// Last graph-instance counter used; the next instance gets (counter + 1) | 0x80000000. Atomic:
+// instances are made on any thread.
+extern std::atomic<std::uint32_t> gInstanceUid;
 
 } // namespace Details
 
-// Owned by shared pointers (as instantiate makes them), an instance lets a render thread keep a share
-// of it while a callback runs on it (see rendercallbacks.h).
+// Every instance is owned by shared pointers (only create and instantiate make one), so that a
+// renderer holds a share of it while it calls back on it: when and where an instance may be
+// destroyed is said in rendercallbacks.h. It holds a share of its description, and so of its
+// package's core: the package may be destroyed first.
 class GraphInstance : public std::enable_shared_from_this<GraphInstance>
 {
+    // Only create can give one: no instance is made on the stack or owned otherwise.
+    class Key
+    {
+        friend class GraphInstance;
+        Key() {}
+    };
+
 public:
-    // Builds the output and input instances; the description and its package must outlive the
-    // instance.
-    explicit GraphInstance(const GraphDesc& desc);
+    // A new instance of the description (a package's graph comes from PackageDesc::shareGraph),
+    // with one output and one input instance per output and input of it. A null description
+    // throws std::invalid_argument.
+    static shared_ptr<GraphInstance> create(shared_ptr<const GraphDesc> desc);
+
+    GraphInstance(Key, shared_ptr<const GraphDesc> desc);
     GraphInstance(const GraphInstance&) = delete;
     GraphInstance& operator=(const GraphInstance&) = delete;
-    // May run on any thread, inside a render callback too (on this very instance as well), also
-    // while a renderer that holds a state of it is destroyed on another thread; no callback names
-    // the instance afterwards. An instance owned by shared pointers never meets a callback on it:
-    // the render thread holds a share while it calls back, and when that share is the last one the
-    // instance is destroyed on the render thread once the callback has returned. An instance owned
-    // otherwise waits for a render callback running on it, so it must not be destroyed while its
-    // thread holds a lock that the callback takes. Like every other member, it must not run while
-    // another thread uses the instance (pushes it, for one).
+    // Runs when the last share goes, on that thread: see rendercallbacks.h. Like every other
+    // member, it must not run while another thread uses the instance (pushes it, for one).
     ~GraphInstance();
+
+    // The share of the description the instance holds (another instance of it may be made from it).
+    const shared_ptr<const GraphDesc>& shareDesc() const { return mDescShare; }
 
     const vector<OutputInstancePtr>& getOutputs() const { return mOutputs; }
     const vector<InputInstancePtr>& getInputs() const { return mInputs; }
@@ -73,6 +84,10 @@ public:
     // instance keeps a share of a table that is gone.
     void unplugState(const Details::GraphInstanceObserver* states);
 
+private:
+    shared_ptr<const GraphDesc> mDescShare;
+
+public:
     const GraphDesc* mDesc;
     std::uint32_t mInstanceUid;
     vector<OutputInstancePtr> mOutputs;
@@ -83,7 +98,8 @@ public:
     std::mutex mStatesMutex;
 };
 
-// Appends one new graph instance per graph of the package, in the package's order.
+// Appends one new graph instance per graph of the package, in the package's order (each made by
+// GraphInstance::create).
 void instantiate(vector<shared_ptr<GraphInstance>>& instances, const PackageDesc& package);
 
 } // namespace Parvora

@@ -160,6 +160,12 @@ public:
     {
     }
 
+    // Aliasing: shares the owner's ownership and points at object (a part of the owner).
+    template <class Y>
+    shared_ptr(const shared_ptr<Y>& owner, T* object) noexcept : Base(owner, object)
+    {
+    }
+
     shared_ptr& operator=(const shared_ptr&) noexcept = default;
     shared_ptr& operator=(shared_ptr&&) noexcept = default;
 

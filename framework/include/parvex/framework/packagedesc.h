@@ -14,10 +14,22 @@ namespace Parvora
 namespace Details
 {
 class LinkData;
-}
 
-// The read-only picture of one opened material archive. Graph, input and output instances point
-// into it, so a package must outlive every instance made from it; it is therefore not copyable.
+// What the instances of a package read of it: its graph descriptions, its link data and its count
+// of live instances. The package and every instance made from it hold a share, so the package may
+// be destroyed while instances live (on a render thread, say): they keep what they read.
+class PackageCore
+{
+public:
+    vector<GraphDesc> mGraphs;
+    shared_ptr<LinkData> mLinkData;
+    // Atomic: an instance may be destroyed on a render thread while another is made.
+    std::atomic<std::uint64_t> mInstancesCount{0};
+};
+} // namespace Details
+
+// The read-only picture of one opened material archive. What its instances read lives in a core
+// they share (Details::PackageCore), so the package may go before them; it is not copyable.
 class PackageDesc
 {
 public:
@@ -38,6 +50,9 @@ public:
     virtual ~PackageDesc();
 
     const vector<GraphDesc>& getGraphs() const;
+    // A share of graph index that keeps it (and the rest of the core) alive after the package is
+    // gone, for GraphInstance::create; null when there is no such graph.
+    shared_ptr<const GraphDesc> shareGraph(std::size_t index) const;
     // True when the package has at least one graph.
     bool isValid() const;
     const string& getXmlString() const;
@@ -53,16 +68,18 @@ public:
     // alternative class; a format of no class, or with no allowed alternative, stays.
     static void fixFormat(int& format, std::uint32_t allowedFormats);
 
+    // Made first, by every constructor; the parent of the package's graphs.
+    const shared_ptr<Details::PackageCore> mCore;
     // Assembly uid ("asmuid" of the description's root element).
     std::uint32_t mAsmUid;
-    vector<GraphDesc> mGraphs;
+    // The core's graphs, under the package's own name.
+    vector<GraphDesc>& mGraphs;
     // The description XML exactly as the archive delivered it.
     string mXmlString;
-    // The package's assembly, shared with the graph states made from it.
-    shared_ptr<Details::LinkData> mLinkData;
-    // Live graph instances made from this package's graphs. Atomic: an instance may be destroyed
-    // on the render thread (by a callback) while another is made.
-    std::atomic<std::uint64_t> mInstancesCount;
+    // The core's link data: the package's assembly, shared with the graph states made from it.
+    shared_ptr<Details::LinkData>& mLinkData;
+    // The core's count of live graph instances made from the package's graphs.
+    std::atomic<std::uint64_t>& mInstancesCount;
 };
 
 } // namespace Parvora

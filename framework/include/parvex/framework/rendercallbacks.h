@@ -16,15 +16,16 @@
 // throw std::logic_error there; the renderer's destruction there stops the process with a message
 // (a destructor cannot throw).
 //
-// While a callback runs on a graph instance owned by shared pointers, the render loop holds a share
-// of it: dropping the other shares, on any thread, does not wait for the callback, and the instance
-// is destroyed once the callback has returned (on the render thread, when that share was the last).
-// The destruction of an instance owned otherwise waits for a callback running on it. No callback
-// names an instance whose destruction has begun.
+// A callback may destroy any graph instance (every instance is owned by shared pointers). While a
+// callback runs on an instance, the render loop holds a share of it: dropping the other shares, on
+// any thread, never waits for the callback, and the instance is destroyed after the callback has
+// returned (on the render thread, when that share was the last). No callback names an instance
+// whose destruction has begun. An instance keeps alive what it reads (its description and its
+// package's core), so its package may be destroyed while a render thread still holds it.
 //
 // What the integration must not hold: a lock that a renderer's callbacks take, while it makes a
 // call that waits for that renderer's loop (flush, a synchronous run, switchEngineLibrary, the
-// renderer's destruction), or while it destroys an instance not owned by shared pointers.
+// renderer's destruction).
 
 #include <parvex/framework/platform.h>
 
