@@ -93,9 +93,10 @@ ZtResult ChannelSet(HostCall& call)
     Value value;
     if (!call.editValue(*ref.channel, call.args.at(1), call.args.at(2), value))
         return ZTRC_INVALIDARG;
-    ZtResult rc = ref.scene->writeChannel(*ref.item, ref.index, call.args.named("action", "edit"), time, value);
+    std::string why;
+    ZtResult rc = ref.scene->writeChannel(*ref.item, ref.index, call.args.named("action", "edit"), time, value, &why);
     if (ZtFailed(rc))
-        call.reason = "the channel refused the value";
+        call.reason = "the channel refused the value: " + why;
     return rc;
 }
 

@@ -90,9 +90,10 @@ ZtResult ChannelKey(HostCall& call)
     Value value;
     if (!call.editValue(*channel, call.args.at(1), call.args.at(3), value))
         return ZTRC_INVALIDARG;
-    ZtResult rc = scene->setChannelKey(*item, index, time, value);
+    std::string why;
+    ZtResult rc = scene->setChannelKey(*item, index, time, value, &why);
     if (ZtFailed(rc))
-        call.reason = "the channel refused the key";
+        call.reason = "the channel refused the key: " + why;
     return rc;
 }
 

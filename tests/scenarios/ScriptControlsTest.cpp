@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "HostCall.h"
-#include "HostSetup.h"
-#include "ScriptRunner.h"
+#include "ScriptFixture.h"
 #include "zolt/core/Host.h"
 #include "zolt/core/SceneFile.h"
 #include "zolt/sdk.h"
@@ -25,50 +24,7 @@ namespace {
 
 using namespace zolt::headless;
 
-// Removes a folder and its content when the test ends, also after a fatal failure.
-struct RemovedAtEnd {
-    std::string path;
-    ~RemovedAtEnd() { std::filesystem::remove_all(path); }
-};
-
-class ScriptControls : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        host = std::make_unique<zolt::Host>();
-        host->makeCurrent();
-        options.kit = ::testing::TempDir();
-        SetUpHost(*host, options, printer);
-        runner = std::make_unique<ScriptRunner>(*host, printer);
-        run({"host.scene.new"});
-        out.str("");
-    }
-
-    // Runs lines; answers how many failed.
-    int run(const std::vector<std::string>& lines)
-    {
-        const int before = runner->failures();
-        for (const std::string& line : lines)
-            runner->runLine("test", line);
-        runner->finish();
-        return runner->failures() - before;
-    }
-    bool printed(const std::string& line) const
-    {
-        std::istringstream in(out.str());
-        for (std::string l; std::getline(in, l);) {
-            if (l == line)
-                return true;
-        }
-        return false;
-    }
-
-    std::ostringstream out;
-    Printer printer{out};
-    Options options;
-    std::unique_ptr<zolt::Host> host;
-    std::unique_ptr<ScriptRunner> runner;
-};
+class ScriptControls : public ScriptFixture {};
 
 TEST_F(ScriptControls, VertexMapSelectionAndUnsetKitAlias)
 {

@@ -368,11 +368,13 @@ TEST_F(ChannelValue, ChannelLinkCommandFailures)
     }
 }
 
-// channel.link refuses the links the scene loader refuses, and nothing else: a link the
-// command makes saves and loads back; a refused one leaves the scene as it was (no other
-// selected channel linked either), and the same link written into the saved file makes
-// the loader refuse the file.
-TEST_F(ChannelValue, ChannelLinkRefusesWhatTheLoaderRefusesAndChangesNothingThen)
+// channel.link refuses a link it cannot make, and nothing else: a link the command makes
+// saves and loads back; a refused one leaves the scene as it was (no other selected
+// channel linked either). Written into the saved file, a link of kinds that do not match
+// makes the loader refuse the file; one whose driver's value the driven channel could
+// not take loads, the driven channel keeping its saved value (the loader remakes links
+// without writing through them).
+TEST_F(ChannelValue, ChannelLinkRefusesWhatItCannotMakeAndChangesNothingThen)
 {
     const struct {
         const char* driverType;
@@ -380,17 +382,18 @@ TEST_F(ChannelValue, ChannelLinkRefusesWhatTheLoaderRefusesAndChangesNothingThen
         const char* drivenType;
         const char* drivenDrives; // type of a channel the driven one drives already, or ""
         bool linked;
+        bool loads; // the file with the link loads
     } cases[] = {
-        {"float", "1e10", "integer", "", false}, // no integer holds it
-        {"float", "-1e10", "integer", "", false},
-        {"float", "1e10", "boolean", "", false},
-        {"float", "2.5", "integer", "", true},
-        {"float", "1e10", "float", "", true},
-        {"integer", "7", "float", "", true},
-        {"string", "x", "integer", "", false},   // kinds that do not convert
-        {"integer", "7", "string", "", false},
-        {"float", "1e10", "float", "integer", false}, // the channel it drives would not take it
-        {"float", "1e10", "float", "float", true},
+        {"float", "1e10", "integer", "", false, true}, // no integer holds it
+        {"float", "-1e10", "integer", "", false, true},
+        {"float", "1e10", "boolean", "", false, true},
+        {"float", "2.5", "integer", "", true, true},
+        {"float", "1e10", "float", "", true, true},
+        {"integer", "7", "float", "", true, true},
+        {"string", "x", "integer", "", false, false}, // kinds that do not convert
+        {"integer", "7", "string", "", false, false},
+        {"float", "1e10", "float", "integer", false, true}, // the channel it drives would not take it
+        {"float", "1e10", "float", "float", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.driverType) + " " + c.driverValue + " -> " + c.drivenType + " -> "
@@ -414,8 +417,11 @@ TEST_F(ChannelValue, ChannelLinkRefusesWhatTheLoaderRefusesAndChangesNothingThen
         ASSERT_EQ(run("select.channel {" + id + ":src} set"), ZT_OK);
         ASSERT_EQ(run("select.channel {" + id + ":also} add"), ZT_OK);
         ASSERT_EQ(run("select.channel {" + id + ":dst} add"), ZT_OK);
+        const size_t record = host->commandService().recorded();
         const ZtResult rc = run("channel.link toggle");
         EXPECT_EQ(rc, c.linked ? ZT_OK : ZTRC_INVALIDARG);
+        ASSERT_NE(host->commandService().record(record), nullptr);
+        EXPECT_EQ(host->commandService().record(record)->reason.empty(), c.linked) << "a refusal says why";
         std::string after;
         ASSERT_TRUE(zolt::SceneFile::write(*scene, after, reason)) << reason;
         EXPECT_EQ(scene->channelLinks().size(), links + (c.linked ? 2 : 0));
@@ -423,41 +429,41 @@ TEST_F(ChannelValue, ChannelLinkRefusesWhatTheLoaderRefusesAndChangesNothingThen
             EXPECT_EQ(after, before);
         }
 
-        // The loader takes the link exactly when the command took it: the saved file
-        // holds it, or the refused link is written into the file.
+        // The saved file holds the link, or the refused link is written into the file.
         std::string text = after;
         if (!c.linked)
             text.insert(text.rfind("</zoltScene>"), "<channelLink driver=\"" + id + "\" driverChannel=\"src\" driven=\""
                 + id + "\" drivenChannel=\"dst\"/>");
         zolt::Ref<zolt::Scene> loaded = zolt::SceneFile::read(*host, text, reason);
-        EXPECT_EQ(loaded != nullptr, c.linked) << reason;
+        EXPECT_EQ(loaded != nullptr, c.loads) << reason;
         if (!loaded)
             continue;
         const zolt::Item* copy = loaded->findItem(id);
         ASSERT_TRUE(copy);
         EXPECT_TRUE(loaded->channelsLinked(*copy, copy->channelIndex("src"), *copy, copy->channelIndex("dst")));
+        EXPECT_EQ(copy->channel(copy->channelIndex("dst"))->read(zolt::ChannelLayer::Edit, 0.0),
+            item.raw()->channel(item.ChannelIndex("dst"))->read(zolt::ChannelLayer::Edit, 0.0));
         ASSERT_TRUE(host->setCurrentScene(scene.get()));
         ASSERT_EQ(host->closeScene(*loaded), ZT_OK);
     }
 }
 
-// A key on a channel that drives others through links is refused when it gives the
-// channel a value at time 0 that a driven channel would not take (the loader passes that
-// value on along each link); a refused key changes nothing, and every key taken leaves a
-// scene that saves and loads back.
-TEST_F(ChannelValue, AKeyADrivenChannelCouldNotTakeIsRefusedAndChangesNothing)
+// A key is its channel's own: a key on a channel that drives others is taken whatever the
+// driven channels could hold (the key is not passed on, and the loader writes nothing
+// through links), changes no driven channel, and the scene loads back as it was.
+TEST_F(ChannelValue, AKeyOnADriverIsItsOwnAndTheSceneLoadsBack)
 {
     const struct {
         double firstTime; // a key set first, at this time with the value 0 (NaN: none)
         double time;
         double value;
-        bool taken;
     } cases[] = {
-        {NAN, 0.0, 1e10, false}, // no integer holds it
-        {NAN, 10.0, 1e10, false}, // the only key: the value everywhere
-        {0.0, 10.0, 1e10, true}, // at time 0 the channel keeps 0
-        {NAN, 0.0, 2.5, true},
-        {0.0, 0.0, -1e10, false}, // replaces the key at 0
+        {NAN, 0.0, 1e10}, // no integer holds it
+        {NAN, 10.0, 1e10},
+        {0.0, 10.0, 1e10},
+        {NAN, 0.0, 2.5},
+        {0.0, 0.0, -1e10},
+        {0.0, 5.0, INFINITY},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.firstTime) + " then " + std::to_string(c.value) + " at " + std::to_string(c.time));
@@ -466,24 +472,64 @@ TEST_F(ChannelValue, AKeyADrivenChannelCouldNotTakeIsRefusedAndChangesNothing)
         ASSERT_EQ(run("!channel.create src float item:" + id), ZT_OK);
         ASSERT_EQ(run("!channel.create dst integer item:" + id), ZT_OK);
         const int src = item.ChannelIndex("src");
-        ASSERT_EQ(scene->linkChannels(*item.raw(), src, *item.raw(), item.ChannelIndex("dst")), ZT_OK);
+        const int dst = item.ChannelIndex("dst");
+        ASSERT_EQ(scene->linkChannels(*item.raw(), src, *item.raw(), dst), ZT_OK);
         if (!std::isnan(c.firstTime)) {
             ASSERT_EQ(scene->setChannelKey(*item.raw(), src, c.firstTime, zolt::Value::real(0.0)), ZT_OK);
         }
-        std::string before, after, reason;
-        ASSERT_TRUE(zolt::SceneFile::write(*scene, before, reason)) << reason;
-        EXPECT_EQ(scene->setChannelKey(*item.raw(), src, c.time, zolt::Value::real(c.value)),
-            c.taken ? ZT_OK : ZTRC_INVALIDARG);
-        ASSERT_TRUE(zolt::SceneFile::write(*scene, after, reason)) << reason;
-        if (!c.taken) {
-            EXPECT_EQ(after, before);
-        } else {
-            EXPECT_NE(after, before);
-        }
-        zolt::Ref<zolt::Scene> loaded = zolt::SceneFile::read(*host, after, reason);
+        const Value driven = item.raw()->channel(dst)->read(zolt::ChannelLayer::Edit, 0.0);
+        EXPECT_EQ(scene->setChannelKey(*item.raw(), src, c.time, zolt::Value::real(c.value)), ZT_OK);
+        EXPECT_EQ(item.raw()->channel(dst)->read(zolt::ChannelLayer::Edit, 0.0), driven);
+        std::string text, reason;
+        ASSERT_TRUE(zolt::SceneFile::write(*scene, text, reason)) << reason;
+        zolt::Ref<zolt::Scene> loaded = zolt::SceneFile::read(*host, text, reason);
         ASSERT_TRUE(loaded) << reason;
+        std::string again;
+        ASSERT_TRUE(zolt::SceneFile::write(*loaded, again, reason)) << reason;
+        EXPECT_EQ(again, text);
         ASSERT_TRUE(host->setCurrentScene(scene.get()));
         ASSERT_EQ(host->closeScene(*loaded), ZT_OK);
+    }
+}
+
+// At a key's time a float channel reads that key's value, whatever the next key holds, and
+// a link made then passes that value on; keys that are not finite are values like any.
+TEST_F(ChannelValue, AtAKeysTimeAChannelReadsThatKey)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double values[] = {2.0, -3.0, inf, -inf, nan};
+    auto same = [](double a, double b) { return std::isnan(a) ? std::isnan(b) : a == b; };
+    for (double first : values) {
+        for (double second : values) {
+            SCOPED_TRACE(std::to_string(first) + " at 0, " + std::to_string(second) + " at 5");
+            CZtUser_Item item = make("Parvex");
+            const std::string id = item.GetIdentity();
+            ASSERT_EQ(run("!channel.create f float item:" + id), ZT_OK);
+            ASSERT_EQ(run("!channel.create g float item:" + id), ZT_OK);
+            const int f = item.ChannelIndex("f");
+            ASSERT_EQ(scene->setChannelKey(*item.raw(), f, 0.0, Value::real(first)), ZT_OK);
+            ASSERT_EQ(scene->setChannelKey(*item.raw(), f, 5.0, Value::real(second)), ZT_OK);
+            for (auto layer : {zolt::ChannelLayer::Edit, zolt::ChannelLayer::Evaluated}) {
+                double at0 = 0, at5 = 0;
+                EXPECT_TRUE(value(item, "f", layer, 0.0).toFloat(at0));
+                EXPECT_TRUE(value(item, "f", layer, 5.0).toFloat(at5));
+                EXPECT_TRUE(same(at0, first)) << at0;
+                EXPECT_TRUE(same(at5, second)) << at5;
+            }
+            // Between keys the straight line; between two equal keys, their value.
+            double between = 0;
+            EXPECT_TRUE(value(item, "f", zolt::ChannelLayer::Edit, 2.5).toFloat(between));
+            if (std::isfinite(first) && std::isfinite(second)) {
+                EXPECT_DOUBLE_EQ(between, (first + second) / 2);
+            } else if (first == second) {
+                EXPECT_EQ(between, first);
+            }
+            ASSERT_EQ(scene->linkChannels(*item.raw(), f, *item.raw(), item.ChannelIndex("g")), ZT_OK);
+            double passed = 0;
+            EXPECT_TRUE(value(item, "g").toFloat(passed));
+            EXPECT_TRUE(same(passed, first)) << passed;
+        }
     }
 }
 

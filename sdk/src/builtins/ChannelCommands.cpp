@@ -119,37 +119,49 @@ ZtResult selectChannel(Host& host, FunctionCommand& cmd)
 }
 
 // channel.link toggle: the first selected channel drives every other selected one; a
-// link that already exists is removed instead. Every new link is checked first, as the
-// scene loader checks it, so that a refused command changes nothing.
+// link that already exists is removed instead. Every new link is checked first, so that a
+// refused command changes nothing and says why.
 ZtResult channelLink(Host& host, FunctionCommand& cmd)
 {
-    if (cmd.stringArgument(0, "") != "toggle")
+    if (cmd.stringArgument(0, "") != "toggle") {
+        cmd.setReason("channel.link takes the mode toggle");
         return ZTRC_INVALIDARG;
+    }
     Selection& sel = host.selection();
-    if (sel.count(Selection::ChannelType) < 2)
+    if (sel.count(Selection::ChannelType) < 2) {
+        cmd.setReason("channel.link needs two selected channels or more: the driver first");
         return ZTRC_FAILED;
+    }
     Ref<SelectionPacket> driver(sel.at(Selection::ChannelType, 0));
     Item* from = driver->item();
-    if (!from->scene())
+    if (!from->scene()) {
+        cmd.setReason(from->identity() + " is in no scene");
         return ZTRC_FAILED;
+    }
     Scene& scene = *from->scene();
-    ZtResult result = ZT_OK;
     std::vector<Ref<SelectionPacket>> driven;
     for (int i = 1; i < sel.count(Selection::ChannelType); ++i)
         driven.emplace_back(sel.at(Selection::ChannelType, i));
     for (const auto& p : driven) {
         if (scene.channelsLinked(*from, driver->channel(), *p->item(), p->channel()))
             continue;
-        const ZtResult refused = scene.checkLink(*from, driver->channel(), *p->item(), p->channel());
-        if (ZtFailed(refused))
+        std::string why;
+        const ZtResult refused = scene.checkLink(*from, driver->channel(), *p->item(), p->channel(), &why);
+        if (ZtFailed(refused)) {
+            cmd.setReason(why);
             return refused;
+        }
     }
+    ZtResult result = ZT_OK;
     for (const auto& p : driven) {
+        std::string why;
         ZtResult rc = scene.channelsLinked(*from, driver->channel(), *p->item(), p->channel())
             ? scene.unlinkChannels(*from, driver->channel(), *p->item(), p->channel())
-            : scene.linkChannels(*from, driver->channel(), *p->item(), p->channel());
-        if (ZtFailed(rc) && ZtSucceeded(result))
+            : scene.linkChannels(*from, driver->channel(), *p->item(), p->channel(), &why);
+        if (ZtFailed(rc) && ZtSucceeded(result)) {
             result = rc;
+            cmd.setReason(why);
+        }
     }
     return result;
 }

@@ -75,11 +75,15 @@ Value Channel::keyValue(double time) const
     if (after == keys_.begin())
         return after->second;
     auto before = std::prev(after);
-    if (after == keys_.end() || def_.type != ChannelType::Float)
+    // At a key's time the channel reads that key, whatever the next key holds (a step
+    // towards an infinite or NaN key would give NaN even at its start).
+    if (before->first == time || after == keys_.end() || def_.type != ChannelType::Float)
         return before->second;
     double a = 0, b = 0;
     before->second.toFloat(a);
     after->second.toFloat(b);
+    if (a == b)
+        return before->second;
     double t = (time - before->first) / (after->first - before->first);
     return Value::real(a + (b - a) * t);
 }

@@ -169,6 +169,8 @@ ZtResult CommandService::execute(const std::string& text, unsigned flags)
                 history_[at].values.push_back(values->at(i));
         } else {
             rc = runExecute(*cmd, flags);
+            if (ZtFailed(rc))
+                history_[at].reason = cmd->reason();
             const Message& msg = cmd->message();
             if (topLevel && msg.hasMessage() && !(cmd->quiet() && ZtFailed(rc)))
                 host_.dialogs().recordCommandMessage(msg, host_.messageTables().format(msg));

@@ -38,6 +38,48 @@ Value copyObjectValue(const ObjectValueTypes& types, const ChannelDef& def, cons
     return Value::object(to);
 }
 
+// "ITEM CHANNEL", as commands name a channel.
+std::string channelName(const Item& item, int channel)
+{
+    const Channel* c = item.channel(channel);
+    return item.identity() + " " + (c ? c->def().name : "#" + std::to_string(channel));
+}
+
+// A value as a reason shows it.
+std::string valueText(const Value& value)
+{
+    switch (value.type()) {
+    case Value::Type::String: return "a text";
+    case Value::Type::Object: return "an object";
+    case Value::Type::None: return "no value";
+    default: return value.text();
+    }
+}
+
+ZtResult refuse(std::string* why, ZtResult rc, std::string reason)
+{
+    if (why)
+        *why = std::move(reason);
+    return rc;
+}
+
+// Why one channel would not store a value (a key at that time when keyed); empty when it
+// would. Links are not followed.
+std::string refusalOf(const Item& item, int channel, bool keyed, double time, const Value& value)
+{
+    const Channel* c = item.channel(channel);
+    Value stored;
+    if (!c)
+        return item.identity() + " has no channel #" + std::to_string(channel);
+    if (!c->convert(value, stored))
+        return channelName(item, channel) + " (" + channelTypeName(c->def().type) + ") cannot hold " + valueText(value);
+    if (!SceneFile::holdsValue(stored))
+        return channelName(item, channel) + " cannot hold a text with a zero byte, which no scene file holds";
+    if (keyed && !std::isfinite(time))
+        return "no scene file holds a key of " + channelName(item, channel) + " at time " + Value::real(time).text();
+    return {};
+}
+
 } // namespace
 
 Scene::Scene(Host& host) : host_(&host)
@@ -335,16 +377,17 @@ ZtResult Scene::readChannel(const Item& item, int channel, ChannelLayer layer, d
     return ZT_OK;
 }
 
-ZtResult Scene::writeChannel(Item& item, int channel, const std::string& action, double time, const Value& value)
+ZtResult Scene::writeChannel(Item& item, int channel, const std::string& action, double time, const Value& value,
+    std::string* why)
 {
     if (item.scene_ != this)
-        return ZTRC_INVALIDARG;
+        return refuse(why, ZTRC_INVALIDARG, item.identity() + " is no item of this scene");
     Channel* c = item.editChannel(channel);
     if (!c)
-        return ZTRC_NOTFOUND;
+        return refuse(why, ZTRC_NOTFOUND, item.identity() + " has no channel #" + std::to_string(channel));
     const ChannelLayer layer = channelLayerOf(action);
     // Checked before anything changes, so that a refused write changes no channel.
-    if (!takesValue(item, channel, layer, time, value) || !c->write(layer, time, value))
+    if (!takesValue(item, channel, layer, time, value, why) || !c->write(layer, time, value))
         return ZTRC_INVALIDARG;
     Ref<Item> keep(&item);
     if (host_)
@@ -368,42 +411,38 @@ ZtResult Scene::writeChannel(Item& item, int channel, const std::string& action,
     return ZT_OK;
 }
 
-bool Scene::takesValue(const Item& item, int channel, ChannelLayer layer, double time, const Value& value) const
+bool Scene::takesValue(const Item& item, int channel, ChannelLayer layer, double time, const Value& value,
+    std::string* why, bool driven) const
 {
     const Channel* c = item.channel(channel);
-    Value stored;
-    if (!c || !c->convert(value, stored) || !SceneFile::holdsValue(stored))
+    std::string refusal = refusalOf(item, channel, c && layer != ChannelLayer::Setup && c->isAnimated(), time, value);
+    if (!refusal.empty()) {
+        if (driven)
+            refusal = "the driven channel " + refusal
+                + (layer == ChannelLayer::Setup ? " in the setup action" : " at time " + Value::real(time).text());
+        refuse(why, ZTRC_INVALIDARG, std::move(refusal));
         return false;
-    if (layer != ChannelLayer::Setup && c->isAnimated() && !std::isfinite(time))
-        return false;
-    // Links make no loops (linkChannels refuses them), so this ends.
+    }
+    // Links make no loops (checkLinkShape refuses them), so this ends.
     for (const ChannelLink& l : links_) {
         if (l.driver == &item && l.driverChannel == channel && l.driven->scene_ == this
-            && !takesValue(*l.driven, l.drivenChannel, layer, time, value))
+            && !takesValue(*l.driven, l.drivenChannel, layer, time, value, why, true))
             return false;
     }
     return true;
 }
 
-ZtResult Scene::setChannelKey(Item& item, int channel, double time, const Value& value)
+ZtResult Scene::setChannelKey(Item& item, int channel, double time, const Value& value, std::string* why)
 {
     if (item.scene_ != this)
-        return ZTRC_INVALIDARG;
+        return refuse(why, ZTRC_INVALIDARG, item.identity() + " is no item of this scene");
     Channel* c = item.editChannel(channel);
     if (!c)
-        return ZTRC_NOTFOUND;
-    Value stored;
-    if (!std::isfinite(time) || !c->convert(value, stored) || !SceneFile::holdsValue(stored))
-        return ZTRC_INVALIDARG;
-    // A key changes what the channel holds at time 0, which each link from it passes on when
-    // the scene loads (see checkLink): the channels it drives must take that value, or the
-    // scene would no longer load back. Tried on a copy, so that a refused key changes nothing.
-    Channel keyed(*c);
-    if (!keyed.setKey(time, stored))
-        return ZTRC_INVALIDARG;
-    if (!takesValue(item, channel, ChannelLayer::Edit, 0.0, keyed.read(ChannelLayer::Edit, 0.0)))
-        return ZTRC_INVALIDARG;
-    *c = std::move(keyed);
+        return refuse(why, ZTRC_NOTFOUND, item.identity() + " has no channel #" + std::to_string(channel));
+    std::string refusal = refusalOf(item, channel, true, time, value);
+    if (!refusal.empty())
+        return refuse(why, ZTRC_INVALIDARG, std::move(refusal));
+    c->setKey(time, value); // converts, as refusalOf found it does
     if (host_)
         host_->notifyChannelValue(*this, "edit", item, channel);
     return ZT_OK;
@@ -421,38 +460,67 @@ bool Scene::reaches(const Item* from, int fromChannel, const Item* to, int toCha
     return false;
 }
 
-ZtResult Scene::checkLink(const Item& driver, int driverChannel, const Item& driven, int drivenChannel) const
+ZtResult Scene::checkLinkShape(const Item& driver, int driverChannel, const Item& driven, int drivenChannel,
+    std::string* why) const
 {
     if (driver.scene_ != this || driven.scene_ != this)
-        return ZTRC_INVALIDARG;
+        return refuse(why, ZTRC_INVALIDARG, "the channels are not both in this scene");
     const Channel* a = driver.channel(driverChannel);
     const Channel* b = driven.channel(drivenChannel);
     if (!a || !b)
-        return ZTRC_NOTFOUND;
+        return refuse(why, ZTRC_NOTFOUND,
+            a ? driven.identity() + " has no channel #" + std::to_string(drivenChannel)
+              : driver.identity() + " has no channel #" + std::to_string(driverChannel));
+    const std::string from = channelName(driver, driverChannel);
+    const std::string to = channelName(driven, drivenChannel);
     if (!compatible(channelStorage(a->def().type), channelStorage(b->def().type)))
-        return ZTRC_INVALIDARG;
-    if (channelsLinked(driver, driverChannel, driven, drivenChannel)
-        || reaches(&driven, drivenChannel, &driver, driverChannel))
-        return ZTRC_INVALIDARG;
-    // The link writes the driver's value into the driven channel at once (see
-    // linkChannels): the write must be one the driven channel and those it drives take.
-    // The new link itself is no part of what the driven channel drives (no loop).
-    if (!takesValue(driven, drivenChannel, ChannelLayer::Edit, 0.0, a->read(ChannelLayer::Edit, 0.0)))
-        return ZTRC_INVALIDARG;
+        return refuse(why, ZTRC_INVALIDARG, "the kinds do not match: " + from + " is " + channelTypeName(a->def().type)
+            + ", " + to + " is " + channelTypeName(b->def().type));
+    if (&driver == &driven && driverChannel == drivenChannel)
+        return refuse(why, ZTRC_INVALIDARG, from + " cannot drive itself");
+    if (channelsLinked(driver, driverChannel, driven, drivenChannel))
+        return refuse(why, ZTRC_INVALIDARG, from + " drives " + to + " already");
+    if (reaches(&driven, drivenChannel, &driver, driverChannel))
+        return refuse(why, ZTRC_INVALIDARG, "the link would make a loop: " + to + " drives " + from + " already");
     return ZT_OK;
 }
 
-ZtResult Scene::linkChannels(Item& driver, int driverChannel, Item& driven, int drivenChannel)
+ZtResult Scene::checkLink(const Item& driver, int driverChannel, const Item& driven, int drivenChannel,
+    std::string* why) const
 {
-    const ZtResult refused = checkLink(driver, driverChannel, driven, drivenChannel);
+    const ZtResult refused = checkLinkShape(driver, driverChannel, driven, drivenChannel, why);
+    if (ZtFailed(refused))
+        return refused;
+    // The link writes the driver's value into the driven channel at once (see
+    // linkChannels): the write must be one the driven channel and those it drives take.
+    // The new link itself is no part of what the driven channel drives (no loop).
+    std::string refusal;
+    if (!takesValue(driven, drivenChannel, ChannelLayer::Edit, 0.0,
+            driver.channel(driverChannel)->read(ChannelLayer::Edit, 0.0), &refusal, false))
+        return refuse(why, ZTRC_INVALIDARG, "the link writes the value of " + channelName(driver, driverChannel)
+            + " at time 0 into " + channelName(driven, drivenChannel) + ": " + refusal);
+    return ZT_OK;
+}
+
+ZtResult Scene::linkChannels(Item& driver, int driverChannel, Item& driven, int drivenChannel, std::string* why)
+{
+    const ZtResult refused = checkLink(driver, driverChannel, driven, drivenChannel, why);
     if (ZtFailed(refused))
         return refused;
     links_.push_back({&driver, driverChannel, &driven, drivenChannel});
-    const ZtResult rc =
-        writeChannel(driven, drivenChannel, "edit", 0.0, driver.channel(driverChannel)->read(ChannelLayer::Edit, 0.0));
-    if (ZtFailed(rc))
-        links_.pop_back();
-    return rc;
+    // checkLink found that the driven channel and every channel it drives take this
+    // value, so the write is not refused.
+    writeChannel(driven, drivenChannel, "edit", 0.0, driver.channel(driverChannel)->read(ChannelLayer::Edit, 0.0));
+    return ZT_OK;
+}
+
+ZtResult Scene::restoreLink(Item& driver, int driverChannel, Item& driven, int drivenChannel, std::string* why)
+{
+    const ZtResult refused = checkLinkShape(driver, driverChannel, driven, drivenChannel, why);
+    if (ZtFailed(refused))
+        return refused;
+    links_.push_back({&driver, driverChannel, &driven, drivenChannel});
+    return ZT_OK;
 }
 
 ZtResult Scene::unlinkChannels(const Item& driver, int driverChannel, const Item& driven, int drivenChannel)

@@ -222,8 +222,9 @@ bool Loader::readValues(Item& item, int index, const TiXmlElement& e)
         bool present = false;
         if (!number(e, layer, storage, value, present))
             return fail("channel " + item.channel(index)->def().name + ": " + reason_);
-        if (present && ZtFailed(scene_->writeChannel(item, index, layer, 0.0, value)))
-            return fail("channel " + item.channel(index)->def().name + ": the " + layer + " value was refused");
+        std::string why;
+        if (present && ZtFailed(scene_->writeChannel(item, index, layer, 0.0, value, &why)))
+            return fail("channel " + item.channel(index)->def().name + ": the " + layer + " value was refused: " + why);
     }
     for (const TiXmlElement* k = e.FirstChildElement(); k; k = k->NextSiblingElement()) {
         if (k->ValueStr() != "key")
@@ -235,8 +236,9 @@ bool Loader::readValues(Item& item, int index, const TiXmlElement& e)
             return false;
         if (!hasTime || !hasValue || !time.toFloat(t) || !std::isfinite(t))
             return fail("line " + std::to_string(k->Row()) + ": a key needs a finite time and a value");
-        if (ZtFailed(scene_->setChannelKey(item, index, t, value)))
-            return fail("line " + std::to_string(k->Row()) + ": the key was refused");
+        std::string why;
+        if (ZtFailed(scene_->setChannelKey(item, index, t, value, &why)))
+            return fail("line " + std::to_string(k->Row()) + ": the key was refused: " + why);
     }
     return true;
 }
@@ -333,9 +335,11 @@ bool Loader::readChannelLink(const TiXmlElement& e)
     const std::string where = "line " + std::to_string(e.Row()) + ": channel link ";
     if (a < 0 || b < 0)
         return fail(where + "names a channel the item lacks");
-    if (ZtFailed(scene_->linkChannels(*driver, a, *driven, b)))
+    // The driven channel keeps the values the file gave it: the link is remade, not written through.
+    std::string why;
+    if (ZtFailed(scene_->restoreLink(*driver, a, *driven, b, &why)))
         return fail(where + "from " + driver->identity() + " " + driverChannel + " to " + driven->identity() + " "
-            + drivenChannel + " was refused");
+            + drivenChannel + " was refused: " + why);
     return true;
 }
 

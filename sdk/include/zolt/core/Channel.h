@@ -63,7 +63,10 @@ public:
     const ChannelDef& def() const { return def_; }
     ChannelDef& def() { return def_; }
 
-    // The value of a layer at a time (time matters for animated channels only).
+    // The value of a layer at a time (time matters for animated channels only): at a
+    // key's time that key's value; between keys of a float channel the straight line
+    // between them, other channels the earlier key; before the first key and after the
+    // last, that key's value.
     Value read(ChannelLayer layer, double time) const;
     // Stores a value, converted to the channel's storage type; false when it cannot
     // be converted (a string into a number, a number into a string...). A write to

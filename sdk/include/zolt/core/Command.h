@@ -4,6 +4,7 @@
 // per run from the registry, fills its arguments from the command text and runs it.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "zolt/ZtResult.h"
@@ -62,6 +63,11 @@ public:
     Message& message() { return *message_; }
     const Ref<Message>& messageRef() const { return message_; }
 
+    // Why the command failed, in words, when it says; the command service records it
+    // with the result.
+    const std::string& reason() const { return reason_; }
+    void setReason(std::string reason) { reason_ = std::move(reason); }
+
     // Runs the command; a failure is reported through message(). A thrown unsigned is
     // taken as the result code.
     virtual void execute(unsigned flags) = 0;
@@ -79,6 +85,7 @@ private:
 
     std::string name_;
     std::string text_;
+    std::string reason_;
     std::vector<CommandArgument> args_;
     int queried_ = -1;
     bool quiet_ = false;

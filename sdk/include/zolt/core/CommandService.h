@@ -27,7 +27,8 @@ struct CommandRecord {
     ZtResult result = ZT_OK;
     int depth = 0;       // 0 for a top-level command, 1 for one run from inside it, ...
     std::vector<Value> values; // what a query answered
-    std::string reason;        // why the text did not make a command, when it did not
+    std::string reason;        // why the text did not make a command, or why the command
+                               // failed when it says (Command::reason)
 };
 
 class CommandService {

@@ -80,27 +80,39 @@ public:
     ZtResult readChannel(const Item& item, int channel, ChannelLayer layer, double time, Value& out) const;
     // Writes a channel value in an action, tells the listeners, and passes the value on
     // to the channels it drives. A missing channel is not written (ZTRC_NOTFOUND). A
-    // write is refused whole (ZTRC_INVALIDARG, no channel changed) when the channel or
-    // any channel it drives through links would not take the value: a value of the
-    // wrong kind, one no scene file holds (a text with a zero byte), or a key of an
-    // animated channel at a time that is not finite (no scene file holds such a key).
-    ZtResult writeChannel(Item& item, int channel, const std::string& action, double time, const Value& value);
+    // write is refused whole (ZTRC_INVALIDARG, no channel changed, the reason in *why
+    // when given) when the channel or any channel it drives through links would not take
+    // the value: a value of the wrong kind, one no scene file holds (a text with a zero
+    // byte), or a key of an animated channel at a time that is not finite (no scene file
+    // holds such a key).
+    ZtResult writeChannel(Item& item, int channel, const std::string& action, double time, const Value& value,
+        std::string* why = nullptr);
     // Sets an animation key (the channel is animated from then on); listeners hear "edit".
-    // A time that is not finite, a value no scene file holds, and a key that gives the
-    // channel a value at time 0 that a channel it drives would not take (a link passes
-    // that value on when the scene loads) are refused (ZTRC_INVALIDARG), as above.
-    ZtResult setChannelKey(Item& item, int channel, double time, const Value& value);
+    // The key is the channel's own: it is not passed on through links. A time that is
+    // not finite and a value the channel does not take or no scene file holds are refused
+    // (ZTRC_INVALIDARG), as above.
+    ZtResult setChannelKey(Item& item, int channel, double time, const Value& value, std::string* why = nullptr);
 
-    // Links two channels: the driven one takes the driver's value at once and follows
-    // every later write of it. Refused as checkLink says, with nothing changed.
-    ZtResult linkChannels(Item& driver, int driverChannel, Item& driven, int drivenChannel);
-    // Whether linkChannels would make this link (ZT_OK) or why not: a channel missing
-    // (ZTRC_NOTFOUND); an item of another scene, kinds that do not convert, the same
-    // channel, an existing link, a loop, or a driver's edit value at time 0 that the
-    // driven channel or a channel it drives would not take (ZTRC_INVALIDARG: a float
-    // no integer holds). The scene loader links through linkChannels too, so the
-    // links refused here are the links a scene file cannot hold.
-    ZtResult checkLink(const Item& driver, int driverChannel, const Item& driven, int drivenChannel) const;
+    // Channel links. A link passes the driver's writes on to the driven channel as they
+    // happen, and the driver's edit value at time 0 once when it is made; between writes
+    // the driven channel holds values and keys of its own, like any channel. A scene file
+    // holds every channel's values and keys and the links, and the loader restores them
+    // as they are and remakes the links without writing through them (restoreLink), so
+    // a scene loads back with exactly the values, keys and links it was saved with.
+    //
+    // Links two channels: the driven one takes the driver's edit value at time 0 at once
+    // (a keyed driven channel gets a key at time 0) and follows every later write of it.
+    // Refused as checkLink says, with nothing changed.
+    ZtResult linkChannels(Item& driver, int driverChannel, Item& driven, int drivenChannel, std::string* why = nullptr);
+    // Remakes a link as a scene file holds it: the driven channel keeps what it holds.
+    // Refused, with nothing changed, for what can be no link at all (checkLinkShape).
+    ZtResult restoreLink(Item& driver, int driverChannel, Item& driven, int drivenChannel, std::string* why = nullptr);
+    // Whether linkChannels would make this link (ZT_OK) or why not (in *why when given):
+    // what checkLinkShape refuses, or a driver's edit value at time 0 that the driven
+    // channel or a channel it drives would not take (ZTRC_INVALIDARG: a float no integer
+    // holds).
+    ZtResult checkLink(const Item& driver, int driverChannel, const Item& driven, int drivenChannel,
+        std::string* why = nullptr) const;
     ZtResult unlinkChannels(const Item& driver, int driverChannel, const Item& driven, int drivenChannel);
     bool channelsLinked(const Item& driver, int driverChannel, const Item& driven, int drivenChannel) const;
     const std::vector<ChannelLink>& channelLinks() const { return links_; }
@@ -127,8 +139,16 @@ private:
     std::string makeIdentity(int type);
     std::string makeUniqueName(const std::string& name, const Item* self) const;
     bool reaches(const Item* from, int fromChannel, const Item* to, int toChannel) const;
-    // Whether the channel and every channel it drives would store the value (see writeChannel).
-    bool takesValue(const Item& item, int channel, ChannelLayer layer, double time, const Value& value) const;
+    // Whether the two channels can be linked at all (ZT_OK) or why not: a channel missing
+    // (ZTRC_NOTFOUND); an item of another scene, kinds that do not convert, the same
+    // channel, an existing link or a loop (ZTRC_INVALIDARG).
+    ZtResult checkLinkShape(const Item& driver, int driverChannel, const Item& driven, int drivenChannel,
+        std::string* why) const;
+    // Whether the channel and every channel it drives would store the value (see
+    // writeChannel); else false, with the reason in *why when given.
+    // A driven channel's reason names it as one, with the time of the write.
+    bool takesValue(const Item& item, int channel, ChannelLayer layer, double time, const Value& value,
+        std::string* why, bool driven = false) const;
     void resetGraphs();
     // Gives the item's object channels that hold no object a value of their type.
     void makeObjectValues(Item& item);

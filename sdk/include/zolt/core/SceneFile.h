@@ -48,7 +48,8 @@
 // identities, types and names (the type's channels and package instance first; saved
 // definitions add the channels the type lacks, a channel the type has keeps the
 // type's definition), values, object values through their type's stream read, graph
-// links and channel links. Then the scene becomes current and, with notifications
+// links and channel links (remade without writing through them: each channel keeps the
+// values and keys the file gives it). Then the scene becomes current and, with notifications
 // back on, each package that made instances of its items gets its post-load call
 // once, then every item's instance its after-load call: all items that are no video
 // clips first, then the clips, each group in scene order. A file that cannot be read,
