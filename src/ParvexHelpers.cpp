@@ -54,13 +54,6 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path)
 
 } // namespace
 
-const char* const pathWithZeroByteReason = "the path holds a zero byte";
-
-bool holdsZeroByte(const std::string& path)
-{
-    return path.find('\0') != std::string::npos;
-}
-
 std::string shownPath(const std::string& path)
 {
     std::string shown;

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "filewrite/FileWrite.h"
 #include "zolt/sdk/CZtUser_Image.h"
 
 namespace Parvora {
 class RenderResult;
 }
 
-// Whether a path holds a zero byte. Such a path names no file: the system would take the
-// path cut there, another file. Paths that come from a script or a dialog answer are
-// refused with pathWithZeroByteReason before anything is read or written.
-bool holdsZeroByte(const std::string& path);
-extern const char* const pathWithZeroByteReason;
+// Paths that come from a script or a dialog answer and hold a zero byte are refused with
+// the shared reason before anything is read or written (filewrite::holdsZeroByte).
+using filewrite::holdsZeroByte;
+using filewrite::pathWithZeroByteReason;
 // The path as a message or log entry shows it: a zero byte as "\0", since their texts
 // end at the first zero byte.
 std::string shownPath(const std::string& path);
