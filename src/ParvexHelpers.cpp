@@ -15,12 +15,10 @@ namespace {
 
 // Reads a whole regular file with its size taken from the open file; any failure,
 // a short read included, gives an empty vector so no caller works on partial bytes.
-// A path with a zero byte names no file: the system would open the path cut there.
+// Its callers have refused a path with a zero byte.
 std::vector<std::uint8_t> readWholeFile(const std::string& path)
 {
     std::vector<std::uint8_t> bytes;
-    if (holdsZeroByte(path))
-        return bytes;
     // Non-blocking, so that opening a fifo or device does not wait; it is refused below.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)

@@ -23,9 +23,9 @@ using filewrite::pathWithZeroByteReason;
 // end at the first zero byte.
 std::string shownPath(const std::string& path);
 
-// The whole content of a regular file, or empty when its path holds a zero byte, it
-// cannot be opened, is not a regular file, is empty or cannot be read completely.
-// Used for preset files.
+// The whole content of a regular file, or empty when it cannot be opened, is not a
+// regular file, is empty or cannot be read completely. The caller has refused a path
+// with a zero byte. Used for preset files.
 std::vector<std::uint8_t> loadFile(const std::string& path);
 // The same for archive files: the whole file, or empty (taken as "cannot be read").
 std::vector<std::uint8_t> readPvxarDataFromFile(const std::string& path);

@@ -95,19 +95,13 @@ TEST_F(CreateLoadTest, EachLoadResultHasItsCodeAndMessage)
         bool dialog = false;  // the path is chosen in the file dialog
     };
     // A file that cannot be read gets a message of its own with the reason; 1002 is the
-    // question about a scene's moved archive, which a chosen file never is. A path with a
-    // zero byte names no file (the system would read the path cut there), and no scene
-    // file could hold it.
-    const std::string cut = fixture("minimal.pvxar");
+    // question about a scene's moved archive, which a chosen file never is.
     const Case cases[] = {
         {fixture("malformed_xml.pvxar"), ZTRC_FAILED, 1008, "", ""},
         {fixture("truncated.pvxar"), ZTRC_FAILED, 1008, "", ""},
         {fixture("no-such-file.pvxar"), ZTRC_FAILED, 1012, fixture("no-such-file.pvxar"), std::strerror(ENOENT)},
         {empty, ZTRC_FAILED, 1012, empty, "the file is empty"},
         {folder, ZTRC_FAILED, 1012, folder, std::strerror(EISDIR)},
-        {cut + "\0x"s, ZTRC_FAILED, 1012, cut + "\\0x", "the path holds a zero byte"},
-        {cut + "\0x"s, ZTRC_FAILED, 1012, cut + "\\0x", "the path holds a zero byte", true},
-        {cut + "\0"s, ZTRC_FAILED, 1012, cut + "\\0", "the path holds a zero byte", true},
         {fixture("minimal.pvxar"), ZT_OK, 0, "", ""},
     };
     for (const Case& c : cases) {
@@ -142,6 +136,46 @@ TEST_F(CreateLoadTest, EachLoadResultHasItsCodeAndMessage)
         EXPECT_EQ(text(item, "pvxName"), "");
         EXPECT_EQ(text(item, "pvxPath"), "");
         EXPECT_LT(item.ChannelIndex("Autoexport.Enabled"), 0);
+    }
+}
+
+// A path with a zero byte names no file (the system would read the path cut there), and
+// no scene file could hold it: given or chosen in the dialog, it is refused as the other
+// commands refuse it (0x80000003, the reason in the log), with no message, and nothing is
+// stored.
+TEST_F(CreateLoadTest, APathWithAZeroByteIsRefusedWithItsReason)
+{
+    using namespace std::string_literals;
+    host->log().addSubsystem("vdl-pvx");
+    const std::string cut = fixture("minimal.pvxar");
+    const struct {
+        std::string path;
+        bool dialog;
+        std::string shown;
+    } cases[] = {
+        {cut + "\0x"s, false, cut + "\\0x"},
+        {cut + "\0x"s, true, cut + "\\0x"},
+        {cut + "\0"s, true, cut + "\\0"},
+        {"\0"s, false, "\\0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown + (c.dialog ? " (dialog)" : ""));
+        CZtUser_Item item = created();
+        const size_t shownBefore = host->dialogs().shown().size();
+        if (c.dialog) {
+            host->dialogs().queueAnswer(zolt::DialogAnswer::files({c.path}));
+            EXPECT_EQ(run("parvex.load " + item.GetIdentity()), ZTRC_INVALIDARG);
+        } else {
+            EXPECT_EQ(load(item, c.path), ZTRC_INVALIDARG);
+        }
+        EXPECT_EQ(host->dialogs().shown().size(), shownBefore + (c.dialog ? 1 : 0)) << "no message";
+        const std::vector<zolt::LogEntry> entries = host->log().entries("vdl-pvx");
+        ASSERT_FALSE(entries.empty());
+        ASSERT_FALSE(entries.back().subEntries.empty());
+        EXPECT_EQ(entries.back().subEntries.front().text,
+            "cannot read the archive file " + c.shown + ": the path holds a zero byte");
+        EXPECT_EQ(text(item, "pvxName"), "");
+        EXPECT_EQ(text(item, "pvxPath"), "");
     }
 }
 
