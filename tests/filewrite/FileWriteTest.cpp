@@ -10,8 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,45 +21,34 @@
 #include "FileModes.h"
 #include "FileSizeLimit.h"
 #include "OpenDescriptors.h"
+#include "ProcessFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string textOf(const std::string& path)
-{
-    std::stringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
-}
-
-// A fresh folder and the usual umask 022, for one test.
-class FileWrite : public ::testing::Test {
+// A folder of the test's own and the usual umask 022, for one test.
+class FileWrite : public ProcessFolderTest {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "filewrite-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        makeFolder("filewrite");
         oldUmask = ::umask(022);
     }
     void TearDown() override
     {
         ::umask(oldUmask);
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
+        ProcessFolderTest::TearDown();
     }
 
-    std::string pathOf(const std::string& name) const { return (folder / name).string(); }
     std::vector<std::string> names() const
     {
         std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(folder))
+        for (const auto& entry : fs::directory_iterator(mFolder))
             found.push_back(entry.path().filename().string());
         return found;
     }
 
-    fs::path folder;
     mode_t oldUmask = 022;
 };
 
@@ -101,8 +88,8 @@ TEST(ZeroBytePaths, OnlyAPathWithAZeroByteIsRefused)
 // stopped until the system refuses, and gives the system's reason.
 TEST_F(FileWrite, AWriteThatStopsShortGoesOnUntilTheSystemRefuses)
 {
-    const std::string path = pathOf("limited");
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const std::string target = path("limited");
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     const std::string text(10000, 'x');
     {
@@ -113,7 +100,7 @@ TEST_F(FileWrite, AWriteThatStopsShortGoesOnUntilTheSystemRefuses)
     }
     EXPECT_TRUE(filewrite::writeAll(fd, "", 0)) << "nothing to write";
     ::close(fd);
-    EXPECT_EQ(fs::file_size(path), 4096u) << "the bytes up to the limit were written";
+    EXPECT_EQ(fs::file_size(target), 4096u) << "the bytes up to the limit were written";
     errno = 0;
     EXPECT_FALSE(filewrite::writeAll(fd, "x", 1)) << "a closed descriptor";
     EXPECT_EQ(errno, EBADF);
@@ -134,13 +121,13 @@ TEST_F(FileWrite, TheNewFileBesideTakesTheTargetsNameShortenedWhenLong)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name.size());
         std::string temporary;
-        const int fd = filewrite::createBeside(pathOf(c.name).c_str(), 0666, temporary);
+        const int fd = filewrite::createBeside(path(c.name).c_str(), 0666, temporary);
         ASSERT_GE(fd, 0) << std::strerror(errno);
         ::close(fd);
         const std::string made = fs::path(temporary).filename().string();
         ASSERT_EQ(made.size(), c.stem.size() + 7);
         EXPECT_EQ(made.substr(0, c.stem.size() + 1), c.stem + ".");
-        EXPECT_EQ(fs::path(temporary).parent_path(), folder);
+        EXPECT_EQ(fs::path(temporary).parent_path(), fs::path(mFolder));
         EXPECT_EQ(modeOf(temporary), 0644u);
         ::unlink(temporary.c_str());
     }
@@ -152,7 +139,7 @@ TEST_F(FileWrite, TheNewFilesBesideHaveNamesOfTheirOwn)
     std::vector<std::string> made;
     for (int i = 0; i < 50; ++i) {
         std::string temporary;
-        const int fd = filewrite::createBeside(pathOf("target").c_str(), 0600, temporary);
+        const int fd = filewrite::createBeside(path("target").c_str(), 0600, temporary);
         ASSERT_GE(fd, 0) << std::strerror(errno);
         ::close(fd);
         made.push_back(temporary);
@@ -178,11 +165,11 @@ TEST_F(FileWrite, TheTemporariesAreAskedOnceAndToldOnceTheNewFileIsGone)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.ending)) + (c.replacing ? " over a file" : " a new file"));
-        const std::string path = pathOf("target");
-        fs::remove(path);
+        const std::string target = path("target");
+        fs::remove(target);
         if (c.replacing) {
-            std::ofstream(path) << "old text";
-            ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+            std::ofstream(target) << "old text";
+            ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
         }
         RecordingTemporaries temporaries;
         const long descriptors = openDescriptors();
@@ -196,9 +183,9 @@ TEST_F(FileWrite, TheTemporariesAreAskedOnceAndToldOnceTheNewFileIsGone)
         };
         errno = 0;
         if (c.ending == Ending::Threw) {
-            EXPECT_THROW(filewrite::replaceFileWith(path.c_str(), write, temporaries.hooks()), std::runtime_error);
+            EXPECT_THROW(filewrite::replaceFileWith(target.c_str(), write, temporaries.hooks()), std::runtime_error);
         } else {
-            EXPECT_EQ(filewrite::replaceFileWith(path.c_str(), write, temporaries.hooks()),
+            EXPECT_EQ(filewrite::replaceFileWith(target.c_str(), write, temporaries.hooks()),
                 c.ending == Ending::Written);
         }
         if (c.ending == Ending::Failed) {
@@ -211,10 +198,10 @@ TEST_F(FileWrite, TheTemporariesAreAskedOnceAndToldOnceTheNewFileIsGone)
         EXPECT_EQ(openDescriptors(), descriptors);
         EXPECT_EQ(names().size(), c.replacing || c.ending == Ending::Written ? 1u : 0u) << "nothing left beside";
         if (c.ending == Ending::Written) {
-            EXPECT_EQ(textOf(path), "new text");
-            EXPECT_EQ(modeOf(path), c.replacing ? 0640u : 0644u);
+            EXPECT_EQ(readText(target), "new text");
+            EXPECT_EQ(modeOf(target), c.replacing ? 0640u : 0644u);
         } else if (c.replacing) {
-            EXPECT_EQ(textOf(path), "old text");
+            EXPECT_EQ(readText(target), "old text");
         }
     }
 }
@@ -231,7 +218,7 @@ TEST_F(FileWrite, TemporariesThatMakeNoFileEndTheReplacement)
                                           },
         [&](const std::string&) { forgot = true; }};
     errno = 0;
-    EXPECT_FALSE(filewrite::replaceFileWith(pathOf("target").c_str(), [&](int) { return wrote = true; }, refusing));
+    EXPECT_FALSE(filewrite::replaceFileWith(path("target").c_str(), [&](int) { return wrote = true; }, refusing));
     EXPECT_EQ(errno, ECANCELED);
     EXPECT_FALSE(wrote);
     EXPECT_FALSE(forgot);
@@ -242,15 +229,15 @@ TEST_F(FileWrite, TemporariesThatMakeNoFileEndTheReplacement)
 // holds kept, nothing left beside.
 TEST_F(FileWrite, AFolderAtTheTargetIsKept)
 {
-    const std::string path = pathOf("folder");
-    ASSERT_TRUE(fs::create_directory(path));
-    std::ofstream(path + "/inside") << "kept";
+    const std::string target = path("folder");
+    ASSERT_TRUE(fs::create_directory(target));
+    std::ofstream(target + "/inside") << "kept";
     errno = 0;
     EXPECT_FALSE(filewrite::replaceFileWith(
-        path.c_str(), [](int fd) { return filewrite::writeAll(fd, "text"); }, filewrite::besideTemporaries()));
+        target.c_str(), [](int fd) { return filewrite::writeAll(fd, "text"); }, filewrite::besideTemporaries()));
     EXPECT_EQ(errno, EISDIR);
-    EXPECT_TRUE(fs::is_directory(path));
-    EXPECT_EQ(textOf(path + "/inside"), "kept");
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(readText(target + "/inside"), "kept");
     EXPECT_EQ(names(), std::vector<std::string>{"folder"});
 }
 

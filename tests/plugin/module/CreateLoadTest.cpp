@@ -90,18 +90,28 @@ TEST_F(CreateLoadTest, EachLoadResultHasItsCodeAndMessage)
         std::string path;
         ZtResult code;
         unsigned message;     // 0: no message
-        std::string argument; // argument 1 when not empty
-        std::string reason;   // argument 2 when not empty
+        std::string argument; // argument 1 (the path as logged, without a message) when not empty
+        std::string reason;   // argument 2 (the reason logged, without a message) when not empty
         bool dialog = false;  // the path is chosen in the file dialog
     };
     // A file that cannot be read gets a message of its own with the reason; 1002 is the
-    // question about a scene's moved archive, which a chosen file never is.
+    // question about a scene's moved archive, which a chosen file never is. A path with a
+    // zero byte names no file (the system would read the path cut there), and no scene
+    // file could hold it: given or chosen, it is refused as the other commands refuse it,
+    // with the reason in the log and no message.
+    host->log().addSubsystem("vdl-pvx");
+    const std::string cut = fixture("minimal.pvxar");
+    const std::string zeroByte = "the path holds a zero byte";
     const Case cases[] = {
         {fixture("malformed_xml.pvxar"), ZTRC_FAILED, 1008, "", ""},
         {fixture("truncated.pvxar"), ZTRC_FAILED, 1008, "", ""},
         {fixture("no-such-file.pvxar"), ZTRC_FAILED, 1012, fixture("no-such-file.pvxar"), std::strerror(ENOENT)},
         {empty, ZTRC_FAILED, 1012, empty, "the file is empty"},
         {folder, ZTRC_FAILED, 1012, folder, std::strerror(EISDIR)},
+        {cut + "\0x"s, ZTRC_INVALIDARG, 0, cut + "\\0x", zeroByte},
+        {cut + "\0x"s, ZTRC_INVALIDARG, 0, cut + "\\0x", zeroByte, true},
+        {cut + "\0"s, ZTRC_INVALIDARG, 0, cut + "\\0", zeroByte, true},
+        {"\0"s, ZTRC_INVALIDARG, 0, "\\0", zeroByte},
         {fixture("minimal.pvxar"), ZT_OK, 0, "", ""},
     };
     for (const Case& c : cases) {
@@ -115,67 +125,36 @@ TEST_F(CreateLoadTest, EachLoadResultHasItsCodeAndMessage)
             EXPECT_EQ(load(item, c.path), c.code);
         }
         const auto& shown = host->dialogs().shown();
-        if (c.message == 0) {
+        if (c.code == ZT_OK) {
             EXPECT_EQ(text(item, "pvxPath"), c.path);
             EXPECT_FALSE(text(item, "pvxName").empty());
             continue;
         }
-        ASSERT_EQ(shown.size(), shownBefore + (c.dialog ? 2 : 1));
-        EXPECT_EQ(shown.back().table, "parvex.item");
-        EXPECT_EQ(shown.back().id, c.message);
-        EXPECT_EQ(shown.back().code, ZTRC_FAILED);
-        if (!c.argument.empty()) {
-            ASSERT_EQ(shown.back().arguments.count(1), 1u);
-            EXPECT_EQ(shown.back().arguments.at(1).text(), c.argument);
-        }
-        if (!c.reason.empty()) {
-            ASSERT_EQ(shown.back().arguments.count(2), 1u);
-            EXPECT_EQ(shown.back().arguments.at(2).text(), c.reason);
+        if (c.message == 0) {
+            EXPECT_EQ(shown.size(), shownBefore + (c.dialog ? 1 : 0)) << "no message";
+            const std::vector<zolt::LogEntry> entries = host->log().entries("vdl-pvx");
+            ASSERT_FALSE(entries.empty());
+            ASSERT_FALSE(entries.back().subEntries.empty());
+            EXPECT_EQ(entries.back().subEntries.front().text,
+                "cannot read the archive file " + c.argument + ": " + c.reason);
+        } else {
+            ASSERT_EQ(shown.size(), shownBefore + (c.dialog ? 2 : 1));
+            EXPECT_EQ(shown.back().table, "parvex.item");
+            EXPECT_EQ(shown.back().id, c.message);
+            EXPECT_EQ(shown.back().code, ZTRC_FAILED);
+            if (!c.argument.empty()) {
+                ASSERT_EQ(shown.back().arguments.count(1), 1u);
+                EXPECT_EQ(shown.back().arguments.at(1).text(), c.argument);
+            }
+            if (!c.reason.empty()) {
+                ASSERT_EQ(shown.back().arguments.count(2), 1u);
+                EXPECT_EQ(shown.back().arguments.at(2).text(), c.reason);
+            }
         }
         // Nothing is stored: the item stays without a material.
         EXPECT_EQ(text(item, "pvxName"), "");
         EXPECT_EQ(text(item, "pvxPath"), "");
         EXPECT_LT(item.ChannelIndex("Autoexport.Enabled"), 0);
-    }
-}
-
-// A path with a zero byte names no file (the system would read the path cut there), and
-// no scene file could hold it: given or chosen in the dialog, it is refused as the other
-// commands refuse it (0x80000003, the reason in the log), with no message, and nothing is
-// stored.
-TEST_F(CreateLoadTest, APathWithAZeroByteIsRefusedWithItsReason)
-{
-    using namespace std::string_literals;
-    host->log().addSubsystem("vdl-pvx");
-    const std::string cut = fixture("minimal.pvxar");
-    const struct {
-        std::string path;
-        bool dialog;
-        std::string shown;
-    } cases[] = {
-        {cut + "\0x"s, false, cut + "\\0x"},
-        {cut + "\0x"s, true, cut + "\\0x"},
-        {cut + "\0"s, true, cut + "\\0"},
-        {"\0"s, false, "\\0"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.shown + (c.dialog ? " (dialog)" : ""));
-        CZtUser_Item item = created();
-        const size_t shownBefore = host->dialogs().shown().size();
-        if (c.dialog) {
-            host->dialogs().queueAnswer(zolt::DialogAnswer::files({c.path}));
-            EXPECT_EQ(run("parvex.load " + item.GetIdentity()), ZTRC_INVALIDARG);
-        } else {
-            EXPECT_EQ(load(item, c.path), ZTRC_INVALIDARG);
-        }
-        EXPECT_EQ(host->dialogs().shown().size(), shownBefore + (c.dialog ? 1 : 0)) << "no message";
-        const std::vector<zolt::LogEntry> entries = host->log().entries("vdl-pvx");
-        ASSERT_FALSE(entries.empty());
-        ASSERT_FALSE(entries.back().subEntries.empty());
-        EXPECT_EQ(entries.back().subEntries.front().text,
-            "cannot read the archive file " + c.shown + ": the path holds a zero byte");
-        EXPECT_EQ(text(item, "pvxName"), "");
-        EXPECT_EQ(text(item, "pvxPath"), "");
     }
 }
 
