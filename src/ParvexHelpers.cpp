@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "zolt/CommandText.h"
+
 namespace {
 
 // Reads a whole regular file with its size taken from the open file; any failure,
@@ -54,10 +56,7 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path)
 
 std::string shownPath(const std::string& path)
 {
-    std::string shown;
-    for (char c : path)
-        shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-    return shown;
+    return zt::Escaped(path, {{'\0', "\\0"}});
 }
 
 std::vector<std::uint8_t> loadFile(const std::string& path)
