@@ -6,8 +6,6 @@
 
 namespace filewrite {
 
-const char* const pathWithZeroByteReason = "the path holds a zero byte";
-
 bool holdsZeroByte(const std::string& path)
 {
     return path.find('\0') != std::string::npos;

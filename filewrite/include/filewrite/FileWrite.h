@@ -16,7 +16,9 @@ namespace filewrite {
 // refuses it with pathWithZeroByteReason before anything is read or written, and passes
 // the path on as a C string (which cannot hold one).
 bool holdsZeroByte(const std::string& path);
-extern const char* const pathWithZeroByteReason;
+// A constant of each file that includes this header, not an object of the library: the
+// SDK and the plug-in each link a copy of the library.
+constexpr const char* pathWithZeroByteReason = "the path holds a zero byte";
 
 // Writes every byte to fd, again after an interruption or a short write; false with
 // errno set (EIO when the system writes nothing and gives no reason).
