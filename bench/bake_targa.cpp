@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "filewrite/FileWrite.h"
 #include "zolt/ZoltBake.h"
 #include "zolt/ZoltTempFiles.h"
 #include "zolt/core/Host.h"
@@ -42,20 +43,6 @@ std::vector<char> fileBytes(const std::string& path)
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool writeAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 // Writes bytes to path + ".part", flushes it, renames it to path and flushes the folder.
 // "" when done, else why not (the ".part" file is then removed).
 std::string durableWrite(const std::string& path, const std::string& folder, const std::vector<char>& bytes)
@@ -64,7 +51,7 @@ std::string durableWrite(const std::string& path, const std::string& folder, con
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return part + ": " + std::strerror(errno);
-    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    bool ok = filewrite::writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(part.c_str(), path.c_str()) == 0;
     if (!ok) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "filewrite/FileWrite.h"
 #include "zolt/core/Host.h"
 #include "zolt/core/SceneFile.h"
 
@@ -82,9 +83,9 @@ bool HostCall::editValue(const Channel& channel, const std::string& channelName,
 
 bool HostCall::usablePath(const std::string& path)
 {
-    if (path.find('\0') == std::string::npos)
+    if (!filewrite::holdsZeroByte(path))
         return true;
-    reason = "the path holds a zero byte";
+    reason = filewrite::pathWithZeroByteReason;
     return false;
 }
 

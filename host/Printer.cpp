@@ -60,17 +60,7 @@ std::string Printer::valueText(const Value& value)
 
 std::string Printer::oneLine(const std::string& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out;
+    return zt::Escaped(text, {{'\n', "\\n"}, {'\r', "\\r"}});
 }
 
 const char* Printer::codeName(ZtResult rc)

@@ -144,12 +144,15 @@ ZtResult CommandInfo(HostCall& call)
 }
 
 // host.alias NAME [FOLDER]: sets a path alias (NAME ends in ':'); with no folder the
-// alias is removed, as when the kit folder is unknown. A folder with a zero byte is refused.
+// alias is removed, as when the kit folder is unknown. A name or folder with a zero byte
+// is refused: the name starts the paths it serves, and no path holds one.
 ZtResult Alias(HostCall& call)
 {
     if (call.args.count() < 1 || call.args.count() > 2)
         return call.fail(ZTRC_INVALIDARG, "usage: host.alias NAME [FOLDER]");
     const std::string& name = call.args.at(0);
+    if (!call.usablePath(name))
+        return ZTRC_INVALIDARG;
     if (call.args.count() == 1) {
         call.host.aliases().remove(name);
         call.printer.line("alias " + zt::Quote(name) + " unset");

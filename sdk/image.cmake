@@ -15,6 +15,7 @@ if(NOT TARGET zoltsdk_image)
   add_library(zoltsdk_image STATIC ${ZOLTSDK_IMAGE_SOURCES})
   set_target_properties(zoltsdk_image PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_compile_features(zoltsdk_image PUBLIC cxx_std_17)
+  target_link_libraries(zoltsdk_image PUBLIC filewrite)
   target_include_directories(zoltsdk_image PUBLIC
     ${CMAKE_CURRENT_LIST_DIR}/src
     ${CMAKE_CURRENT_LIST_DIR}/src/image)

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "zolt/CommandText.h"
+
 namespace {
 
 // Reads the rest of an open regular file of `size` bytes; false, with the reason, when
@@ -45,14 +47,10 @@ bool readAll(int fd, size_t size, std::vector<std::uint8_t>& bytes, std::string&
 
 // Reads a whole regular file with its size taken from the open file; any failure,
 // a short read included, gives an empty vector so no caller works on partial bytes,
-// and the reason: the system's words, or what is wrong with the path or the file.
-// A path with a zero byte names no file: the system would open the path cut there.
+// and the reason: the system's words, or what is wrong with the file. Its callers have
+// refused a path with a zero byte.
 std::vector<std::uint8_t> readWholeFile(const std::string& path, std::string& reason)
 {
-    if (holdsZeroByte(path)) {
-        reason = pathWithZeroByteReason;
-        return {};
-    }
     // Non-blocking, so that opening a fifo or device does not wait; it is refused below.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -77,19 +75,9 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path, std::string& re
 
 } // namespace
 
-const char* const pathWithZeroByteReason = "the path holds a zero byte";
-
-bool holdsZeroByte(const std::string& path)
-{
-    return path.find('\0') != std::string::npos;
-}
-
 std::string shownPath(const std::string& path)
 {
-    std::string shown;
-    for (char c : path)
-        shown += c == '\0' ? std::string("\\0") : std::string(1, c);
-    return shown;
+    return zt::Escaped(path, {{'\0', "\\0"}});
 }
 
 std::vector<std::uint8_t> loadFile(const std::string& path, std::string& reason)

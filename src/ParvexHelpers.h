@@ -8,25 +8,25 @@
 #include <string>
 #include <vector>
 
+#include "filewrite/FileWrite.h"
 #include "zolt/sdk/CZtUser_Image.h"
 
 namespace Parvora {
 class RenderResult;
 }
 
-// Whether a path holds a zero byte. Such a path names no file: the system would take the
-// path cut there, another file. Paths that come from a script or a dialog answer are
-// refused with pathWithZeroByteReason before anything is read or written.
-bool holdsZeroByte(const std::string& path);
-extern const char* const pathWithZeroByteReason;
+// Paths that come from a script or a dialog answer and hold a zero byte are refused with
+// the shared reason before anything is read or written (filewrite::holdsZeroByte).
+using filewrite::holdsZeroByte;
+using filewrite::pathWithZeroByteReason;
 // The path as a message or log entry shows it: a zero byte as "\0", since their texts
 // end at the first zero byte.
 std::string shownPath(const std::string& path);
 
-// The whole content of a regular file, or empty when its path holds a zero byte, it
-// cannot be opened, is not a regular file, is empty or cannot be read completely; then
-// `reason` says which, in the system's words where it gives them ("No such file or
-// directory", "Permission denied"). Used for preset files.
+// The whole content of a regular file, or empty when it cannot be opened, is not a
+// regular file, is empty or cannot be read completely; then `reason` says which, in the
+// system's words where it gives them ("No such file or directory", "Permission denied").
+// The caller has refused a path with a zero byte. Used for preset files.
 std::vector<std::uint8_t> loadFile(const std::string& path, std::string& reason);
 // The same for archive files: the whole file, or empty (taken as "cannot be read").
 std::vector<std::uint8_t> readPvxarDataFromFile(const std::string& path);

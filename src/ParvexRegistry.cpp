@@ -216,6 +216,8 @@ ParvexEntry* ParvexRegistry::findEntry(const std::string& key)
 
 int ParvexRegistry::addParvex(CZtUser_Item& item, const std::string& key, const std::string& path)
 {
+    if (holdsZeroByte(path))
+        return LoadPathRefused;
     std::vector<unsigned char> data = readPvxarDataFromFile(path);
     if (data.empty())
         return LoadUnreadable;

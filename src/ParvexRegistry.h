@@ -148,6 +148,7 @@ public:
         LoadUnreadable = 4,
         LoadOtherMaterial = 10,
         LoadNoGraph = 16,
+        LoadPathRefused = 18, // the path holds a zero byte: it names no file
     };
 
     // Reads the archive file and registers it under the key (result codes above).

@@ -178,7 +178,7 @@ bool ParvexCmdLoadPreset::loadPresets(const std::string& path, Parvora::vector<P
 
 bool ParvexCmdLoadPreset::saveToFile(const std::string& path, const std::string& text, std::string& reason)
 {
-    const bool written = ReplaceUserFile(path, [&text](int fd) { return WriteAll(fd, text); });
+    const bool written = ReplaceUserFile(path.c_str(), [&text](int fd) { return filewrite::writeAll(fd, text); });
     if (!written)
         reason = "cannot write the presets file " + path + ": " + std::strerror(errno);
     return written;

@@ -20,11 +20,9 @@
 namespace {
 
 // Why the archive file cannot be read as a whole: the system's reason, or what is wrong
-// with the path (a zero byte) or the file (a folder, not a regular file, empty).
+// with the file (a folder, not a regular file, empty).
 std::string unreadableReason(const std::string& path)
 {
-    if (holdsZeroByte(path))
-        return pathWithZeroByteReason;
     // Non-blocking, so that a fifo or device is looked at without waiting.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -83,6 +81,12 @@ bool ParvexCmdLoadPvxar::reportFailure(int loadResult)
         return true;
     case ParvexRegistry::LoadNoGraph:
         setParvexMessage(msg, ZTRC_FAILED, ParvexMsgArchiveNotValid);
+        return true;
+    case ParvexRegistry::LoadPathRefused:
+        // A path with a zero byte names no file: refused as the other commands refuse it.
+        refuseArguments(msg);
+        ParvexLog().Error("cannot read the archive file " + shownPath(mPath) + ": " + pathWithZeroByteReason,
+            "ParvexCmdLoadPvxar::cmd_Execute");
         return true;
     case ParvexRegistry::LoadUnreadable: {
         // A file that cannot be read changes nothing: neither a registered material nor

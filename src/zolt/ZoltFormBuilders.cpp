@@ -31,20 +31,10 @@ std::string text(const Parvora::string& s)
     return std::string(s.c_str(), s.size());
 }
 
-// A channel name as the bare word the form's channel queries use, when it reads back
-// as exactly that name (no blank, quote, brace or colon), else quoted.
-std::string channelWord(const std::string& name)
-{
-    bool plain = !name.empty() && name != "?";
-    for (char c : name)
-        plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$');
-    return plain ? name : zt::Quote(name);
-}
-
 // "item.channel NAME ? item:ID", with an optional group prefix ("{ " or "} ").
 std::string channelQuery(const std::string& prefix, const std::string& channel, const std::string& identity)
 {
-    return prefix + "item.channel " + channelWord(channel) + " ? item:" + identity;
+    return prefix + "item.channel " + formArgument(channel, FormArgument::Word) + " ? item:" + identity;
 }
 
 bool hasInput(const Parvora::GraphInstance& graph, const char* identifier)
@@ -92,10 +82,11 @@ std::vector<std::string> inputLines(const Parvora::InputInstanceBase& input, con
     const std::string identifier = text(desc.mIdentifier);
     std::vector<std::string> out;
     if (desc.isImage()) {
-        out.push_back("parvex.clipselect {" + id + "} " + formBraced(stripTweakName(identifier)) + " ?");
+        out.push_back(
+            "parvex.clipselect {" + id + "} " + formArgument(stripTweakName(identifier), FormArgument::Braced) + " ?");
     } else if (desc.mGuiWidget == Parvora::GuiWidget_Combobox) {
-        out.push_back("parvex.combobox {" + id + "} " + formBraced(identifier) + " " + formBraced(text(desc.mLabel))
-            + " ?");
+        out.push_back("parvex.combobox {" + id + "} " + formArgument(identifier, FormArgument::Braced) + " "
+            + formArgument(text(desc.mLabel), FormArgument::Braced) + " ?");
     } else if (desc.mType != TypeInteger4 && identifier != "$outputsize" && identifier != "$randomseed") {
         channelLines(out, tweakChannelName(identifier), desc.mGuiWidget, desc.mType, id);
     }
@@ -104,11 +95,19 @@ std::vector<std::string> inputLines(const Parvora::InputInstanceBase& input, con
 
 } // namespace
 
-std::string formBraced(const std::string& value)
+std::string formArgument(const std::string& value, FormArgument form)
 {
-    if (value.find_first_of("}\\") == std::string::npos)
-        return "{" + value + "}";
-    return zt::Quote(value);
+    bool plain = true;
+    if (form == FormArgument::Word) {
+        plain = !value.empty() && value != "?";
+        for (char c : value)
+            plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$');
+    } else {
+        plain = value.find_first_of("}\\") == std::string::npos;
+    }
+    if (!plain)
+        return zt::Quote(value);
+    return form == FormArgument::Word ? value : "{" + value + "}";
 }
 
 int generalUI(std::vector<std::string>& commands, Parvora::GraphInstance* graph, std::string identity)
@@ -130,7 +129,8 @@ int outputsUI(std::vector<std::string>& commands, Parvora::GraphInstance* graph,
     commands.push_back("- Outputs");
     for (const auto& output : graph->getOutputs())
         commands.push_back(
-            "parvex.activate {" + identity + "} " + formBraced(text(output->mDesc.mIdentifier)) + " ?");
+            "parvex.activate {" + identity + "} " + formArgument(text(output->mDesc.mIdentifier), FormArgument::Braced)
+            + " ?");
     return 0;
 }
 

@@ -21,6 +21,9 @@ int outputsUI(std::vector<std::string>& commands, Parvora::GraphInstance* graph,
 // each with the control its kind, type and widget call for. Always 0.
 int tweaksUI(std::vector<std::string>& commands, Parvora::GraphInstance* graph, const std::string& identity);
 
-// A text as one braced argument ("{TEXT}") when that form reads back as exactly the
-// text, else quoted by the SDK.
-std::string formBraced(const std::string& text);
+// How a form's command writes a text as one argument when that form reads back as
+// exactly the text: a bare word (letters, digits, '_', '.', '$'; not "?"), as channel
+// names are written, or braced ("{TEXT}": no '}' or backslash). Any other text is quoted by
+// the SDK (zt::Quote).
+enum class FormArgument { Word, Braced };
+std::string formArgument(const std::string& text, FormArgument form);

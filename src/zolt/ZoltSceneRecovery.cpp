@@ -2,6 +2,7 @@
 
 #include "ParvexData.h"
 #include "ParvexHelpers.h"
+#include "ParvexLog.h"
 #include "ParvexRegistry.h"
 #include "zolt/ZoltDialog.h"
 #include "zolt/ZoltSceneHelpers.h"
@@ -139,6 +140,12 @@ unsigned selectDifferentPVXARFile(CZtUser_Item item, const std::string& key, con
         return ZTRC_FAILED;
 
     const int result = ParvexRegistry::getInstance()->addParvex(item, key, chosen);
+    // A chosen path with a zero byte names no file: said, and taken as a cancelled choice.
+    if (result == ParvexRegistry::LoadPathRefused) {
+        ParvexLog().Error("cannot read the archive file " + shownPath(chosen) + ": " + pathWithZeroByteReason,
+            "selectDifferentPVXARFile");
+        return ZTRC_FAILED;
+    }
     // A readable archive is kept even when its key turns out to be held: the caller
     // registers it under a key of the item's own.
     if (result == ParvexRegistry::LoadAdded || result == ParvexRegistry::LoadSameMaterial

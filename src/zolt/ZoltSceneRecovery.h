@@ -22,8 +22,9 @@ unsigned prepareParvex(CZtUser_Item item, std::string key, std::string path);
 
 // Tells the user that the archive at path is missing (message 1002) and asks for another
 // one, which is registered under key and, once registered, stored in "pvxPath". Answers
-// the registration's load result, or 0x80000000 when the message cannot be shown or the
-// user cancels (the stored path is kept). Throws 0x80000000 when the item has no
+// the registration's load result, or 0x80000000 when the message cannot be shown, the
+// user cancels or chooses a path with a zero byte (logged with the reason); the stored
+// path is kept then. Throws 0x80000000 when the item has no
 // "pvxPath".
 unsigned selectDifferentPVXARFile(CZtUser_Item item, const std::string& key, const std::string& path);
 

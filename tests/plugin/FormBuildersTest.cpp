@@ -4,6 +4,7 @@
 // texts that must stay one argument each.
 
 #include "GraphFixture.h"
+#include "zolt/CommandText.h"
 #include "zolt/ZoltFormBuilders.h"
 
 namespace {
@@ -105,6 +106,38 @@ protected:
         return out;
     }
 };
+
+// A form writes a text as a bare word or braced where that reads back as exactly the
+// text, else quoted; every form reads back as the text.
+TEST(FormArgument, EachTextReadsBackAsItWas)
+{
+    const struct {
+        std::string text;
+        FormArgument form;
+        std::string written;
+    } cases[] = {
+        {"outputsize.X", FormArgument::Word, "outputsize.X"},
+        {"$seed_2", FormArgument::Word, "$seed_2"},
+        {"amount \"q\"", FormArgument::Word, "\"amount \\\"q\\\"\""},
+        {"?", FormArgument::Word, "\"?\""},
+        {"", FormArgument::Word, "\"\""},
+        {"base color", FormArgument::Braced, "{base color}"},
+        {"a {b \"q\"", FormArgument::Braced, "{a {b \"q\"}"},
+        {"", FormArgument::Braced, "{}"},
+        {"n}orm", FormArgument::Braced, "\"n}orm\""},
+        {"two\\", FormArgument::Braced, "\"two\\\\\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string written = formArgument(c.text, c.form);
+        EXPECT_EQ(written, c.written);
+        zt::ParsedCommand parsed;
+        std::string error;
+        ASSERT_TRUE(zt::ParseCommand("x.y " + written, parsed, &error)) << error;
+        ASSERT_EQ(parsed.args.size(), 1u);
+        EXPECT_EQ(parsed.args[0].value, c.text);
+    }
+}
 
 } // namespace
 

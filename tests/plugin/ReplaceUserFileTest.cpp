@@ -1,10 +1,11 @@
 // Files of the user's written beside their final name and renamed over it: the modes of
-// a new file and of one that replaces another, and writers that fail, throw or are
-// given a path with a zero byte.
+// a new file and of one that replaces another, and writers that fail or throw. (A path
+// with a zero byte is refused by the command that takes it: PresetsTest.)
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,9 @@
 #include "FileModes.h"
 #include "OpenDescriptors.h"
 #include "ScratchFolder.h"
+#include "filewrite/FileWrite.h"
 #include "zolt/ZoltReplaceFile.h"
+#include "zolt/ZoltTempFiles.h"
 
 namespace {
 
@@ -75,11 +78,11 @@ TEST_F(ReplaceUserFileTest, TheNewFileHasTheUsualModeOrTheModeOfTheFileItReplace
         }
         ::umask(c.umask);
         mode_t whileWriting = 07777;
-        const bool saved = ReplaceUserFile(path, [&](int fd) {
+        const bool saved = ReplaceUserFile(path.c_str(), [&](int fd) {
             struct stat status {};
             ::fstat(fd, &status);
             whileWriting = status.st_mode & 07777;
-            return WriteAll(fd, "new text");
+            return filewrite::writeAll(fd, "new text");
         });
         ::umask(022);
         ASSERT_TRUE(saved) << std::strerror(errno);
@@ -107,7 +110,7 @@ TEST_F(ReplaceUserFileTest, AWriterThatFailsOrThrowsLeavesNoFileAndNoDescriptor)
             long filesWhileWriting = 0;
             auto writer = [&](int fd) -> bool {
                 filesWhileWriting = filesInFolder();
-                if (!WriteAll(fd, "part"))
+                if (!filewrite::writeAll(fd, "part"))
                     return false;
                 if (throws)
                     throw std::runtime_error("writer failed");
@@ -115,10 +118,10 @@ TEST_F(ReplaceUserFileTest, AWriterThatFailsOrThrowsLeavesNoFileAndNoDescriptor)
                 return false;
             };
             if (throws) {
-                EXPECT_THROW(ReplaceUserFile(path, writer), std::runtime_error);
+                EXPECT_THROW(ReplaceUserFile(path.c_str(), writer), std::runtime_error);
             } else {
                 errno = 0;
-                EXPECT_FALSE(ReplaceUserFile(path, writer));
+                EXPECT_FALSE(ReplaceUserFile(path.c_str(), writer));
                 EXPECT_EQ(errno, ENOSPC);
             }
             EXPECT_EQ(filesWhileWriting, replacing ? 2 : 1) << "the writer ran on a new file";
@@ -131,23 +134,27 @@ TEST_F(ReplaceUserFileTest, AWriterThatFailsOrThrowsLeavesNoFileAndNoDescriptor)
     }
 }
 
-// A path with a zero byte names no file (the system would take the path cut there): it is
-// refused with EINVAL, and neither the file of the cut name nor a new file is written.
-TEST_F(ReplaceUserFileTest, APathWithAZeroByteIsRefused)
+// The new file goes through the plug-in's record of temporary files: a host stopped half-way
+// through a save removes it and keeps the old file. In a child process, since the stop holds
+// for the rest of the process.
+TEST_F(ReplaceUserFileTest, AStopHalfWayRemovesTheNewFileAndKeepsTheOldOne)
 {
-    using namespace std::string_literals;
-    const std::string notes = folder.file("notes.txt");
-    std::ofstream(notes) << "notes";
-    for (const std::string& path : {notes + "\0.pvxprs"s, notes + "\0"s, folder.file("new") + "\0x"s}) {
-        SCOPED_TRACE(path.substr(path.find('\0') + 1));
-        bool wrote = false;
-        errno = 0;
-        EXPECT_FALSE(ReplaceUserFile(path, [&](int) { return wrote = true; }));
-        EXPECT_EQ(errno, EINVAL);
-        EXPECT_FALSE(wrote);
-        EXPECT_EQ(textOf(notes), "notes");
-        EXPECT_EQ(filesInFolder(), 1) << "nothing written beside";
-    }
+    const std::string path = folder.file("kept.pvxprs");
+    std::ofstream(path) << "old text";
+    EXPECT_EXIT(
+        {
+            long filesWhileWriting = 0;
+            const bool saved = ReplaceUserFile(path.c_str(), [&](int fd) {
+                const bool wrote = filewrite::writeAll(fd, "new text");
+                filesWhileWriting = filesInFolder();
+                StopTempFiles();
+                return wrote;
+            });
+            const bool kept = textOf(path) == "old text" && filesInFolder() == 1;
+            std::_Exit(!saved && filesWhileWriting == 2 && kept ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(textOf(path), "old text");
 }
 
 } // namespace

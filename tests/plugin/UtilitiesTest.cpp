@@ -86,7 +86,6 @@ TEST(Utilities, FileReadersGiveWholeRegularFilesOrNothing)
         {"fifo (not a regular file; reading would block)", folder.file("fifo"), "", "it is not a regular file"},
         {"file whose recorded size is 0 but which has content", "/proc/self/status", "", "the file is empty"},
         {"empty path", "", "", std::strerror(ENOENT)},
-        {"path with a zero byte", folder.file("binary") + std::string(1, '\0'), "", pathWithZeroByteReason},
     };
     for (const auto& c : cases) {
         std::string reason;

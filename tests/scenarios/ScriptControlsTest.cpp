@@ -245,6 +245,9 @@ TEST_F(ScriptControls, PathsWithAZeroByteAreRefusedAndTouchNoFile)
         "host.scene.save {" + folder + "/cut\0.zscene}"s,
         "host.scene.load {" + scene + "\0x}"s,
         "host.alias {zero:} {" + folder + "\0x}"s,
+        "host.alias {ze\0ro:} {"s + folder + "}",
+        "host.alias {zero\0:} {"s + folder + "}",
+        "host.alias {zero\0:}"s,
         "host.expect.file {" + notes + "\0x}"s,
     };
     for (const std::string& line : lines) {
@@ -261,6 +264,7 @@ TEST_F(ScriptControls, PathsWithAZeroByteAreRefusedAndTouchNoFile)
         EXPECT_EQ(text.str(), "the user's notes");
         std::string resolved;
         EXPECT_FALSE(host->aliases().resolve("zero:x", resolved)) << "no alias was set";
+        EXPECT_FALSE(host->aliases().resolve("zero\0:x"s, resolved)) << "no alias was set";
     }
 }
 

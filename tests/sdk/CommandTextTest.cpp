@@ -146,4 +146,30 @@ TEST(CommandText, QuotedTextStaysOneArgumentWhateverItHolds)
     }
 }
 
+// Each listed character is replaced wherever it stands, the others are kept, and a
+// replacement is not escaped again: the printed, configuration-file and message forms.
+TEST(CommandText, EscapedReplacesOnlyTheListedCharacters)
+{
+    using namespace std::string_literals;
+    const std::initializer_list<zt::Escape> printed{{'\n', "\\n"}, {'\r', "\\r"}};
+    const std::initializer_list<zt::Escape> file{{'%', "%25"}, {'\n', "%0A"}, {'\r', "%0D"}};
+    const std::initializer_list<zt::Escape> zeroByte{{'\0', "\\0"}};
+    const struct {
+        std::string text;
+        std::initializer_list<zt::Escape> escapes;
+        std::string escaped;
+    } cases[] = {
+        {"", printed, ""},
+        {"two\nlines\r\n", printed, "two\\nlines\\r\\n"},
+        {"100% \\n\t", printed, "100% \\n\t"},
+        {"50%\n%0A\r", file, "50%25%0A%250A%0D"},
+        {"/a\0b\0"s, zeroByte, "/a\\0b\\0"},
+        {"\n", {}, "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.escaped);
+        EXPECT_EQ(zt::Escaped(c.text, c.escapes), c.escaped);
+    }
+}
+
 } // namespace

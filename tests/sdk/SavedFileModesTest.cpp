@@ -18,7 +18,7 @@
 
 #include "FileModes.h"
 
-#include "image/ReplaceFile.h"
+#include "filewrite/FileWrite.h"
 #include "zolt/core/SceneFile.h"
 #include "zolt/core/UserValues.h"
 
@@ -35,11 +35,11 @@ protected:
         folder = pattern;
         oldUmask = ::umask(022);
         calls = ModeCalls{};
-        zolt::host::SetModeSetterForTests(&recordingModeSetter);
+        filewrite::setModeSetterForTests(&recordingModeSetter);
     }
     void TearDown() override
     {
-        zolt::host::SetModeSetterForTests(nullptr);
+        filewrite::setModeSetterForTests(nullptr);
         ::umask(oldUmask);
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);

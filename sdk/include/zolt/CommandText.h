@@ -12,6 +12,7 @@
 //   ?               a query of the next argument (also name:?)
 // A quoted or braced argument must end at a blank or at the end of the text.
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -40,5 +41,14 @@ bool ParseCommand(const std::string& text, ParsedCommand& out, std::string* erro
 // Makes any text one argument: a quoted argument that ParseCommand reads back as
 // exactly that text (blanks, quotes, braces, backslashes and line breaks included).
 std::string Quote(const std::string& text);
+
+// A character and the text that stands for it in an escaped form of a text.
+struct Escape {
+    char character;
+    const char* replacement;
+};
+// The text with each character listed replaced by its replacement, every other
+// character as it is: the one-line forms of texts in printed lines, files and messages.
+std::string Escaped(const std::string& text, std::initializer_list<Escape> escapes);
 
 } // namespace zt

@@ -1,5 +1,6 @@
 #include "zolt/CommandText.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace zt {
@@ -171,6 +172,21 @@ std::string Quote(const std::string& text)
         out += c;
     }
     out += '"';
+    return out;
+}
+
+std::string Escaped(const std::string& text, std::initializer_list<Escape> escapes)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const Escape* found = std::find_if(escapes.begin(), escapes.end(),
+            [c](const Escape& escape) { return escape.character == c; });
+        if (found != escapes.end())
+            out += found->replacement;
+        else
+            out += c;
+    }
     return out;
 }
 

@@ -41,18 +41,7 @@ Value::Type storageOf(const std::string& type)
 // encoding) inside names and values are written as %0A, %0D and %25.
 std::string encodeLine(const std::string& text)
 {
-    std::string out;
-    for (char c : text) {
-        if (c == '%')
-            out += "%25";
-        else if (c == '\n')
-            out += "%0A";
-        else if (c == '\r')
-            out += "%0D";
-        else
-            out += c;
-    }
-    return out;
+    return zt::Escaped(text, {{'%', "%25"}, {'\n', "%0A"}, {'\r', "%0D"}});
 }
 
 // Every line of a text file as it is, carriage returns included; false with the system's

@@ -2,6 +2,8 @@
 
 #include "ReplaceFile.h"
 
+#include "filewrite/FileWrite.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,12 +18,12 @@ namespace Details {
 
 namespace {
 
-// A path with a zero byte names no file: the system would take the path cut there.
+// A path with a zero byte names no file: it is refused with its reason.
 bool holdsZeroByte(const std::string& path, std::string& reason)
 {
-    if (path.find('\0') == std::string::npos)
+    if (!filewrite::holdsZeroByte(path))
         return false;
-    reason = "the path holds a zero byte";
+    reason = filewrite::pathWithZeroByteReason;
     return true;
 }
 
@@ -62,32 +64,11 @@ bool readFile(const std::string& path, std::string& text, std::string& reason)
     return ok;
 }
 
-namespace {
-
-bool writeAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t count = ::write(fd, text.data() + done, text.size() - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            if (count == 0)
-                errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(count);
-    }
-    return true;
-}
-
-} // namespace
-
 bool replaceFile(const std::string& path, const std::string& text, std::string& reason)
 {
     if (holdsZeroByte(path, reason))
         return false;
-    if (zolt::host::ReplaceFileWith(path, [&text](int fd) { return writeAll(fd, text); }))
+    if (zolt::host::ReplaceFileWith(path.c_str(), [&text](int fd) { return filewrite::writeAll(fd, text); }))
         return true;
     reason = std::strerror(errno);
     return false;

@@ -3,11 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
+#include "filewrite/FileWrite.h"
+
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
 #include <mutex>
 #include <set>
 
@@ -28,47 +26,35 @@ Record& record()
     return *instance;
 }
 
-} // namespace
-
-int CreateFileBeingWritten(const std::string& path, mode_t mode)
+// Makes a file with `make` under the lock and records its name, `path` once made: a file
+// is either recorded before a stop removes the recorded ones, or never made.
+template <typename Make>
+int createRecorded(const std::string& path, Make make)
 {
     Record& files = record();
-    // Creating under the lock means a file is either recorded before a stop removes the
-    // recorded ones, or never made.
     std::lock_guard<std::mutex> lock(files.mutex);
     if (files.stopping) {
         errno = ECANCELED;
         return -1;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd = make();
     if (fd >= 0)
         files.paths.insert(path);
     return fd;
 }
 
-int CreateFileBeside(const std::string& path, mode_t mode, std::string& temporary)
+} // namespace
+
+int CreateFileBeingWritten(const std::string& path, mode_t mode)
 {
-    constexpr std::size_t LongestStem = 200;
-    const std::size_t slash = path.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::string stem = path.substr(0, nameStart + std::min(path.size() - nameStart, LongestStem));
-    static std::atomic<unsigned> counter{0};
-    static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const std::uint64_t seed = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^
-                               static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::uint64_t bits = seed + counter.fetch_add(1) * 0xBF58476D1CE4E5B9ull;
-        std::string suffix(6, 'a');
-        for (char& c : suffix) {
-            c = Letters[bits % (sizeof Letters - 1)];
-            bits /= sizeof Letters - 1;
-        }
-        temporary = stem + "." + suffix;
-        const int fd = CreateFileBeingWritten(temporary, mode);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
+    return createRecorded(path, [&] {
+        return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    });
+}
+
+int CreateFileBeside(const char* path, mode_t mode, std::string& temporary)
+{
+    return createRecorded(temporary, [&] { return filewrite::createBeside(path, mode, temporary); });
 }
 
 void FileWritten(const std::string& path)

@@ -15,13 +15,11 @@ namespace zolt::host {
 // RemoveFilesBeingWritten has run.
 int CreateFileBeingWritten(const std::string& path, mode_t mode);
 
-// Creates a new file beside `path`, "<path>.XXXXXX" (six letters or digits; never a
-// name that exists, so no file of the user's is replaced or removed), exclusively with
-// the mode (less the umask) and recorded as above; its name goes to `temporary`. A long
-// file name is shortened for it, so the temporary name fits wherever the name itself
-// fits. The descriptor, or -1 with errno set (ECANCELED once RemoveFilesBeingWritten has
-// run).
-int CreateFileBeside(const std::string& path, mode_t mode, std::string& temporary);
+// Creates a new file beside `path` (filewrite::createBeside: "<path>.XXXXXX", never a
+// name that exists, so no file of the user's is replaced or removed) with the mode (less
+// the umask), recorded as above; its name goes to `temporary`. The descriptor, or -1 with
+// errno set (ECANCELED once RemoveFilesBeingWritten has run).
+int CreateFileBeside(const char* path, mode_t mode, std::string& temporary);
 
 // The recorded file has been renamed to its final name or removed: it is no longer recorded.
 void FileWritten(const std::string& path);

@@ -2,6 +2,8 @@
 
 #include "ReplaceFile.h"
 
+#include "filewrite/FileWrite.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -83,23 +85,6 @@ unsigned GetLe16(const unsigned char* at)
     return static_cast<unsigned>(at[0]) | (static_cast<unsigned>(at[1]) << 8);
 }
 
-// Writes all bytes, retrying after interruptions and short writes.
-bool WriteAll(int fd, const unsigned char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 bool WriteBody(int fd, const Image& image)
 {
     const unsigned width = image.Width();
@@ -111,7 +96,7 @@ bool WriteBody(int fd, const Image& image)
     PutLe16(header + 14, height);
     header[16] = 32;
     header[17] = 8 | TopOriginBit;  // 8 alpha bits, top-left origin
-    if (!WriteAll(fd, header, sizeof header)) {
+    if (!filewrite::writeAll(fd, header, sizeof header)) {
         return false;
     }
 
@@ -128,7 +113,7 @@ bool WriteBody(int fd, const Image& image)
         }
         filled += rowBytes;
         if (filled == block.size() || line + 1 == height) {
-            if (!WriteAll(fd, block.data(), filled)) {
+            if (!filewrite::writeAll(fd, block.data(), filled)) {
                 return false;
             }
             filled = 0;
@@ -141,7 +126,7 @@ bool WriteBody(int fd, const Image& image)
 
 bool TargaFile::Save(const Image& image, const std::string& path)
 {
-    if (path.empty() || image.Width() > MaxSide || image.Height() > MaxSide) {
+    if (path.empty() || filewrite::holdsZeroByte(path) || image.Width() > MaxSide || image.Height() > MaxSide) {
         errno = EINVAL;
         return false;
     }
@@ -153,7 +138,7 @@ bool TargaFile::Save(const Image& image, const std::string& path)
         errno = S_ISDIR(target.st_mode) ? EISDIR : EEXIST;
         return false;
     }
-    return ReplaceFileWith(path, [&image](int fd) { return WriteBody(fd, image); });
+    return ReplaceFileWith(path.c_str(), [&image](int fd) { return WriteBody(fd, image); });
 }
 
 std::shared_ptr<Image> TargaFile::Load(const std::string& path, std::string* reason)

@@ -20,9 +20,9 @@ public:
     // Writes the image to a new file beside `path`, flushes it to disk and renames it
     // over `path`, so the path holds the old file or the new one, whole. False, with
     // errno set to the system's reason, when the file cannot be written or a side
-    // exceeds 65535 (EINVAL); a path that holds anything but a regular file (EISDIR
-    // for a folder, EEXIST for a fifo, device, socket or link) is never replaced or
-    // opened. On failure the path is untouched and no temporary file is left.
+    // exceeds 65535 or the path holds a zero byte (EINVAL); a path that holds anything
+    // but a regular file (EISDIR for a folder, EEXIST for a fifo, device, socket or link)
+    // is never replaced or opened. On failure the path is untouched and no temporary file is left.
     static bool Save(const Image& image, const std::string& path);
 
     // Reads an uncompressed true-colour Targa file of 24 or 32 bits a pixel, with

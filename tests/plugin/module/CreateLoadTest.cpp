@@ -90,24 +90,28 @@ TEST_F(CreateLoadTest, EachLoadResultHasItsCodeAndMessage)
         std::string path;
         ZtResult code;
         unsigned message;     // 0: no message
-        std::string argument; // argument 1 when not empty
-        std::string reason;   // argument 2 when not empty
+        std::string argument; // argument 1 (the path as logged, without a message) when not empty
+        std::string reason;   // argument 2 (the reason logged, without a message) when not empty
         bool dialog = false;  // the path is chosen in the file dialog
     };
     // A file that cannot be read gets a message of its own with the reason; 1002 is the
     // question about a scene's moved archive, which a chosen file never is. A path with a
     // zero byte names no file (the system would read the path cut there), and no scene
-    // file could hold it.
+    // file could hold it: given or chosen, it is refused as the other commands refuse it,
+    // with the reason in the log and no message.
+    host->log().addSubsystem("vdl-pvx");
     const std::string cut = fixture("minimal.pvxar");
+    const std::string zeroByte = "the path holds a zero byte";
     const Case cases[] = {
         {fixture("malformed_xml.pvxar"), ZTRC_FAILED, 1008, "", ""},
         {fixture("truncated.pvxar"), ZTRC_FAILED, 1008, "", ""},
         {fixture("no-such-file.pvxar"), ZTRC_FAILED, 1012, fixture("no-such-file.pvxar"), std::strerror(ENOENT)},
         {empty, ZTRC_FAILED, 1012, empty, "the file is empty"},
         {folder, ZTRC_FAILED, 1012, folder, std::strerror(EISDIR)},
-        {cut + "\0x"s, ZTRC_FAILED, 1012, cut + "\\0x", "the path holds a zero byte"},
-        {cut + "\0x"s, ZTRC_FAILED, 1012, cut + "\\0x", "the path holds a zero byte", true},
-        {cut + "\0"s, ZTRC_FAILED, 1012, cut + "\\0", "the path holds a zero byte", true},
+        {cut + "\0x"s, ZTRC_INVALIDARG, 0, cut + "\\0x", zeroByte},
+        {cut + "\0x"s, ZTRC_INVALIDARG, 0, cut + "\\0x", zeroByte, true},
+        {cut + "\0"s, ZTRC_INVALIDARG, 0, cut + "\\0", zeroByte, true},
+        {"\0"s, ZTRC_INVALIDARG, 0, "\\0", zeroByte},
         {fixture("minimal.pvxar"), ZT_OK, 0, "", ""},
     };
     for (const Case& c : cases) {
@@ -121,22 +125,31 @@ TEST_F(CreateLoadTest, EachLoadResultHasItsCodeAndMessage)
             EXPECT_EQ(load(item, c.path), c.code);
         }
         const auto& shown = host->dialogs().shown();
-        if (c.message == 0) {
+        if (c.code == ZT_OK) {
             EXPECT_EQ(text(item, "pvxPath"), c.path);
             EXPECT_FALSE(text(item, "pvxName").empty());
             continue;
         }
-        ASSERT_EQ(shown.size(), shownBefore + (c.dialog ? 2 : 1));
-        EXPECT_EQ(shown.back().table, "parvex.item");
-        EXPECT_EQ(shown.back().id, c.message);
-        EXPECT_EQ(shown.back().code, ZTRC_FAILED);
-        if (!c.argument.empty()) {
-            ASSERT_EQ(shown.back().arguments.count(1), 1u);
-            EXPECT_EQ(shown.back().arguments.at(1).text(), c.argument);
-        }
-        if (!c.reason.empty()) {
-            ASSERT_EQ(shown.back().arguments.count(2), 1u);
-            EXPECT_EQ(shown.back().arguments.at(2).text(), c.reason);
+        if (c.message == 0) {
+            EXPECT_EQ(shown.size(), shownBefore + (c.dialog ? 1 : 0)) << "no message";
+            const std::vector<zolt::LogEntry> entries = host->log().entries("vdl-pvx");
+            ASSERT_FALSE(entries.empty());
+            ASSERT_FALSE(entries.back().subEntries.empty());
+            EXPECT_EQ(entries.back().subEntries.front().text,
+                "cannot read the archive file " + c.argument + ": " + c.reason);
+        } else {
+            ASSERT_EQ(shown.size(), shownBefore + (c.dialog ? 2 : 1));
+            EXPECT_EQ(shown.back().table, "parvex.item");
+            EXPECT_EQ(shown.back().id, c.message);
+            EXPECT_EQ(shown.back().code, ZTRC_FAILED);
+            if (!c.argument.empty()) {
+                ASSERT_EQ(shown.back().arguments.count(1), 1u);
+                EXPECT_EQ(shown.back().arguments.at(1).text(), c.argument);
+            }
+            if (!c.reason.empty()) {
+                ASSERT_EQ(shown.back().arguments.count(2), 1u);
+                EXPECT_EQ(shown.back().arguments.at(2).text(), c.reason);
+            }
         }
         // Nothing is stored: the item stays without a material.
         EXPECT_EQ(text(item, "pvxName"), "");

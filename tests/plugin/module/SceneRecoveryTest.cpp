@@ -195,15 +195,23 @@ TEST_F(SceneRecoveryTest, CancellingTheQuestionKeepsTheStoredPath)
     std::filesystem::remove(moved);
     open(path);
 
+    // A chosen path with a zero byte names no file: the load fails as a cancelled choice,
+    // with the reason in the log, and the question is not asked again.
+    using namespace std::string_literals;
     struct Row {
         const char* name;
         std::vector<zolt::DialogAnswer> answers;
         size_t fileDialogs;
+        std::string logged; // the last log entry, when not empty
     };
     const Row rows[] = {
-        {"file dialog cancelled", {zolt::DialogAnswer::choice(0), zolt::DialogAnswer::cancel()}, 1},
-        {"message refused", {zolt::DialogAnswer::cancel()}, 0},
-        {"no answer at all", {}, 1},
+        {"file dialog cancelled", {zolt::DialogAnswer::choice(0), zolt::DialogAnswer::cancel()}, 1, ""},
+        {"message refused", {zolt::DialogAnswer::cancel()}, 0, ""},
+        {"no answer at all", {}, 1, ""},
+        {"a path with a zero byte", {zolt::DialogAnswer::choice(0), zolt::DialogAnswer::files({moved + "\0x"s})}, 1,
+            "cannot read the archive file " + moved + "\\0x: the path holds a zero byte"},
+        {"a zero byte alone", {zolt::DialogAnswer::choice(0), zolt::DialogAnswer::files({"\0"s})}, 1,
+            "cannot read the archive file \\0: the path holds a zero byte"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -220,6 +228,9 @@ TEST_F(SceneRecoveryTest, CancellingTheQuestionKeepsTheStoredPath)
         for (const zolt::DialogRecord& record : host->dialogs().shown())
             fileDialogs += record.kind == "fileOpen";
         EXPECT_EQ(fileDialogs, row.fileDialogs);
+        if (!row.logged.empty()) {
+            EXPECT_EQ(lastLogMessage(), row.logged);
+        }
     }
 }
 

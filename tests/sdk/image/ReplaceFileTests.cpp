@@ -2,6 +2,7 @@
 // creation on, a file system that refuses a change of mode, failed writes and a stop
 // half-way through a save.
 
+#include "filewrite/FileWrite.h"
 #include "image/FilesBeingWritten.h"
 #include "image/Image.h"
 #include "image/ReplaceFile.h"
@@ -53,11 +54,11 @@ protected:
         mDir = pattern;
         mUmask = ::umask(022);
         calls = ModeCalls{};
-        zolt::host::SetModeSetterForTests(&recordingModeSetter);
+        filewrite::setModeSetterForTests(&recordingModeSetter);
     }
     void TearDown() override
     {
-        zolt::host::SetModeSetterForTests(nullptr);
+        filewrite::setModeSetterForTests(nullptr);
         ::umask(mUmask);
         std::error_code ignored;
         fs::remove_all(mDir, ignored);
@@ -83,7 +84,7 @@ std::vector<Writer> Writers()
     return {
         {"ReplaceFileWith",
             [](const std::string& path, const std::string& text, mode_t& whileWriting) {
-                return ReplaceFileWith(path, [&](int fd) {
+                return ReplaceFileWith(path.c_str(), [&](int fd) {
                     struct stat status {};
                     ::fstat(fd, &status);
                     whileWriting = status.st_mode & 07777;
@@ -165,7 +166,7 @@ TEST_F(ReplaceFileTest, AFailedWriteKeepsTheOldFile)
     std::ofstream(path) << "old text";
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     errno = 0;
-    EXPECT_FALSE(ReplaceFileWith(path, [](int fd) {
+    EXPECT_FALSE(ReplaceFileWith(path.c_str(), [](int fd) {
         const bool wrote = ::write(fd, "part", 4) == 4;
         errno = ENOSPC;
         return !wrote;
@@ -188,7 +189,7 @@ TEST_F(ReplaceFileTest, AWriterThatThrowsLeavesNoFileAndNoDescriptor)
             std::ofstream(path) << "old text";
         const long descriptors = openDescriptors();
         long filesWhileWriting = 0;
-        EXPECT_THROW(ReplaceFileWith(path,
+        EXPECT_THROW(ReplaceFileWith(path.c_str(),
                          [&](int fd) -> bool {
                              filesWhileWriting = FilesInFolder();
                              if (::write(fd, "part", 4) != 4)
@@ -205,20 +206,21 @@ TEST_F(ReplaceFileTest, AWriterThatThrowsLeavesNoFileAndNoDescriptor)
     }
 }
 
-// A path with a zero byte names no file (the system would take the path cut there): it is
-// refused with EINVAL and neither the file of the cut name nor a new file is written.
+// A path with a zero byte names no file (the system would take the path cut there): the
+// Targa saver refuses it with EINVAL and neither the file of the cut name nor a new file is
+// written.
 TEST_F(ReplaceFileTest, APathWithAZeroByteIsRefused)
 {
     using namespace std::string_literals;
     const std::string cut = PathOf("notes.txt");
     std::ofstream(cut) << "notes";
-    for (const std::string& path : {cut + "\0.scene"s, cut + "\0"s, PathOf("new") + "\0x"s}) {
+    auto image = Image::New(2, 1, PixelType::L8);
+    ASSERT_TRUE(image);
+    for (const std::string& path : {cut + "\0.tga"s, cut + "\0"s, PathOf("new") + "\0x"s}) {
         SCOPED_TRACE(path.substr(path.find('\0')));
-        bool wrote = false;
         errno = 0;
-        EXPECT_FALSE(ReplaceFileWith(path, [&](int) { return wrote = true; }));
+        EXPECT_FALSE(TargaFile::Save(*image, path));
         EXPECT_EQ(errno, EINVAL);
-        EXPECT_FALSE(wrote);
         EXPECT_EQ(TextOf(cut), "notes");
         EXPECT_EQ(FilesInFolder(), 1) << "nothing written beside";
     }
@@ -234,7 +236,7 @@ TEST_F(ReplaceFileTest, AStopHalfWayRemovesTheNewFileAndKeepsTheOldOne)
     EXPECT_EXIT(
         {
             long filesWhileWriting = 0;
-            const bool saved = ReplaceFileWith(path, [&](int fd) {
+            const bool saved = ReplaceFileWith(path.c_str(), [&](int fd) {
                 const bool wrote = ::write(fd, "new", 3) == 3;
                 filesWhileWriting = FilesInFolder();
                 zolt::host::RemoveFilesBeingWritten();

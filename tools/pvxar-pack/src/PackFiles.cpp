@@ -2,6 +2,8 @@
 
 #include "PackError.h"
 
+#include "filewrite/FileWrite.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,25 +32,10 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return mFd; }
-    // Closes now; answers the errno of a failed close, 0 otherwise.
-    int close()
-    {
-        const int result = ::close(mFd);
-        mFd = -1;
-        return result == 0 ? 0 : errno;
-    }
 
 private:
     int mFd;
 };
-
-// The mode a new file gets from the process's umask.
-mode_t newFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
 
 } // namespace
 
@@ -94,39 +81,9 @@ void refuseOutputOverInputs(const std::string& outputPath, const std::vector<std
 
 void writeFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    struct stat existing{};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode))
-        throw PackError(path + ": " + reason(EISDIR));
-    const mode_t mode = exists && S_ISREG(existing.st_mode) ? (existing.st_mode & 07777) : newFileMode();
-
-    std::string temporary = path + ".XXXXXX";
-    FileDescriptor file(::mkstemp(temporary.data()));
-    if (file.get() < 0)
+    const auto write = [&bytes](int fd) { return filewrite::writeAll(fd, bytes.data(), bytes.size()); };
+    if (!filewrite::replaceFileWith(path.c_str(), write, filewrite::besideTemporaries()))
         throw PackError(path + ": " + reason(errno));
-    auto failWith = [&](int error) {
-        ::unlink(temporary.c_str());
-        throw PackError(path + ": " + reason(error));
-    };
-    if (::fchmod(file.get(), mode) != 0)
-        failWith(errno);
-    for (size_t written = 0; written < bytes.size();)
-    {
-        const ssize_t count = ::write(file.get(), bytes.data() + written, bytes.size() - written);
-        if (count < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            failWith(errno);
-        }
-        written += size_t(count);
-    }
-    if (::fsync(file.get()) != 0)
-        failWith(errno);
-    if (const int error = file.close())
-        failWith(error);
-    if (::rename(temporary.c_str(), path.c_str()) != 0)
-        failWith(errno);
 }
 
 } // namespace pvx::pack

@@ -14,8 +14,10 @@ std::string readInputFile(const std::string& path);
 // through another name of it: a link or a relative path).
 void refuseOutputOverInputs(const std::string& outputPath, const std::vector<std::string>& inputPaths);
 
-// Writes the bytes to a temporary file beside path and renames it over path, so that a failed
-// write leaves the old file as it was. Throws PackError "PATH: reason" on failure.
+// Writes the bytes to a new file beside path and renames it over path
+// (filewrite::replaceFileWith: "<path>.XXXXXX", never wider than the file it replaces),
+// so that a failed write leaves the old file as it was. Throws PackError "PATH: reason"
+// on failure. The path is a command-line argument, which holds no zero byte.
 void writeFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes);
 
 } // namespace pvx::pack

@@ -1,0 +1,65 @@
+#pragma once
+// Writing files whole, shared by the host SDK, the plug-in and the tools: a path check, a
+// write that writes every byte, and the replacement of a file through a new one written
+// beside it and renamed over it.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace filewrite {
+
+// Whether a path holds a zero byte. Such a path names no file: the system would take the
+// path cut there, another file. Every command or call that takes a path from outside
+// refuses it with pathWithZeroByteReason before anything is read or written, and passes
+// the path on as a C string (which cannot hold one).
+bool holdsZeroByte(const std::string& path);
+// A constant of each file that includes this header, not an object of the library: the
+// SDK and the plug-in each link a copy of the library.
+constexpr const char* pathWithZeroByteReason = "the path holds a zero byte";
+
+// Writes every byte to fd, again after an interruption or a short write; false with
+// errno set (EIO when the system writes nothing and gives no reason).
+bool writeAll(int fd, const void* data, std::size_t size);
+bool writeAll(int fd, const std::string& text);
+
+// Where a replacement writes its new file, and what it is told once that file is gone
+// (renamed over the target or removed).
+struct Temporaries {
+    // Makes a new file beside `path` (a name no file has, made exclusively and never
+    // through a link) with the mode less the umask: its descriptor and its name in
+    // `temporary`, or -1 with errno set.
+    std::function<int(const char* path, mode_t mode, std::string& temporary)> create;
+    // The new file has been renamed over the target or removed; may be empty.
+    std::function<void(const std::string& temporary)> forget;
+};
+
+// Makes "<path>.XXXXXX" (six letters or digits) as Temporaries::create says; a long file
+// name is shortened for it, so that the new name fits wherever the name itself fits.
+int createBeside(const char* path, mode_t mode, std::string& temporary);
+
+// Temporaries made by createBeside, with nothing to forget.
+Temporaries besideTemporaries();
+
+// Replaces the file at `path` with one written whole: makes the new file through
+// `temporaries`, has `write` write it, flushes it to the disk, renames it over `path` and
+// flushes the folder, so that a power cut leaves the old or the new file whole. Over an
+// existing file (whatever its kind) the new one is made readable by its owner alone
+// (never more than the old file allows) and then given the old file's mode, best effort:
+// a file system that refuses keeps the narrower mode. A new name gets 0666 less the
+// umask. `write` returns false with errno set when it fails; a `write` that throws has
+// the new file closed and removed before the exception goes on. True, or false with
+// errno set: the file at `path` is left as it was and the new file removed (and
+// forgotten). A target the rename cannot replace (a folder) fails with the rename's
+// error.
+bool replaceFileWith(const char* path, const std::function<bool(int fd)>& write, const Temporaries& temporaries);
+
+// The call that gives the new file the old file's mode: ::fchmod, unless a test sets
+// another to see the new file before its mode changes or to make the change fail.
+// nullptr sets ::fchmod again.
+using ModeSetter = int (*)(int fd, mode_t mode);
+void setModeSetterForTests(ModeSetter setter);
+
+} // namespace filewrite

@@ -1,0 +1,244 @@
+// The shared file writing: writes that stop short, the name of the new file beside a
+// target, and a replacement through a caller's temporaries (made, forgotten, removed).
+
+#include "filewrite/FileWrite.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FileModes.h"
+#include "FileSizeLimit.h"
+#include "OpenDescriptors.h"
+#include "ProcessFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of the test's own and the usual umask 022, for one test.
+class FileWrite : public ProcessFolderTest {
+protected:
+    void SetUp() override
+    {
+        makeFolder("filewrite");
+        oldUmask = ::umask(022);
+    }
+    void TearDown() override
+    {
+        ::umask(oldUmask);
+        ProcessFolderTest::TearDown();
+    }
+
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(mFolder))
+            found.push_back(entry.path().filename().string());
+        return found;
+    }
+
+    mode_t oldUmask = 022;
+};
+
+// Temporaries that record what the replacement asked of them, made by createBeside.
+struct RecordingTemporaries {
+    std::vector<std::string> made;
+    std::vector<mode_t> modes;
+    std::vector<std::string> forgotten;
+    std::vector<bool> goneWhenForgotten;
+
+    filewrite::Temporaries hooks()
+    {
+        return {[this](const char* path, mode_t mode, std::string& temporary) {
+                    const int fd = filewrite::createBeside(path, mode, temporary);
+                    made.push_back(temporary);
+                    modes.push_back(mode);
+                    return fd;
+                },
+            [this](const std::string& temporary) {
+                forgotten.push_back(temporary);
+                goneWhenForgotten.push_back(!fs::exists(temporary));
+            }};
+    }
+};
+
+TEST(ZeroBytePaths, OnlyAPathWithAZeroByteIsRefused)
+{
+    using namespace std::string_literals;
+    EXPECT_FALSE(filewrite::holdsZeroByte(""));
+    EXPECT_FALSE(filewrite::holdsZeroByte("/tmp/a b\\0"));
+    EXPECT_TRUE(filewrite::holdsZeroByte("\0"s));
+    EXPECT_TRUE(filewrite::holdsZeroByte("notes.txt\0.scene"s));
+    EXPECT_STREQ(filewrite::pathWithZeroByteReason, "the path holds a zero byte");
+}
+
+// A write the system stops short (here at the file size limit) goes on from where it
+// stopped until the system refuses, and gives the system's reason.
+TEST_F(FileWrite, AWriteThatStopsShortGoesOnUntilTheSystemRefuses)
+{
+    const std::string target = path("limited");
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string text(10000, 'x');
+    {
+        FileSizeLimit limit(4096);
+        errno = 0;
+        EXPECT_FALSE(filewrite::writeAll(fd, text));
+        EXPECT_EQ(errno, EFBIG);
+    }
+    EXPECT_TRUE(filewrite::writeAll(fd, "", 0)) << "nothing to write";
+    ::close(fd);
+    EXPECT_EQ(fs::file_size(target), 4096u) << "the bytes up to the limit were written";
+    errno = 0;
+    EXPECT_FALSE(filewrite::writeAll(fd, "x", 1)) << "a closed descriptor";
+    EXPECT_EQ(errno, EBADF);
+}
+
+// The new file is "<path>.XXXXXX" beside the target, made with the mode less the umask;
+// a long file name is shortened so that the new name fits where the name fits.
+TEST_F(FileWrite, TheNewFileBesideTakesTheTargetsNameShortenedWhenLong)
+{
+    const struct {
+        std::string name;
+        std::string stem;
+    } cases[] = {
+        {"scene.zscene", "scene.zscene"},
+        {std::string(200, 'n'), std::string(200, 'n')},
+        {std::string(250, 'n'), std::string(200, 'n')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.size());
+        std::string temporary;
+        const int fd = filewrite::createBeside(path(c.name).c_str(), 0666, temporary);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        ::close(fd);
+        const std::string made = fs::path(temporary).filename().string();
+        ASSERT_EQ(made.size(), c.stem.size() + 7);
+        EXPECT_EQ(made.substr(0, c.stem.size() + 1), c.stem + ".");
+        EXPECT_EQ(fs::path(temporary).parent_path(), fs::path(mFolder));
+        EXPECT_EQ(modeOf(temporary), 0644u);
+        ::unlink(temporary.c_str());
+    }
+}
+
+// Each new name is one no file has: a name that exists is never opened.
+TEST_F(FileWrite, TheNewFilesBesideHaveNamesOfTheirOwn)
+{
+    std::vector<std::string> made;
+    for (int i = 0; i < 50; ++i) {
+        std::string temporary;
+        const int fd = filewrite::createBeside(path("target").c_str(), 0600, temporary);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        ::close(fd);
+        made.push_back(temporary);
+    }
+    EXPECT_EQ(names().size(), made.size());
+}
+
+// A replacement asks its temporaries for the new file (owner-only and no wider than the
+// old file over one, 0666 over a new name), and tells them of it once, after it is
+// renamed or removed, whether the write succeeds, fails or throws.
+TEST_F(FileWrite, TheTemporariesAreAskedOnceAndToldOnceTheNewFileIsGone)
+{
+    enum class Ending { Written, Failed, Threw };
+    const struct {
+        Ending ending;
+        bool replacing;
+    } cases[] = {
+        {Ending::Written, false},
+        {Ending::Written, true},
+        {Ending::Failed, false},
+        {Ending::Failed, true},
+        {Ending::Threw, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.ending)) + (c.replacing ? " over a file" : " a new file"));
+        const std::string target = path("target");
+        fs::remove(target);
+        if (c.replacing) {
+            std::ofstream(target) << "old text";
+            ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+        }
+        RecordingTemporaries temporaries;
+        const long descriptors = openDescriptors();
+        auto write = [&](int fd) {
+            if (!filewrite::writeAll(fd, "new text"))
+                return false;
+            if (c.ending == Ending::Threw)
+                throw std::runtime_error("writer failed");
+            errno = ENOSPC;
+            return c.ending == Ending::Written;
+        };
+        errno = 0;
+        if (c.ending == Ending::Threw) {
+            EXPECT_THROW(filewrite::replaceFileWith(target.c_str(), write, temporaries.hooks()), std::runtime_error);
+        } else {
+            EXPECT_EQ(filewrite::replaceFileWith(target.c_str(), write, temporaries.hooks()),
+                c.ending == Ending::Written);
+        }
+        if (c.ending == Ending::Failed) {
+            EXPECT_EQ(errno, ENOSPC);
+        }
+        ASSERT_EQ(temporaries.made.size(), 1u);
+        EXPECT_EQ(temporaries.modes[0], c.replacing ? 0600u : 0666u);
+        ASSERT_EQ(temporaries.forgotten, temporaries.made);
+        EXPECT_TRUE(temporaries.goneWhenForgotten[0]) << "renamed or removed before it is forgotten";
+        EXPECT_EQ(openDescriptors(), descriptors);
+        EXPECT_EQ(names().size(), c.replacing || c.ending == Ending::Written ? 1u : 0u) << "nothing left beside";
+        if (c.ending == Ending::Written) {
+            EXPECT_EQ(readText(target), "new text");
+            EXPECT_EQ(modeOf(target), c.replacing ? 0640u : 0644u);
+        } else if (c.replacing) {
+            EXPECT_EQ(readText(target), "old text");
+        }
+    }
+}
+
+// Temporaries that cannot make a file end the replacement with their reason: nothing is
+// written and nothing is forgotten.
+TEST_F(FileWrite, TemporariesThatMakeNoFileEndTheReplacement)
+{
+    bool wrote = false;
+    bool forgot = false;
+    const filewrite::Temporaries refusing{[](const char*, mode_t, std::string&) {
+                                              errno = ECANCELED;
+                                              return -1;
+                                          },
+        [&](const std::string&) { forgot = true; }};
+    errno = 0;
+    EXPECT_FALSE(filewrite::replaceFileWith(path("target").c_str(), [&](int) { return wrote = true; }, refusing));
+    EXPECT_EQ(errno, ECANCELED);
+    EXPECT_FALSE(wrote);
+    EXPECT_FALSE(forgot);
+    EXPECT_TRUE(names().empty());
+}
+
+// A folder at the target is not replaced: the rename's error, the folder and what it
+// holds kept, nothing left beside.
+TEST_F(FileWrite, AFolderAtTheTargetIsKept)
+{
+    const std::string target = path("folder");
+    ASSERT_TRUE(fs::create_directory(target));
+    std::ofstream(target + "/inside") << "kept";
+    errno = 0;
+    EXPECT_FALSE(filewrite::replaceFileWith(
+        target.c_str(), [](int fd) { return filewrite::writeAll(fd, "text"); }, filewrite::besideTemporaries()));
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(readText(target + "/inside"), "kept");
+    EXPECT_EQ(names(), std::vector<std::string>{"folder"});
+}
+
+} // namespace
