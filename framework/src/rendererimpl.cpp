@@ -22,7 +22,8 @@ namespace Details
 RendererImpl::RendererImpl(const RenderOptions& options, void* engineLibrary)
     : mStates(mMutex), mEngine(options, engineLibrary), mCurrentJob(nullptr), mRenderState(NotRunning), mHold(false),
       mCancelPending(false), mForceRun(false), mExitRequested(false), mWaitingDone(false), mLaunched(false),
-      mLaunchClaimed(false), mCallbacks(nullptr), mJobCounter(0), mPendingRecoveries(0), mLoopActive(false), mReleaseRequested(false)
+      mLaunchClaimed(false), mEnding(false), mCallbacks(nullptr), mJobCounter(0), mPendingRecoveries(0),
+      mLoopActive(false), mReleaseRequested(false)
 {
 }
 
@@ -31,6 +32,7 @@ RendererImpl::~RendererImpl()
     abortInsideCallback("the renderer's destruction");
     {
         std::lock_guard<std::mutex> lock(mMutex);
+        mEnding = true;
         if (mCurrentJob != nullptr && mCurrentJob->cancel(true))
         {
             mCancelPending = true;
@@ -498,18 +500,30 @@ void RendererImpl::launchRender(RenderCallbacks* callbacks)
     {
         if (callbacks != nullptr && callbacks->runRenderProcess(&RendererImpl::renderProcess, this))
             return;
+    }
+    catch (...)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!mLaunchClaimed)
+            throw;
+        // A loop that must run goes to the framework's own thread.
+        if (!mExitRequested && !mEnding)
+        {
+            // The claim goes back: the next run, resume or flush launches the loop again.
+            mLaunchClaimed = false;
+            mLoopActive = false;
+            throw;
+        }
+    }
+    try
+    {
         startThread();
     }
     catch (...)
     {
-        // The loop was not taken: the claim goes back, and the next run, resume or flush launches
-        // the loop again.
         std::lock_guard<std::mutex> lock(mMutex);
-        if (mLaunchClaimed)
-        {
-            mLaunchClaimed = false;
-            mLoopActive = false;
-        }
+        mLaunchClaimed = false;
+        mLoopActive = false;
         throw;
     }
 }
@@ -547,21 +561,7 @@ void RendererImpl::exitRender(RenderCallbacks* callbacks)
         }
     }
     if (launch)
-    {
-        try
-        {
-            launchRender(callbacks);
-        }
-        catch (...)
-        {
-            // The integration did not take the loop: the framework's own thread ends it.
-            std::unique_lock<std::mutex> lock(mMutex);
-            const bool again = claimLaunch();
-            lock.unlock();
-            if (again)
-                launchRender(nullptr);
-        }
-    }
+        launchRender(callbacks);
     std::thread ended;
     {
         std::unique_lock<std::mutex> lock(mMutex);

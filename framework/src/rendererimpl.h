@@ -87,6 +87,8 @@ public:
     bool mLaunched;
     // A launch is claimed and its loop has not started yet. Guarded by mMutex.
     bool mLaunchClaimed;
+    // The renderer is being destroyed. Guarded by mMutex.
+    bool mEnding;
     std::condition_variable mWakeCond;
     std::condition_variable mDoneCond;
     // The framework's own render thread. Guarded by mMutex; joined outside it, once moved out.
@@ -141,7 +143,8 @@ private:
     // unlocked, must launch one (claimed).
     bool wakeLoop();
     // Launches a claimed loop: offered to the callbacks' runRenderProcess (when callbacks are given),
-    // else on the framework's own thread. An exception gives the claim back and goes to the caller.
+    // else on the framework's own thread. An exception gives the claim back and goes to the caller,
+    // but for a loop that must run (an exit, the renderer's end): the framework's thread takes it.
     void launchRender(RenderCallbacks* callbacks);
     void startThread();
     // With mCallerMutex held and the loop settled: the loop releases the engine and ends.

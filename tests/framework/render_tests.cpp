@@ -449,23 +449,37 @@ TEST_F(SynchronousRender, ALoopTheIntegrationCouldNotTakeIsLaunchedAgain)
     }
 }
 
-// The loop launched once more to release the engine at the renderer's end is offered to the
-// integration too: when its runRenderProcess throws there, the framework's own thread ends it.
+// A renderer's end launches the loop once more (to end a launched job, and to release the engine),
+// offered to the integration too: when its runRenderProcess throws there, the framework's own
+// thread takes the loop, and the renderer ends.
 TEST_F(SynchronousRender, AnEndTheIntegrationCouldNotTakeEndsOnTheFrameworksThread)
 {
-    openSample("bricks");
-    GraphInstance& graph = instantiate();
-    ParvoraTest::Watchdog watchdog("a renderer's end refused by the integration");
-    RefusingHostCallbacks host;
-    host.mRunsLoops = true;
-    makeRenderer();
-    mRenderer->setRenderCallbacks(&host);
-    mRenderer->push(graph);
-    mRenderer->run(0, 0);
-    EXPECT_EQ(host.calls().size(), graph.getOutputs().size());
-    EXPECT_FALSE(impl().mThread.joinable()) << "the integration ran the loop";
-    host.mRefusals = 1;
-    mRenderer.reset();
+    for (const bool refusesEveryOffer : {false, true})
+    {
+        SCOPED_TRACE(refusesEveryOffer ? "the integration refuses every offer" : "the integration refuses the last");
+        openSample("bricks");
+        GraphInstance& graph = instantiate();
+        ParvoraTest::Watchdog watchdog("a renderer's end refused by the integration");
+        RefusingHostCallbacks host;
+        host.mRunsLoops = true;
+        host.mRefusals = refusesEveryOffer ? 1000 : 0;
+        makeRenderer();
+        mRenderer->setRenderCallbacks(&host);
+        mRenderer->push(graph);
+        if (refusesEveryOffer)
+        {
+            EXPECT_THROW(mRenderer->run(Renderer::Run_Asynchronous, 0), std::runtime_error);
+        }
+        else
+        {
+            mRenderer->run(0, 0);
+            EXPECT_EQ(host.calls().size(), graph.getOutputs().size());
+            EXPECT_FALSE(impl().mThread.joinable()) << "the integration ran the loop";
+            host.mRefusals = 1;
+        }
+        mRenderer.reset();
+        EXPECT_TRUE(host.failedRuns().empty());
+    }
 }
 
 TEST_F(SynchronousRender, TextsAndImagesReachTheEngine)
