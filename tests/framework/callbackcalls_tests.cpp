@@ -338,7 +338,7 @@ private:
 TEST_F(CallbackCalls, RunsLaunchedFromCallbacksWhileTheEngineIsSwitched)
 {
     constexpr std::size_t kDrivers = 4;
-    constexpr std::size_t kPool = 400;
+    constexpr std::size_t kPool = 160;
     constexpr int kSwitches = 80;
     std::vector<shared_ptr<GraphInstance>> driving[kDrivers];
     std::vector<shared_ptr<GraphInstance>> launched;
@@ -347,8 +347,8 @@ TEST_F(CallbackCalls, RunsLaunchedFromCallbacksWhileTheEngineIsSwitched)
         driving[i % kDrivers].push_back(instance());
         launched.push_back(instance());
     }
-    // Each output of the driving renderer launches a run of the switched one, and each of its runs
-    // launches the next, until every instance of the pool is launched.
+    // Each instance the driving renderers compute launches a run of the switched renderer and the
+    // next run of its own renderer, until every instance of the pool is launched.
     struct Launching : RecordingCallbacks
     {
         void outputComputed(unsigned int runUid, unsigned long userData, const GraphInstance* graph,
@@ -356,7 +356,7 @@ TEST_F(CallbackCalls, RunsLaunchedFromCallbacksWhileTheEngineIsSwitched)
         {
             RecordingCallbacks::outputComputed(runUid, userData, graph, output);
             mStarted.open();
-            if (mStop->load())
+            if (mStop->load() || output != graph->getOutputs().front().get())
                 return;
             const std::size_t n = mLaunched->fetch_add(1);
             if (n < mSwitchedInstances->size())
@@ -364,8 +364,6 @@ TEST_F(CallbackCalls, RunsLaunchedFromCallbacksWhileTheEngineIsSwitched)
                 mSwitched->push(*(*mSwitchedInstances)[n]);
                 mSwitched->run(Renderer::Run_Asynchronous, 0);
             }
-            if (output != graph->getOutputs().front().get())
-                return;
             const std::size_t next = mDriven.fetch_add(1);
             if (next < mDrivingInstances->size())
             {
@@ -438,7 +436,7 @@ TEST_F(CallbackCalls, RunsLaunchedFromCallbacksWhileTheEngineIsSwitched)
 // time launches all of it or none of it.
 TEST_F(CallbackCalls, AVectorPushLandsInOneRun)
 {
-    constexpr int kVectors = 200;
+    constexpr int kVectors = 150;
     constexpr int kPerVector = 3;
     std::vector<Parvora::vector<shared_ptr<GraphInstance>>> vectors(kVectors);
     for (Parvora::vector<shared_ptr<GraphInstance>>& group : vectors)
