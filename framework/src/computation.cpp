@@ -18,11 +18,9 @@ Computation::Computation(Engine& engine, bool flushFirst) : mEngine(engine), mUs
 
 bool Computation::pushInput(std::uint32_t engineIndex, const InputState& state, const void* value)
 {
-    bool accepted = false;
     const std::uint32_t type = state.typeFlags & 0xFFu;
-    if ((state.typeFlags & InputState::NoPushFlag) == 0)
-        accepted = mEngine.mDynLoad.get<DynLoad::HandlePushSetInput>()(mEngine.mHandle, 0, engineIndex, type, value,
-                                                                      mUserData) == 0;
+    const bool accepted = mEngine.mDynLoad.get<DynLoad::HandlePushSetInput>()(mEngine.mHandle, 0, engineIndex, type,
+                                                                            value, mUserData) == 0;
     if ((state.typeFlags & InputState::HintFlag) != 0)
         mHintInputs.push_back((engineIndex << 8) | type);
     return accepted;

@@ -4,7 +4,6 @@
 #include <parvex/framework/packagedesc.h>
 #include <parvex/framework/typedvalues.h>
 
-#include "deltastate.h"
 #include "inputimagetoken.h"
 #include "newobject.h"
 
@@ -58,35 +57,16 @@ namespace
 
 template <class T>
 void applyIndexed(InputState& state, const InputState& modified, Utils::SparseVectorPtr<T>& table,
-                  const vector<shared_ptr<T>>& deltaTable)
+                  const vector<shared_ptr<T>>& takenTable)
 {
     if (state.index() != InputState::invalidIndex)
         table.free(state.index());
     if (modified.index() != InputState::invalidIndex)
-        state.setIndex(table.push(deltaTable.at(modified.index())));
+        state.setIndex(table.push(takenTable.at(modified.index())));
     else
         state.setIndex(InputState::invalidIndex);
 }
 
-// The input states, tables and output states of the mirror made equal to the delta's modified states.
-void applyDelta(const DeltaState& delta, vector<InputState>& inputs, Utils::SparseVectorPtr<InputImage>& images,
-                Utils::SparseVectorPtr<StringValue>& strings, vector<OutputState>& outputs)
-{
-    for (const DeltaState::Item<InputState>& item : delta.mInputs)
-    {
-        if ((item.modified.typeFlags & InputState::NoPushFlag) != 0)
-            continue;
-        InputState& state = inputs.at(item.index);
-        if (state.type() == InputType_Image)
-            applyIndexed(state, item.modified, images, delta.mImages);
-        else if (state.type() == InputType_String)
-            applyIndexed(state, item.modified, strings, delta.mStrings);
-        else
-            std::memcpy(state.value, item.modified.value, sizeof(state.value));
-    }
-    for (const DeltaState::Item<OutputState>& item : delta.mOutputs)
-        outputs.at(item.index) = item.modified;
-}
 
 // Input state i of one side takes the value of the other side's input state i.
 template <class T>
@@ -153,12 +133,40 @@ const void* GraphState::Values::engineValue(std::size_t i) const
     return state.value;
 }
 
-void GraphState::apply(const DeltaState& delta)
+void GraphState::update(const GraphInstance& instance)
 {
-    applyDelta(delta, mInputs, mImages, mStrings, mOutputs);
-    for (const DeltaState::Item<InputState>& item : delta.mInputs)
-        if ((item.modified.typeFlags & InputState::NoPushFlag) == 0)
-            mStaleInputs.at(item.index) = false;
+    const auto& inputs = instance.getInputs();
+    for (std::size_t i = 0; i < inputs.size() && i < mInputs.size(); ++i)
+    {
+        InputState& state = mInputs[i];
+        // A stale input is taken whatever the instance holds (isModified still runs: it clears the
+        // instance's modified flag).
+        const bool modified = inputs[i]->isModified(state.value);
+        if (!modified && !mStaleInputs[i])
+            continue;
+        InputState taken;
+        taken.typeFlags = state.typeFlags;
+        ImageTable images;
+        StringTable strings;
+        taken.fillValue(inputs[i].get(), images, strings);
+        if (state.type() == InputType_Image)
+            applyIndexed(state, taken, mImages, images);
+        else if (state.type() == InputType_String)
+            applyIndexed(state, taken, mStrings, strings);
+        else
+            std::memcpy(state.value, taken.value, sizeof(state.value));
+        mStaleInputs[i] = false;
+    }
+    const auto& outputs = instance.getOutputs();
+    for (std::size_t j = 0; j < outputs.size() && j < mOutputs.size(); ++j)
+    {
+        const OutputInstance& output = *outputs[j];
+        if (!mOutputs[j].differsFrom(output.mFormatOverridden, output.mFormatOverride))
+            continue;
+        OutputState taken;
+        taken.fill(output);
+        mOutputs[j] = taken;
+    }
 }
 
 GraphState::Values GraphState::snapshot() const

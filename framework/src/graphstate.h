@@ -34,8 +34,6 @@ class GraphInstance;
 namespace Details
 {
 
-class DeltaState;
-
 // Last graph-state counter used; separate from the graph instances' counter. Renderers on
 // several threads make graph states at once.
 extern std::atomic<std::uint32_t> gGraphInstanceUid;
@@ -64,8 +62,9 @@ public:
         const void* engineValue(std::size_t i) const;
     };
 
-    // Makes the mirror equal to the delta's modified states; the inputs it sets are no longer stale.
-    void apply(const DeltaState& delta);
+    // Caller's thread, at a push: the mirror takes every input and output format of the instance
+    // that differs from it, and every stale input (no longer stale then).
+    void update(const GraphInstance& instance);
     // The mirror, whole: what a push keeps.
     Values snapshot() const;
     // Render thread: the engine ran the input job that carried input i of those values.

@@ -20,7 +20,7 @@ class OutputInstance;
 namespace Details
 {
 
-// Image and string values of a state or a delta, referred to by index.
+// Image and string values an input state refers to by index.
 using ImageTable = vector<shared_ptr<InputImage>>;
 using StringValue = vector<std::uint32_t>;
 using StringTable = vector<shared_ptr<StringValue>>;
@@ -30,8 +30,6 @@ class InputState
 public:
     // The state is pushed again as a hint after every push of a computation.
     static constexpr std::uint32_t HintFlag = 0x40000000u;
-    // The state is neither applied nor pushed.
-    static constexpr std::uint32_t NoPushFlag = 0x10000000u;
     // No image or string value.
     static constexpr std::size_t invalidIndex = ~std::size_t(0);
 

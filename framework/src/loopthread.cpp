@@ -12,44 +12,41 @@ namespace Details
 namespace
 {
 
-thread_local LoopOnThisThread* tInnermostLoop = nullptr;
+thread_local int tLoopDepth = 0;
 
 std::string refusal(const char* call)
 {
     return std::string(call) +
-           " was called from inside a render callback of the same renderer: it would wait for the render "
-           "loop that is waiting for the callback to return";
+           " was called from inside a render callback: it would wait for a render loop, and a callback never "
+           "waits for one (see rendercallbacks.h)";
 }
 
 } // namespace
 
-LoopOnThisThread::LoopOnThisThread(const RendererImpl& renderer) : mRenderer(&renderer), mOuter(tInnermostLoop)
+InsideRenderLoop::InsideRenderLoop()
 {
-    tInnermostLoop = this;
+    ++tLoopDepth;
 }
 
-LoopOnThisThread::~LoopOnThisThread()
+InsideRenderLoop::~InsideRenderLoop()
 {
-    tInnermostLoop = mOuter;
+    --tLoopDepth;
 }
 
-bool LoopOnThisThread::runs(const RendererImpl& renderer)
+bool InsideRenderLoop::here()
 {
-    for (const LoopOnThisThread* mark = tInnermostLoop; mark != nullptr; mark = mark->mOuter)
-        if (mark->mRenderer == &renderer)
-            return true;
-    return false;
+    return tLoopDepth > 0;
 }
 
-void refuseOnOwnLoop(const RendererImpl& renderer, const char* call)
+void refuseInsideCallback(const char* call)
 {
-    if (LoopOnThisThread::runs(renderer))
+    if (InsideRenderLoop::here())
         throw std::logic_error(refusal(call));
 }
 
-void abortOnOwnLoop(const RendererImpl& renderer, const char* call)
+void abortInsideCallback(const char* call)
 {
-    if (!LoopOnThisThread::runs(renderer))
+    if (!InsideRenderLoop::here())
         return;
     std::fprintf(stderr, "Parvora: %s\n", refusal(call).c_str());
     std::abort();

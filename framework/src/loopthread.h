@@ -1,40 +1,34 @@
 #pragma once
 
-// Which render loops run on the calling thread. A render loop calls the integration back on its
-// own thread (its render thread, or the thread an integration runs the loop on); a call made there
-// that waits for that same loop to end or become idle would wait for itself. Such calls are
-// refused at once instead. Loops nest: a callback may run another renderer's loop inline (through
-// runRenderProcess), so a thread may hold several marks.
+// Whether the calling thread runs a render loop, that is: whether the integration's code running
+// on it is inside a render callback. A callback never waits for a render loop, whichever renderer's:
+// the loop it would wait for may be its own, or be waiting, through other callbacks, for it. The
+// calls that wait for a loop are refused there at once. Loops nest (a callback may run another
+// renderer's loop inline, through runRenderProcess): the mark is a depth.
 
 namespace Parvora
 {
 namespace Details
 {
 
-class RendererImpl;
-
-// Marks, for its lifetime, the renderer's loop as running on this thread.
-class LoopOnThisThread
+// Marks, for its lifetime, the calling thread as running a render loop.
+class InsideRenderLoop
 {
 public:
-    explicit LoopOnThisThread(const RendererImpl& renderer);
-    LoopOnThisThread(const LoopOnThisThread&) = delete;
-    LoopOnThisThread& operator=(const LoopOnThisThread&) = delete;
-    ~LoopOnThisThread();
+    InsideRenderLoop();
+    InsideRenderLoop(const InsideRenderLoop&) = delete;
+    InsideRenderLoop& operator=(const InsideRenderLoop&) = delete;
+    ~InsideRenderLoop();
 
-    // The renderer's loop runs on this thread (the caller is inside one of its callbacks).
-    static bool runs(const RendererImpl& renderer);
-
-private:
-    const RendererImpl* mRenderer;
-    LoopOnThisThread* mOuter;
+    // The calling thread runs a render loop (the caller is inside a render callback).
+    static bool here();
 };
 
-// Throws std::logic_error naming the call when the renderer's loop runs on this thread.
-void refuseOnOwnLoop(const RendererImpl& renderer, const char* call);
+// Throws std::logic_error naming the call when the calling thread is inside a render callback.
+void refuseInsideCallback(const char* call);
 
-// The same for a call that cannot throw (the renderer's destruction): prints why and aborts.
-void abortOnOwnLoop(const RendererImpl& renderer, const char* call);
+// The same for a call that cannot throw (a renderer's destruction): prints why and aborts.
+void abortInsideCallback(const char* call);
 
 } // namespace Details
 } // namespace Parvora

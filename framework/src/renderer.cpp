@@ -28,9 +28,7 @@ bool Renderer::push(GraphInstance& instance)
 
 void Renderer::push(const vector<shared_ptr<GraphInstance>>& instances)
 {
-    for (const shared_ptr<GraphInstance>& instance : instances)
-        if (instance)
-            mRendererImpl->push(*instance);
+    mRendererImpl->push(instances);
 }
 
 unsigned int Renderer::run(unsigned int flags, std::size_t userData)

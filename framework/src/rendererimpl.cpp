@@ -10,6 +10,7 @@
 #include "loopthread.h"
 #include "newobject.h"
 #include "renderjob.h"
+#include "states.h"
 
 #include <memory>
 
@@ -21,15 +22,17 @@ namespace Details
 RendererImpl::RendererImpl(const RenderOptions& options, void* engineLibrary)
     : mStates(mMutex), mEngine(options, engineLibrary), mCurrentJob(nullptr), mRenderState(NotRunning), mHold(false),
       mCancelPending(false), mForceRun(false), mExitRequested(false), mWaitingDone(false), mLaunched(false),
-      mCallbacks(nullptr), mJobCounter(0), mPendingRecoveries(0), mLoopActive(false), mReleaseRequested(false)
+      mLaunchClaimed(false), mEnding(false), mCallbacks(nullptr), mJobCounter(0), mPendingRecoveries(0),
+      mLoopActive(false), mReleaseRequested(false)
 {
 }
 
 RendererImpl::~RendererImpl()
 {
-    abortOnOwnLoop(*this, "the renderer's destruction");
+    abortInsideCallback("the renderer's destruction");
     {
         std::lock_guard<std::mutex> lock(mMutex);
+        mEnding = true;
         if (mCurrentJob != nullptr && mCurrentJob->cancel(true))
         {
             mCancelPending = true;
@@ -37,12 +40,12 @@ RendererImpl::~RendererImpl()
         }
     }
     // Ending the loop below hands the queued textures back.
-    finishWork();
+    const std::unique_lock<std::mutex> caller = settle();
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mStates.releaseRenderResults(mEngine.mInstanceUid);
     }
-    exitRender();
+    exitRender(mCallbacks);
     // A job never launched gives its outputs back to their instances.
     if (!mJobs.empty() && mJobs.back()->mState == RenderJob::Building)
     {
@@ -63,6 +66,19 @@ RendererImpl::~RendererImpl()
 bool RendererImpl::push(GraphInstance& instance)
 {
     std::lock_guard<std::mutex> caller(mCallerMutex);
+    return pushLocked(instance);
+}
+
+void RendererImpl::push(const vector<shared_ptr<GraphInstance>>& instances)
+{
+    std::lock_guard<std::mutex> caller(mCallerMutex);
+    for (const shared_ptr<GraphInstance>& instance : instances)
+        if (instance)
+            pushLocked(*instance);
+}
+
+bool RendererImpl::pushLocked(GraphInstance& instance)
+{
     recoverFailedRuns();
     RenderJob* job = nullptr;
     if (!mJobs.empty() && mJobs.back()->mState == RenderJob::Building)
@@ -87,17 +103,19 @@ unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
 {
     const bool synchronous = (flags & Renderer::Run_Asynchronous) == 0;
     if (synchronous)
-        refuseOnOwnLoop(*this, "Renderer::run without Run_Asynchronous");
+        refuseInsideCallback("Renderer::run without Run_Asynchronous");
     bool launch = false;
     unsigned int uid = 0;
+    RenderCallbacks* callbacks = nullptr;
     {
         std::lock_guard<std::mutex> caller(mCallerMutex);
         uid = launchJob(flags, userData, launch);
+        callbacks = mCallbacks;
     }
     // Outside the caller's lock: an integration may run the loop on this thread, and its callbacks
     // may call the renderer.
     if (launch)
-        launchRender();
+        launchRender(callbacks);
     if (uid != 0 && synchronous)
     {
         waitRender();
@@ -268,16 +286,16 @@ void RendererImpl::hold()
 
 void RendererImpl::resume()
 {
+    RenderCallbacks* offeredTo = callbacks();
     std::unique_lock<std::mutex> lock(mMutex);
-    if (!mHold)
-        return;
     mHold = false;
+    // Also without a hold: a launch that failed left its jobs waiting for a loop.
     if (mCurrentJob == nullptr)
         return;
     const bool launch = wakeLoop();
     lock.unlock();
     if (launch)
-        launchRender();
+        launchRender(offeredTo);
 }
 
 void RendererImpl::finishWork()
@@ -289,10 +307,11 @@ void RendererImpl::finishWork()
 
 void RendererImpl::flush()
 {
-    refuseOnOwnLoop(*this, "Renderer::flush");
+    refuseInsideCallback("Renderer::flush");
     finishWork();
     // The loop is idle: it hands back the textures whose results were dropped since its last
     // pass, on its own thread like every other engine call.
+    RenderCallbacks* offeredTo = callbacks();
     std::unique_lock<std::mutex> lock(mMutex);
     if (!mEngine.mReleasePending.load() || !mLaunched)
         return;
@@ -300,7 +319,7 @@ void RendererImpl::flush()
     const bool launch = wakeLoop();
     lock.unlock();
     if (launch)
-        launchRender();
+        launchRender(offeredTo);
     lock.lock();
     while (mReleaseRequested)
     {
@@ -337,25 +356,64 @@ void RendererImpl::setRenderCallbacks(RenderCallbacks* callbacks)
     mCallbacks = callbacks;
 }
 
+RenderCallbacks* RendererImpl::callbacks() const
+{
+    std::lock_guard<std::mutex> caller(mCallerMutex);
+    return mCallbacks;
+}
+
+std::unique_lock<std::mutex> RendererImpl::settle()
+{
+    for (;;)
+    {
+        finishWork();
+        std::unique_lock<std::mutex> caller(mCallerMutex);
+        {
+            // A run launched since (from another renderer's callback) is waited for again.
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (mCurrentJob == nullptr && mRenderState != Rendering && !mReleaseRequested)
+                return caller;
+        }
+    }
+}
+
 bool RendererImpl::switchEngineLibrary(void* engineLibrary)
 {
-    refuseOnOwnLoop(*this, "Renderer::switchEngineLibrary");
-    // Ending the loop below hands the queued textures back.
-    finishWork();
+    refuseInsideCallback("Renderer::switchEngineLibrary");
+    // One step against launches: from the moment the loop is idle until the new library is bound,
+    // the caller's lock is held. A run launched meanwhile (from another renderer's callback) waits,
+    // and the new engine computes it; the loop, with nothing to compute, runs no callback that could
+    // wait for that lock. Ending the loop hands the queued textures back.
+    const std::unique_lock<std::mutex> caller = settle();
+    cleanupLocked();
     {
-        std::lock_guard<std::mutex> caller(mCallerMutex);
-        // A job still being built refers to graph states that are about to go.
-        if (!mJobs.empty() && mJobs.back()->mState == RenderJob::Building)
-        {
-            forgetJob(mJobs.back());
-            mJobs.pop_back();
-        }
         std::lock_guard<std::mutex> lock(mMutex);
         mStates.releaseRenderResults(mEngine.mInstanceUid);
-        mStates.clear();
+        clearStates();
     }
-    exitRender();
+    exitRender(mCallbacks);
     return mEngine.switchLibrary(engineLibrary);
+}
+
+void RendererImpl::clearStates()
+{
+    RenderJob* building = !mJobs.empty() && mJobs.back()->mState == RenderJob::Building ? mJobs.back() : nullptr;
+    if (building == nullptr)
+    {
+        mStates.clear();
+        return;
+    }
+    building->dropDeleted(mStates);
+    map<std::uint32_t, GraphInstance*> instances;
+    for (const RenderPushIO* pushIO : building->mPushIOs)
+        for (const RenderPushIO::Instance* instance : pushIO->mInstances)
+            instances[instance->mInstanceUid] = mStates.getInstanceFromUid(instance->mInstanceUid);
+    mStates.clear();
+    // An instance whose destruction waits for the guard marks its new entry once it has it.
+    map<std::uint32_t, GraphState*> states;
+    for (const auto& instance : instances)
+        states[instance.first] = &mStates[*instance.second];
+    building->moveToStates(states);
 }
 
 EngineVersionInfo RendererImpl::getCurrentVersion() const
@@ -432,35 +490,69 @@ bool RendererImpl::claimLaunch()
     if (mLoopActive)
         return false;
     mLoopActive = true;
+    mLaunchClaimed = true;
     return true;
 }
 
-void RendererImpl::launchRender()
+void RendererImpl::launchRender(RenderCallbacks* callbacks)
 {
-    mLaunched = true;
-    if (mCallbacks != nullptr && mCallbacks->runRenderProcess(&RendererImpl::renderProcess, this))
-        return;
-    // A loop that ended (after an exit) has left its thread to be joined.
-    if (mThread.joinable())
-        mThread.join();
     try
     {
-        mThread = std::thread(&RendererImpl::renderThread, this);
+        if (callbacks != nullptr && callbacks->runRenderProcess(&RendererImpl::renderProcess, this))
+            return;
     }
     catch (...)
     {
         std::lock_guard<std::mutex> lock(mMutex);
+        if (!mLaunchClaimed)
+            throw;
+        // A loop that must run goes to the framework's own thread.
+        if (!mExitRequested && !mEnding)
+        {
+            // The claim goes back: the next run, resume or flush launches the loop again.
+            mLaunchClaimed = false;
+            mLoopActive = false;
+            throw;
+        }
+    }
+    try
+    {
+        startThread();
+    }
+    catch (...)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mLaunchClaimed = false;
         mLoopActive = false;
         throw;
     }
 }
 
-void RendererImpl::exitRender()
+void RendererImpl::startThread()
+{
+    // A loop that ended (after an exit) has left its thread to be joined: no other is launched
+    // before the claim this launch holds ends with its own loop.
+    std::thread ended;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        ended.swap(mThread);
+    }
+    if (ended.joinable())
+        ended.join();
+    // Made under the mutex the loop takes first: it cannot end, nor another loop be launched,
+    // before it is stored.
+    std::lock_guard<std::mutex> lock(mMutex);
+    mThread = std::thread(&RendererImpl::renderThread, this);
+}
+
+void RendererImpl::exitRender(RenderCallbacks* callbacks)
 {
     bool launch = false;
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        mExitRequested = mRenderState != NotRunning || mLaunched;
+        // A loop that runs, is claimed or has run (the engine may hold a context) releases the
+        // engine on its own thread and ends.
+        mExitRequested = mLoopActive || mLaunched;
         if (mExitRequested)
         {
             if (mRenderState == Waiting)
@@ -469,7 +561,8 @@ void RendererImpl::exitRender()
         }
     }
     if (launch)
-        launchRender();
+        launchRender(callbacks);
+    std::thread ended;
     {
         std::unique_lock<std::mutex> lock(mMutex);
         while (mExitRequested)
@@ -478,10 +571,11 @@ void RendererImpl::exitRender()
             mDoneCond.wait(lock);
             mWaitingDone = false;
         }
+        mLaunched = false;
+        ended.swap(mThread);
     }
-    mLaunched = false;
-    if (mThread.joinable())
-        mThread.join();
+    if (ended.joinable())
+        ended.join();
 }
 
 } // namespace Details

@@ -43,6 +43,8 @@ public:
     ~RendererImpl();
 
     bool push(GraphInstance& instance);
+    // Every instance in one step: a concurrent run launches all of them or none.
+    void push(const vector<shared_ptr<GraphInstance>>& instances);
     unsigned int run(unsigned int flags, std::size_t userData);
     bool cancel(unsigned int runUid);
     bool isPending(unsigned int runUid) const;
@@ -61,8 +63,9 @@ public:
 
     // Serialises the caller's side: the renderer's calls change the job list, the job being built
     // and the state table, and a callback on the render thread may push and launch runs while the
-    // caller's thread does. Taken before mMutex, never while waiting for the render loop, and never
-    // by the render thread but inside a callback's call.
+    // caller's thread does. Taken before mMutex, and never by the render thread but inside a
+    // callback's call. Held while waiting for the loop only by an engine switch and the destruction,
+    // once the loop has nothing to compute (it then runs no callback).
     mutable std::mutex mCallerMutex;
     // Made first and destroyed last: the state table refers to it.
     mutable std::mutex mMutex;
@@ -80,10 +83,17 @@ public:
     std::atomic<bool> mForceRun;
     bool mExitRequested;
     bool mWaitingDone;
+    // A loop has run since the last exit (the engine may hold a context). Guarded by mMutex.
     bool mLaunched;
+    // A launch is claimed and its loop has not started yet. Guarded by mMutex.
+    bool mLaunchClaimed;
+    // The renderer is being destroyed. Guarded by mMutex.
+    bool mEnding;
     std::condition_variable mWakeCond;
     std::condition_variable mDoneCond;
+    // The framework's own render thread. Guarded by mMutex; joined outside it, once moved out.
     std::thread mThread;
+    // Guarded by mCallerMutex.
     RenderCallbacks* mCallbacks;
     std::uint32_t mJobCounter;
     // Re-created jobs still alive (they are in the chain only). Guarded by mMutex.
@@ -99,6 +109,16 @@ public:
     bool mReleaseRequested;
 
 private:
+    // With mCallerMutex held.
+    bool pushLocked(GraphInstance& instance);
+    // The callbacks, read under mCallerMutex.
+    RenderCallbacks* callbacks() const;
+    // Waits until the loop is idle with nothing launched, and answers with mCallerMutex held, so
+    // that nothing is launched until the caller lets it go.
+    std::unique_lock<std::mutex> settle();
+    // With both mutexes held: drops every graph state. A job still being built keeps its pushes:
+    // they move to new graph states of their instances.
+    void clearStates();
     // With mCallerMutex held: launches the job being built (see run); answers its uid, 0 when
     // nothing was launched, and whether the caller must launch the render loop.
     unsigned int launchJob(unsigned int flags, std::size_t userData, bool& launch);
@@ -122,8 +142,13 @@ private:
     // With mMutex held: wakes a waiting loop; true when no loop runs and the caller, once it has
     // unlocked, must launch one (claimed).
     bool wakeLoop();
-    void launchRender();
-    void exitRender();
+    // Launches a claimed loop: offered to the callbacks' runRenderProcess (when callbacks are given),
+    // else on the framework's own thread. An exception gives the claim back and goes to the caller,
+    // but for a loop that must run (an exit, the renderer's end): the framework's thread takes it.
+    void launchRender(RenderCallbacks* callbacks);
+    void startThread();
+    // With mCallerMutex held and the loop settled: the loop releases the engine and ends.
+    void exitRender(RenderCallbacks* callbacks);
     void renderLoop(bool threaded);
     // Render thread: one pass over the chain from head; answers the next head and the last job
     // the pass found complete.

@@ -144,7 +144,7 @@ bool RenderJob::needResume() const
 
 bool RenderJob::enqueueProcess(ProcessJobs& span)
 {
-    for (std::size_t i = firstNonComplete(); i < mPushIOs.size(); ++i)
+    for (std::size_t i = mCanceled ? mPushIOs.size() : firstNonComplete(); i < mPushIOs.size(); ++i)
     {
         switch (mPushIOs[i]->enqueueProcess())
         {
@@ -205,6 +205,21 @@ void RenderJob::dropDeleted(const States& states)
             ++it;
         }
     }
+}
+
+void RenderJob::moveToStates(const map<std::uint32_t, GraphState*>& states)
+{
+    mPushCounts.clear();
+    for (RenderPushIO* pushIO : mPushIOs)
+        for (RenderPushIO::Instance* instance : pushIO->mInstances)
+        {
+            GraphState* state = states.at(instance->mInstanceUid);
+            instance->mGraphState = state;
+            for (RenderPushIO::Output& output : instance->mOutputs)
+                output.mGraphState = state;
+            // An instance is in the first batches of a job, one per push.
+            ++mPushCounts[state->mUid];
+        }
 }
 
 bool RenderJob::ProcessJobs::enqueue()

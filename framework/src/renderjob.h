@@ -79,8 +79,8 @@ public:
     // Pulls the job's enqueued batches into the computation; a cancelled job is not pulled.
     void pull(Computation& computation);
     bool isComplete() const;
-    // With the renderer's mutex held: enqueues the batches it can into the span; false when the span
-    // ends here.
+    // With the renderer's mutex held: enqueues the batches it can into the span (none of a cancelled
+    // job, which computes nothing and needs no link); false when the span ends here.
     bool enqueueProcess(ProcessJobs& span);
     std::size_t firstNonComplete() const;
     // Not cancelled, and its first incomplete batch was handed to the engine: the job has work
@@ -88,6 +88,9 @@ public:
     bool needResume() const;
     // Drops the pushes of graph instances that are no longer in the state table.
     void dropDeleted(const States& states);
+    // A job being built: its pushes move to the given graph states (by instance uid), the state
+    // table having been cleared (an engine switch). Each push keeps the values it carries.
+    void moveToStates(const map<std::uint32_t, GraphState*>& states);
 
     std::uint32_t mUid;
     std::uint64_t mUserData;

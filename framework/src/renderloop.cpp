@@ -46,9 +46,11 @@ void RendererImpl::retireUpTo(RenderJob* newHead)
 
 void RendererImpl::renderLoop(bool threaded)
 {
-    // Every callback runs inside the loop: a call in it that waits for this loop is refused.
-    const LoopOnThisThread mark(*this);
+    // Every callback runs inside the loop: a call in it that waits for a loop is refused.
+    const InsideRenderLoop mark;
     std::unique_lock<std::mutex> lock(mMutex);
+    mLaunched = true;
+    mLaunchClaimed = false;
     bool advanced = false;
     RenderJob* newHead = nullptr;
     RenderJob* lastDone = nullptr;
@@ -225,6 +227,13 @@ void RendererImpl::abandonSpan(RenderJob* first, RenderJob* last, bool engineFlu
     std::lock_guard<std::mutex> lock(mMutex);
     for (RenderJob* job = first; job != nullptr; job = job->mNextJob)
     {
+        // A cancelled run computes nothing and is never reported failed.
+        if (job->mCanceled)
+        {
+            if (job == last)
+                break;
+            continue;
+        }
         // Batches pulled into the old handle by an earlier pass stay there and go on, unless the
         // engine's queue was flushed; the others needed the new handle and are abandoned.
         bool goesOn = false;
@@ -266,7 +275,9 @@ void RendererImpl::reportSpan(const RenderJob::ProcessJobs& span, const char* re
 {
     for (RenderJob* job = span.mFirst; job != nullptr; job = job->mNextJob)
     {
-        if (!abandonedOnly || job->mWorkAbandoned)
+        // A job cancelled before the failure (by its caller, or by a run that re-created it) lost
+        // nothing to it.
+        if (job->mWorkAbandoned || (!abandonedOnly && !job->mCanceled))
             reportFailed(*job, reason);
         if (job == span.mLast)
             break;

@@ -4,7 +4,6 @@
 #include <parvex/framework/rendercallbacks.h>
 
 #include "computation.h"
-#include "deltastate.h"
 #include "duplicatejob.h"
 #include "graphstate.h"
 #include "inputimagetoken.h"
@@ -87,9 +86,7 @@ bool RenderPushIO::push(GraphState& state, const GraphInstance& instance)
     }
     if (pushed->mOutputs.empty())
         return false;
-    DeltaState delta;
-    delta.fill(state, instance);
-    state.apply(delta);
+    state.update(instance);
     pushed->mValues = state.snapshot();
     mInstances.push_back(pushed.release());
     return true;

@@ -1,10 +1,10 @@
-// What a render callback may call, and what it may not. Renderers wait for nothing of each other:
-// a callback may run, flush, switch or destroy another renderer, and a callback that stalls holds
-// up no other renderer. A callback may push and launch asynchronous runs on its own renderer while
-// the caller's thread does the same. The calls that would wait for the callback's own render loop
-// are refused at once. Run under ThreadSanitizer and AddressSanitizer as CI does; gates, not
-// sleeps, place each event. Not on the fixtures' counting allocator: its lock would order every
-// allocation of the threads and hide a race.
+// What a render callback may call, and what it may not (see rendercallbacks.h). A callback never
+// waits for a render loop: the calls that would (a flush, a synchronous run, an engine switch, a
+// renderer's destruction) are refused at once, on every renderer. A callback may push and launch
+// asynchronous runs on any renderer, also while the caller's thread does the same, and a callback
+// that stalls holds up no other renderer. Run under ThreadSanitizer and AddressSanitizer as CI
+// does; gates, not sleeps, place each event. Not on the fixtures' counting allocator: its lock would
+// order every allocation of the threads and hide a race.
 
 #include "renderfixture.h"
 #include "watchdog.h"
@@ -13,13 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -117,72 +120,6 @@ protected:
     std::unique_ptr<PackageDesc> mPackage;
 };
 
-// A callback of one renderer makes each call that waits for another renderer's loop: each one
-// returns, and the other renderer computes its outputs meanwhile on its own thread.
-TEST_F(CallbackCalls, ThatWaitForAnotherRenderersLoopComplete)
-{
-    struct Case
-    {
-        const char* name;
-        // Runs inside the first renderer's callback.
-        std::function<void(std::unique_ptr<Renderer>& other, GraphInstance& otherGraph)> call;
-        // The other renderer is given its instance before, and keeps it computed.
-        bool computes;
-    };
-    const Case cases[] = {
-        {"a synchronous run",
-         [](std::unique_ptr<Renderer>& other, GraphInstance& graph) {
-             other->push(graph);
-             EXPECT_NE(other->run(0, 0), 0u);
-         },
-         true},
-        {"a flush",
-         [](std::unique_ptr<Renderer>& other, GraphInstance& graph) {
-             other->push(graph);
-             other->run(Renderer::Run_Asynchronous, 0);
-             other->flush();
-         },
-         true},
-        {"an engine switch",
-         [](std::unique_ptr<Renderer>& other, GraphInstance& graph) {
-             other->push(graph);
-             other->run(Renderer::Run_Asynchronous, 0);
-             EXPECT_TRUE(other->switchEngineLibrary(nullptr));
-         },
-         true},
-        {"the renderer's destruction",
-         [](std::unique_ptr<Renderer>& other, GraphInstance& graph) {
-             other->push(graph);
-             other->run(Renderer::Run_Asynchronous, 0);
-             other.reset();
-         },
-         false},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        shared_ptr<GraphInstance> own = instance();
-        shared_ptr<GraphInstance> others = instance();
-        RecordingCallbacks otherRecorder;
-        std::unique_ptr<Renderer> other(new Renderer());
-        other->setRenderCallbacks(&otherRecorder);
-        ActingCallbacks callbacks;
-        callbacks.mAction = [&] { c.call(other, *others); };
-        {
-            Watchdog watchdog(c.name);
-            Renderer renderer;
-            renderer.setRenderCallbacks(&callbacks);
-            renderer.push(*own);
-            renderer.run(0, 0);
-        }
-        EXPECT_TRUE(callbacks.mActed.load());
-        expectEveryOutputOnce(callbacks, *own, "the renderer whose callback made the call");
-        if (c.computes)
-            expectEveryOutputOnce(otherRecorder, *others, "the renderer called");
-        other.reset();
-    }
-}
-
 // A callback of one renderer stalls, on a gate the test opens later or on a lock held by the thread
 // that then runs another renderer synchronously: the other renderer's run completes meanwhile.
 TEST_F(CallbackCalls, OfOneRendererHoldUpNoOtherRenderer)
@@ -229,9 +166,11 @@ TEST_F(CallbackCalls, OfOneRendererHoldUpNoOtherRenderer)
     }
 }
 
-// Inside a callback, the calls that wait for the callback's own render loop are refused at once
-// with an exception naming the call; the renderer goes on, and an asynchronous run is allowed.
-TEST_F(CallbackCalls, ThatWouldWaitForTheirOwnLoopAreRefused)
+// Inside a callback, the calls that wait for a render loop are refused at once with an exception
+// naming the call, on the callback's own renderer and on any other: the other's loop may be
+// waiting, through its own callbacks, for this one. Both renderers go on, and the callback may
+// still push and launch an asynchronous run on either.
+TEST_F(CallbackCalls, ThatWaitForARenderLoopAreRefusedOnEveryRenderer)
 {
     struct Case
     {
@@ -243,57 +182,71 @@ TEST_F(CallbackCalls, ThatWouldWaitForTheirOwnLoopAreRefused)
         {"Renderer::run without Run_Asynchronous", [](Renderer& renderer) { renderer.run(0, 0); }},
         {"Renderer::switchEngineLibrary", [](Renderer& renderer) { renderer.switchEngineLibrary(nullptr); }},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        shared_ptr<GraphInstance> graph = instance();
-        shared_ptr<GraphInstance> pushedInside = instance();
-        std::string refusal;
-        unsigned int launchedInside = 0;
-        ActingCallbacks callbacks;
-        Watchdog watchdog(c.name);
-        Renderer renderer;
-        callbacks.mAction = [&] {
-            try
-            {
-                c.call(renderer);
-            }
-            catch (const std::logic_error& error)
-            {
-                refusal = error.what();
-            }
-            renderer.push(*pushedInside);
-            launchedInside = renderer.run(Renderer::Run_Asynchronous, 0);
-        };
-        renderer.setRenderCallbacks(&callbacks);
-        renderer.push(*graph);
-        renderer.run(0, 0);
-        renderer.flush();
-        EXPECT_NE(refusal.find(c.name), std::string::npos) << refusal;
-        EXPECT_NE(refusal.find("inside a render callback of the same renderer"), std::string::npos) << refusal;
-        EXPECT_NE(launchedInside, 0u);
-        expectEveryOutputOnce(callbacks, *graph, "the instance pushed by the caller");
-        expectEveryOutputOnce(callbacks, *pushedInside, "the instance pushed inside the callback");
-    }
+    for (const bool onItsOwnRenderer : {true, false})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(onItsOwnRenderer ? "on the callback's own renderer" : "on another renderer");
+            SCOPED_TRACE(c.name);
+            shared_ptr<GraphInstance> graph = instance();
+            shared_ptr<GraphInstance> pushedInside = instance();
+            std::string refusal;
+            unsigned int launchedInside = 0;
+            ActingCallbacks callbacks;
+            RecordingCallbacks otherRecorder;
+            Watchdog watchdog(c.name);
+            Renderer other;
+            other.setRenderCallbacks(&otherRecorder);
+            Renderer renderer;
+            Renderer& called = onItsOwnRenderer ? renderer : other;
+            callbacks.mAction = [&] {
+                try
+                {
+                    c.call(called);
+                }
+                catch (const std::logic_error& error)
+                {
+                    refusal = error.what();
+                }
+                called.push(*pushedInside);
+                launchedInside = called.run(Renderer::Run_Asynchronous, 0);
+            };
+            renderer.setRenderCallbacks(&callbacks);
+            renderer.push(*graph);
+            renderer.run(0, 0);
+            renderer.flush();
+            other.flush();
+            EXPECT_NE(refusal.find(c.name), std::string::npos) << refusal;
+            EXPECT_NE(refusal.find("inside a render callback"), std::string::npos) << refusal;
+            EXPECT_NE(launchedInside, 0u);
+            expectEveryOutputOnce(callbacks, *graph, "the instance pushed by the caller");
+            expectEveryOutputOnce(onItsOwnRenderer ? callbacks : otherRecorder, *pushedInside,
+                                  "the instance pushed inside the callback");
+        }
 }
 
-// A renderer destroyed inside its own callback cannot end its loop: the process stops with a
-// message that says why, instead of hanging.
-TEST_F(CallbackCalls, DestroyingTheirOwnRendererStopsTheProcessWithAReason)
+// A renderer destroyed inside a callback, its own or another renderer's, cannot wait for its loop
+// to end: the process stops with a message that says why, instead of hanging.
+TEST_F(CallbackCalls, DestroyingARendererStopsTheProcessWithAReason)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
-        {
-            shared_ptr<GraphInstance> graph = instance();
-            std::unique_ptr<Renderer> renderer(new Renderer());
-            ActingCallbacks callbacks;
-            callbacks.mAction = [&] { renderer.reset(); };
-            renderer->setRenderCallbacks(&callbacks);
-            renderer->push(*graph);
-            renderer->run(Renderer::Run_Asynchronous, 0);
-            callbacks.mActionReturned.wait();
-        },
-        "the renderer's destruction was called from inside a render callback of the same renderer");
+    for (const bool itsOwnRenderer : {true, false})
+    {
+        SCOPED_TRACE(itsOwnRenderer ? "the callback's own renderer" : "another renderer");
+        EXPECT_DEATH(
+            {
+                shared_ptr<GraphInstance> graph = instance();
+                std::unique_ptr<Renderer> other(new Renderer());
+                std::unique_ptr<Renderer> renderer(new Renderer());
+                std::unique_ptr<Renderer>& destroyed = itsOwnRenderer ? renderer : other;
+                ActingCallbacks callbacks;
+                callbacks.mAction = [&] { destroyed.reset(); };
+                renderer->setRenderCallbacks(&callbacks);
+                renderer->push(*graph);
+                renderer->run(Renderer::Run_Asynchronous, 0);
+                callbacks.mActionReturned.wait();
+            },
+            "the renderer's destruction was called from inside a render callback");
+    }
 }
 
 // Callbacks that push another instance and launch a run while the caller's thread pushes and
@@ -344,6 +297,178 @@ TEST_F(CallbackCalls, PushAndRunWhileTheCallerDoes)
     for (const std::vector<shared_ptr<GraphInstance>>* group : {&byCaller, &byCallbacks})
         for (const shared_ptr<GraphInstance>& graph : *group)
             expectEveryOutputOnce(callbacks, *graph, group == &byCaller ? "pushed by the caller" : "pushed by a callback");
+}
+
+
+// Records every output; when told to, runs the render loop on a thread of the integration's own, a
+// new one at each launch.
+class HostThreads : public RecordingCallbacks
+{
+public:
+    explicit HostThreads(bool runsLoops) : mRunsLoops(runsLoops) {}
+    ~HostThreads() override { join(); }
+
+    bool runRenderProcess(void (*renderLoop)(void*), void* argument) override
+    {
+        if (!mRunsLoops)
+            return false;
+        std::lock_guard<std::mutex> lock(mThreadsMutex);
+        mThreads.emplace_back(renderLoop, argument);
+        return true;
+    }
+
+    void join()
+    {
+        std::lock_guard<std::mutex> lock(mThreadsMutex);
+        for (std::thread& thread : mThreads)
+            thread.join();
+        mThreads.clear();
+    }
+
+private:
+    const bool mRunsLoops;
+    std::mutex mThreadsMutex;
+    std::vector<std::thread> mThreads;
+};
+
+// While another renderer's callbacks push instances of a renderer and launch asynchronous runs of
+// it, the caller's thread switches that renderer's engine again and again. A switch is one step
+// against launches: every output of every instance pushed is computed once, nothing hangs, and no
+// run fails. With the loop on the framework's thread and on the integration's.
+TEST_F(CallbackCalls, RunsLaunchedFromCallbacksWhileTheEngineIsSwitched)
+{
+    constexpr std::size_t kDrivers = 4;
+    constexpr std::size_t kPool = 160;
+    constexpr int kSwitches = 80;
+    std::vector<shared_ptr<GraphInstance>> driving[kDrivers];
+    std::vector<shared_ptr<GraphInstance>> launched;
+    for (std::size_t i = 0; i < kPool; ++i)
+    {
+        driving[i % kDrivers].push_back(instance());
+        launched.push_back(instance());
+    }
+    // Each instance the driving renderers compute launches a run of the switched renderer and the
+    // next run of its own renderer, until every instance of the pool is launched.
+    struct Launching : RecordingCallbacks
+    {
+        void outputComputed(unsigned int runUid, unsigned long userData, const GraphInstance* graph,
+                            OutputInstance* output) override
+        {
+            RecordingCallbacks::outputComputed(runUid, userData, graph, output);
+            mStarted.open();
+            if (mStop->load() || output != graph->getOutputs().front().get())
+                return;
+            const std::size_t n = mLaunched->fetch_add(1);
+            if (n < mSwitchedInstances->size())
+            {
+                mSwitched->push(*(*mSwitchedInstances)[n]);
+                mSwitched->run(Renderer::Run_Asynchronous, 0);
+            }
+            const std::size_t next = mDriven.fetch_add(1);
+            if (next < mDrivingInstances->size())
+            {
+                mDriver->push(*(*mDrivingInstances)[next]);
+                mDriver->run(Renderer::Run_Asynchronous, 0);
+            }
+        }
+
+        Renderer* mDriver = nullptr;
+        Renderer* mSwitched = nullptr;
+        const std::vector<shared_ptr<GraphInstance>>* mDrivingInstances = nullptr;
+        const std::vector<shared_ptr<GraphInstance>>* mSwitchedInstances = nullptr;
+        std::atomic<std::size_t>* mLaunched = nullptr;
+        std::atomic<std::size_t> mDriven{0};
+        std::atomic<bool>* mStop = nullptr;
+        Gate mStarted;
+    };
+    for (const bool onHostThreads : {false, true})
+    {
+        SCOPED_TRACE(onHostThreads ? "the loop on the integration's threads" : "the loop on the framework's thread");
+        for (const std::vector<shared_ptr<GraphInstance>>& group : driving)
+            for (const shared_ptr<GraphInstance>& graph : group)
+                for (const OutputInstancePtr& output : graph->getOutputs())
+                    output->flagAsDirty();
+        for (const shared_ptr<GraphInstance>& graph : launched)
+            for (const OutputInstancePtr& output : graph->getOutputs())
+                output->flagAsDirty();
+        HostThreads switchedRecorder(onHostThreads);
+        std::atomic<std::size_t> launchedCount{0};
+        std::atomic<bool> stop{false};
+        Launching launching[kDrivers];
+        {
+            Watchdog watchdog("engine switches against runs launched from callbacks");
+            Renderer switched;
+            switched.setRenderCallbacks(&switchedRecorder);
+            std::unique_ptr<Renderer> drivers[kDrivers];
+            for (std::size_t d = 0; d < kDrivers; ++d)
+            {
+                drivers[d].reset(new Renderer());
+                drivers[d]->setRenderCallbacks(&launching[d]);
+                launching[d].mDriver = drivers[d].get();
+                launching[d].mSwitched = &switched;
+                launching[d].mDrivingInstances = &driving[d];
+                launching[d].mSwitchedInstances = &launched;
+                launching[d].mLaunched = &launchedCount;
+                launching[d].mStop = &stop;
+                launching[d].mDriven = 1;
+                drivers[d]->push(*driving[d].front());
+                drivers[d]->run(Renderer::Run_Asynchronous, 0);
+            }
+            launching[0].mStarted.wait();
+            // At least kSwitches, and on until the callbacks have launched every run they will.
+            for (int i = 0; i < kSwitches || launchedCount.load() < launched.size(); ++i)
+                ASSERT_TRUE(switched.switchEngineLibrary(nullptr));
+            stop = true;
+            for (const std::unique_ptr<Renderer>& driver : drivers)
+                driver->flush();
+            switched.flush();
+        }
+        switchedRecorder.join();
+        const std::size_t pushed = std::min(launchedCount.load(), launched.size());
+        EXPECT_GT(pushed, 0u);
+        EXPECT_TRUE(switchedRecorder.failedRuns().empty());
+        for (std::size_t i = 0; i < pushed; ++i)
+            expectEveryOutputOnce(switchedRecorder, *launched[i], "pushed by a callback of the other renderer");
+    }
+}
+
+// A vector of instances is pushed whole into one job: a run launched on another thread at the same
+// time launches all of it or none of it.
+TEST_F(CallbackCalls, AVectorPushLandsInOneRun)
+{
+    constexpr int kVectors = 150;
+    constexpr int kPerVector = 3;
+    std::vector<Parvora::vector<shared_ptr<GraphInstance>>> vectors(kVectors);
+    for (Parvora::vector<shared_ptr<GraphInstance>>& group : vectors)
+        for (int i = 0; i < kPerVector; ++i)
+            group.push_back(instance());
+    RecordingCallbacks recorder;
+    Watchdog watchdog("vector pushes against concurrent runs");
+    Renderer renderer;
+    renderer.setRenderCallbacks(&recorder);
+    std::atomic<bool> pushing{true};
+    std::thread runner([&] {
+        while (pushing.load())
+            renderer.run(Renderer::Run_Asynchronous, 0);
+    });
+    for (const Parvora::vector<shared_ptr<GraphInstance>>& group : vectors)
+        renderer.push(group);
+    pushing = false;
+    runner.join();
+    renderer.run(0, 0);
+    renderer.flush();
+    const std::vector<RecordingCallbacks::Call> calls = recorder.calls();
+    for (const Parvora::vector<shared_ptr<GraphInstance>>& group : vectors)
+    {
+        std::set<unsigned int> runs;
+        for (const RecordingCallbacks::Call& call : calls)
+            for (const shared_ptr<GraphInstance>& graph : group)
+                if (call.graph == graph.get())
+                    runs.insert(call.runUid);
+        EXPECT_EQ(runs.size(), 1u) << "one vector's instances were computed by several runs";
+        for (const shared_ptr<GraphInstance>& graph : group)
+            expectEveryOutputOnce(recorder, *graph, "pushed in a vector");
+    }
 }
 
 } // namespace

@@ -639,6 +639,38 @@ TEST_F(FailedLinkRecovery, AFailedRunReplacedBeforeTheLoopPassesItIsReportedOnce
     expectEngineHoldsInstance(*mAdded);
 }
 
+// A run cancelled before the loop reaches it computes nothing: it makes no link (so a link that
+// would fail is never tried) and it is never reported failed. The next run links and computes.
+TEST_F(FailedLinkRecovery, ACancelledRunMakesNoLinkAndIsNeverReportedFailed)
+{
+    for (const bool linkWouldFail : {false, true})
+    {
+        SCOPED_TRACE(linkWouldFail ? "a link that would fail" : "a link that would succeed");
+        setUpLinked();
+        ParvexHandle_* handle = engine().mHandle;
+        mRenderer->hold();
+        if (linkWouldFail)
+            pvxtestFailNextHandleInit(Parvex_ErrorBadBinary);
+        mRenderer->push(*mAdded);
+        const unsigned int cancelled = mRenderer->run(Renderer::Run_Asynchronous, 0);
+        ASSERT_NE(cancelled, 0u);
+        EXPECT_TRUE(mRenderer->cancel(cancelled));
+        mRenderer->flush();
+        EXPECT_TRUE(mRecorder.failedRuns().empty());
+        EXPECT_TRUE(mRecorder.calls().empty());
+        EXPECT_EQ(engine().mHandle, handle) << "the cancelled run linked";
+        pvxtestFailNextHandleInit(0);
+        for (const OutputInstancePtr& o : mAdded->getOutputs())
+            o->flagAsDirty();
+        std::map<OutputInstance*, int> computed = nextRun();
+        for (const OutputInstancePtr& o : mAdded->getOutputs())
+            EXPECT_EQ(computed[o.get()], 1) << o->mDesc.mIdentifier.c_str();
+        mRenderer.reset();
+        mInstances.clear();
+        mPackages.clear();
+    }
+}
+
 // A job pulled into the engine by an earlier pass goes on in the old handle when the link of a job
 // queued behind it fails: only the later job is taken back.
 TEST_F(FailedLinkRecovery, AJobAlreadyInTheEngineKeepsItsState)

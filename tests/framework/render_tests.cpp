@@ -1,4 +1,5 @@
 #include "renderfixture.h"
+#include "watchdog.h"
 
 #include <parvex/framework/renderer.h>
 
@@ -10,8 +11,11 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -298,6 +302,7 @@ TEST_F(SynchronousRender, AnInstanceKeepsNoLinkToARendererThatHasGone)
     makeRenderer();
     Renderer other;
     mRenderer->push(graph);
+    mRenderer->run(0, 0);
     other.push(graph);
     EXPECT_EQ(graph.mStates.size(), 2u);
     ASSERT_TRUE(mRenderer->switchEngineLibrary(nullptr));
@@ -367,6 +372,114 @@ TEST_F(SynchronousRender, AHostMayRunTheRenderLoop)
     expectEngineMirrorsInstances();
     mRenderer.reset();
     EXPECT_EQ(host.mThreads.size(), 3u) << "launched once more to release the engine";
+}
+
+// An integration that cannot take the render loop: its runRenderProcess throws, as many times as
+// told, then runs the loop inline (or, told so, lets the framework start its own thread).
+class RefusingHostCallbacks : public RecordingCallbacks
+{
+public:
+    bool runRenderProcess(void (*renderLoop)(void*), void* argument) override
+    {
+        if (mRefusals > 0)
+        {
+            --mRefusals;
+            throw std::runtime_error("no thread for the render loop");
+        }
+        if (!mRunsLoops)
+            return false;
+        renderLoop(argument);
+        return true;
+    }
+
+    int mRefusals = 0;
+    bool mRunsLoops = false;
+};
+
+// The exception of a runRenderProcess reaches the caller of the run, and the run's job stays
+// launched: the next run, resume or flush launches the loop again, and it is computed.
+TEST_F(SynchronousRender, ALoopTheIntegrationCouldNotTakeIsLaunchedAgain)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Renderer&, GraphInstance& next)> call;
+        // Instances whose outputs the call computes: the refused run's, and the next one's.
+        std::size_t computed;
+    };
+    const Case cases[] = {
+        {"a synchronous run",
+         [](Renderer& renderer, GraphInstance& next) {
+             renderer.push(next);
+             EXPECT_NE(renderer.run(0, 0), 0u);
+         },
+         2},
+        {"an asynchronous run and a flush",
+         [](Renderer& renderer, GraphInstance& next) {
+             renderer.push(next);
+             EXPECT_NE(renderer.run(Renderer::Run_Asynchronous, 0), 0u);
+             renderer.flush();
+         },
+         2},
+        {"a flush", [](Renderer& renderer, GraphInstance&) { renderer.flush(); }, 1},
+        {"a resume and a flush",
+         [](Renderer& renderer, GraphInstance&) {
+             renderer.resume();
+             renderer.flush();
+         },
+         1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        openSample("bricks");
+        GraphInstance& refused = instantiate();
+        GraphInstance& next = instantiate();
+        ParvoraTest::Watchdog watchdog(c.name);
+        RefusingHostCallbacks host;
+        host.mRefusals = 1;
+        makeRenderer();
+        mRenderer->setRenderCallbacks(&host);
+        mRenderer->push(refused);
+        EXPECT_THROW(mRenderer->run(0, 0), std::runtime_error);
+        c.call(*mRenderer, next);
+        EXPECT_EQ(host.calls().size(), c.computed * refused.getOutputs().size());
+        EXPECT_TRUE(host.failedRuns().empty());
+        mRenderer.reset();
+    }
+}
+
+// A renderer's end launches the loop once more (to end a launched job, and to release the engine),
+// offered to the integration too: when its runRenderProcess throws there, the framework's own
+// thread takes the loop, and the renderer ends.
+TEST_F(SynchronousRender, AnEndTheIntegrationCouldNotTakeEndsOnTheFrameworksThread)
+{
+    for (const bool refusesEveryOffer : {false, true})
+    {
+        SCOPED_TRACE(refusesEveryOffer ? "the integration refuses every offer" : "the integration refuses the last");
+        openSample("bricks");
+        GraphInstance& graph = instantiate();
+        ParvoraTest::Watchdog watchdog("a renderer's end refused by the integration");
+        RefusingHostCallbacks host;
+        host.mRunsLoops = true;
+        host.mRefusals = refusesEveryOffer ? 1000 : 0;
+        makeRenderer();
+        mRenderer->setRenderCallbacks(&host);
+        mRenderer->push(graph);
+        if (refusesEveryOffer)
+        {
+            EXPECT_THROW(mRenderer->run(Renderer::Run_Asynchronous, 0), std::runtime_error);
+        }
+        else
+        {
+            mRenderer->run(0, 0);
+            EXPECT_EQ(host.calls().size(), graph.getOutputs().size());
+            EXPECT_FALSE(impl().mThread.joinable()) << "the integration ran the loop";
+            host.mRefusals = 1;
+        }
+        mRenderer.reset();
+        EXPECT_TRUE(host.failedRuns().empty());
+    }
 }
 
 TEST_F(SynchronousRender, TextsAndImagesReachTheEngine)

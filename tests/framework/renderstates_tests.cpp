@@ -294,9 +294,6 @@ TEST_F(RenderStates, HintsArePushedOnceAfterSorting)
     computation.run();
     ASSERT_EQ(computation.mHintInputs.size(), 1u);
     EXPECT_EQ(computation.mHintInputs[0], (index << 8) | InputType_Float);
-    InputState silent;
-    silent.typeFlags = InputType_Float | InputState::NoPushFlag;
-    EXPECT_FALSE(computation.pushInput(index, silent, &value));
 }
 
 // Global callbacks that switch the render cache on and record what the engine hands it.

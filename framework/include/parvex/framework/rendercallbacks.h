@@ -1,20 +1,32 @@
 #pragma once
 
-// How a renderer hands computed outputs to the integration and offers it the render loop.
+// How a renderer hands computed outputs to the integration and offers it the render loop, and what
+// an integration may do inside a callback. This is the one statement of that contract; the other
+// headers refer to it.
 //
-// outputComputed, runFailed and fillParvexDevice run inside the renderer's render loop: on its
-// render thread, or on the thread an integration runs the loop on (runRenderProcess). The callbacks
-// of one renderer run one at a time; those of different renderers may run at once, and no renderer
-// waits for another renderer's callbacks.
+// Where callbacks run. outputComputed, runFailed and fillParvexDevice run inside a renderer's render
+// loop: on its render thread, or on the thread an integration runs the loop on (runRenderProcess).
+// The callbacks of one renderer run one at a time; those of different renderers may run at once, and
+// no renderer waits for another renderer's callbacks.
 //
-// Inside a callback an integration may take the output's result, push, launch asynchronous runs,
-// cancel, hold and resume on this renderer (also while the caller's thread makes the same calls),
-// make any call on another renderer (a synchronous run, a flush, an engine switch or its destruction
-// included), and destroy any graph instance (the one called back on included). It must not call
-// what waits for this renderer's own loop, which waits for the callback to return:
-// Renderer::flush, a synchronous Renderer::run (without Run_Asynchronous) and switchEngineLibrary
-// throw std::logic_error there; the renderer's destruction there stops the process with a message
-// (a destructor cannot throw).
+// A callback never waits for a render loop, whichever renderer's: the loop it would wait for may be
+// its own, or be waiting for it through other callbacks. Inside any render callback, on every
+// renderer (its own and any other):
+// - allowed, also while other threads call the same renderer: push, an asynchronous run
+//   (Run_Asynchronous), cancel, cancelAll, isPending, hold, resume, setOptions, setRenderCallbacks,
+//   taking an output's result, and destroying a graph instance (see below);
+// - refused: Renderer::flush, a synchronous Renderer::run and Renderer::switchEngineLibrary throw
+//   std::logic_error naming the call, and the renderer changes nothing; a renderer's destruction
+//   prints why and stops the process (a destructor cannot throw).
+//
+// Whose pushes a run launches: every push made on the renderer since its previous launch, whichever
+// thread made it, under the run's user value. A vector push lands whole in one run. An integration
+// that pushes from callbacks and from its own thread orders those pushes and runs itself.
+//
+// An engine switch is one step against launches: a push or run made on the renderer while it
+// switches (from another renderer's callback, or another thread) waits until the new library is
+// bound, and the new engine computes it. The switch waits then only for a loop that has nothing to
+// compute and calls no callback, so that wait ends whatever the callbacks do.
 //
 // A callback may destroy any graph instance (every instance is owned by shared pointers). While a
 // callback runs on an instance, the render loop holds a share of it: dropping the other shares, on
@@ -47,8 +59,14 @@ public:
                                 OutputInstance* output);
     virtual void outputComputed(unsigned int runUid, const GraphInstance* graph, OutputInstance* output);
 
-    // Offered the render loop once when the render process starts; true means the integration runs
-    // it, false makes the framework start its own thread.
+    // Offered the render loop each time the renderer launches it: true means the integration runs
+    // it (at once, or on a thread of its own), false makes the framework start its own thread, which
+    // keeps the loop until an engine switch or the renderer's end. A loop the integration runs ends
+    // when it goes idle, and the next run, resume or flush launches it again; an engine switch and
+    // the renderer's end launch it once more so that it releases the engine. It makes no call on the
+    // renderer itself. An exception means it did not take the loop: it reaches the caller of the
+    // run (resume, flush), whose job stays launched for the next launch; at a switch or the
+    // renderer's end the framework's own thread takes the loop instead.
     virtual bool runRenderProcess(void (*renderLoop)(void*), void* argument);
 
     // Called before each engine context is initialised with a zeroed device record.
@@ -56,7 +74,8 @@ public:
 
     // Called on the render thread, at most once per run, when the run's own link or pass failed (a
     // linked binary the engine cannot load, an allocation failure) or a computed result could not
-    // be kept: the run computes nothing more. The outputs it did not compute are dirty again from
+    // be kept: the run computes nothing more. A run cancelled before that computes nothing and is
+    // never reported. The outputs it did not compute are dirty again from
     // the renderer's next call on the caller's side (push, run, flush), made inside this callback
     // too, so the next run that pushes their instances computes them from the instances' current
     // values. Other runs are not affected: each computes from the values its pushes carry (see

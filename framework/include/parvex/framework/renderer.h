@@ -1,7 +1,8 @@
 #pragma once
 
 // The render facade: push graph instances, run, and receive each computed output through
-// RenderCallbacks on the render thread.
+// RenderCallbacks on the render thread. What may be called from inside a callback, whose pushes a
+// run launches and how an engine switch meets launches: see rendercallbacks.h.
 
 #include <parvex/framework/graphinstance.h>
 #include <parvex/framework/memory.h>
@@ -44,16 +45,15 @@ public:
     explicit Renderer(const RenderOptions& options = RenderOptions(), void* engineLibrary = nullptr);
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
-    // Waits for the render loop to end: inside a callback of this renderer it stops the process
-    // with a message instead (see rendercallbacks.h).
+    // Waits for the render loop to end (refused inside a callback).
     ~Renderer();
 
     // Pushes one graph instance into the job being built; true when it asks for an output.
     bool push(GraphInstance& instance);
+    // Pushes every instance, in order, into the job being built in one step.
     void push(const vector<shared_ptr<GraphInstance>>& instances);
     // Launches the job being built; answers its run uid, 0 when nothing was launched. Without
-    // Run_Asynchronous it waits for the render loop: refused (std::logic_error) inside a callback of
-    // this renderer.
+    // Run_Asynchronous it waits until the render loop is idle (refused inside a callback).
     //
     // What a run computes from: each push keeps its instance's values whole, and the engine is given
     // whatever it lacks of them when the push is computed, so a run computes from the values of its
@@ -67,14 +67,18 @@ public:
     bool cancelAll();
     bool isPending(unsigned int runUid) const;
     void hold();
+    // Ends a hold, and wakes or launches the render loop when launched work waits (also after a
+    // launch whose runRenderProcess threw).
     void resume();
-    // Resumes, waits until the render loop is idle and frees finished jobs; refused
-    // (std::logic_error) inside a callback of this renderer, whose loop would wait for itself.
+    // Resumes, waits until the render loop is idle and frees finished jobs (refused inside a
+    // callback).
     void flush();
     void setOptions(const RenderOptions& options);
     void setRenderCallbacks(RenderCallbacks* callbacks);
     // Switches to another engine library (null: the linked CPU engine); false when refused. Waits
-    // for the render loop to end: refused (std::logic_error) inside a callback of this renderer.
+    // for the render loop to end (refused inside a callback). Untaken results of the old engine and
+    // every graph state go; the pushes of the job being built stay, and the next run computes them
+    // with the new engine.
     bool switchEngineLibrary(void* engineLibrary);
     EngineVersionInfo getCurrentVersion() const;
 
