@@ -216,8 +216,8 @@ public:
             doomed = std::move(found->second);
             mDoomed.erase(found);
         }
-        // Not under mMutex: destroying an instance waits for a callback running on it, and another
-        // one might wait for mMutex.
+        // Not under mMutex: the instance's destruction tells the renderer's state sets, which
+        // need not run under a lock of the test's.
         doomed.reset();
         // Relaxed: the count orders nothing between the threads (see the test).
         mDestroyed.fetch_add(1, std::memory_order_relaxed);
