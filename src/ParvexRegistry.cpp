@@ -214,13 +214,18 @@ ParvexEntry* ParvexRegistry::findEntry(const std::string& key)
     return it == mEntries.end() ? nullptr : &it->second;
 }
 
-int ParvexRegistry::addParvex(CZtUser_Item& item, const std::string& key, const std::string& path)
+int ParvexRegistry::addParvex(CZtUser_Item& item, const std::string& key, const std::string& path,
+                              std::string* unreadable)
 {
     if (holdsZeroByte(path))
         return LoadPathRefused;
-    std::vector<unsigned char> data = readPvxarDataFromFile(path);
-    if (data.empty())
+    std::string reason;
+    std::vector<unsigned char> data = loadFile(path, reason);
+    if (data.empty()) {
+        if (unreadable)
+            *unreadable = reason;
         return LoadUnreadable;
+    }
     return addParvexFromData(item, key, data);
 }
 

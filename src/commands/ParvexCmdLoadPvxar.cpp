@@ -1,12 +1,5 @@
 #include "ParvexCmdLoadPvxar.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "CommandPattern.h"
 #include "ItemChoiceMenus.h"
 #include "ParvexHelpers.h"
@@ -16,37 +9,6 @@
 #include "zolt/ZoltOutputHelpers.h"
 #include "zolt/ZoltOutputSync.h"
 #include "zolt/ZoltSceneHelpers.h"
-
-namespace {
-
-// Why the archive file cannot be read as a whole: the system's reason, or what is wrong
-// with the file (a folder, not a regular file, empty).
-std::string unreadableReason(const std::string& path)
-{
-    // Non-blocking, so that a fifo or device is looked at without waiting.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return std::strerror(errno);
-    std::string reason;
-    struct stat info {};
-    char byte = 0;
-    if (::fstat(fd, &info) != 0)
-        reason = std::strerror(errno);
-    else if (S_ISDIR(info.st_mode))
-        reason = std::strerror(EISDIR);
-    else if (!S_ISREG(info.st_mode))
-        reason = "it is not a regular file";
-    else if (info.st_size <= 0)
-        reason = "the file is empty";
-    else if (::read(fd, &byte, 1) < 0)
-        reason = std::strerror(errno);
-    else
-        reason = "the file could not be read whole";
-    ::close(fd);
-    return reason;
-}
-
-} // namespace
 
 ParvexCmdLoadPvxar::ParvexCmdLoadPvxar()
 {
@@ -92,11 +54,10 @@ bool ParvexCmdLoadPvxar::reportFailure(int loadResult)
         // A file that cannot be read changes nothing: neither a registered material nor
         // the item's path. The user chose this file, so the message names it and why it
         // cannot be read (message 1002 is for a scene's archive that moved).
-        const std::string reason = unreadableReason(mPath);
         setParvexMessage(msg, ZTRC_FAILED, ParvexMsgArchiveUnreadable);
         msg.SetArg(1, shownPath(mPath));
-        msg.SetArg(2, reason);
-        ParvexLog().Error("cannot read the archive file " + shownPath(mPath) + ": " + reason,
+        msg.SetArg(2, mUnreadable);
+        ParvexLog().Error("cannot read the archive file " + shownPath(mPath) + ": " + mUnreadable,
             "ParvexCmdLoadPvxar::cmd_Execute");
         return true;
     }
@@ -123,7 +84,7 @@ void ParvexCmdLoadPvxar::cmd_Execute(unsigned flags)
         key = freshParvexKey(mItem);
 
     ParvexRegistry* registry = ParvexRegistry::getInstance();
-    int result = registry->addParvex(mItem, key, mPath);
+    int result = registry->addParvex(mItem, key, mPath, &mUnreadable);
     if (result == ParvexRegistry::LoadSameMaterial) {
         // The same material again: a fresh entry, into which the item's stored input
         // values are read back by the set-up below. The fresh entry shows graph 0, so
@@ -132,7 +93,7 @@ void ParvexCmdLoadPvxar::cmd_Execute(unsigned flags)
         if (registry->getGraphIndexFromName(key) != 0)
             removeAllSceneOutputs(mItem);
         registry->removeParvex(key);
-        result = registry->addParvex(mItem, key, mPath);
+        result = registry->addParvex(mItem, key, mPath, &mUnreadable);
     }
     if (reportFailure(result))
         return;

@@ -30,5 +30,7 @@ private:
 
     std::string mIdentity;
     std::string mPath;
+    // Why the archive file could not be read, when the registry found it so.
+    std::string mUnreadable;
     CZtUser_Item mItem;
 };

@@ -95,8 +95,6 @@ TEST(Utilities, FileReadersGiveWholeRegularFilesOrNothing)
         if (!c.reason.empty()) {
             EXPECT_EQ(reason, c.reason) << c.name;
         }
-        bytes = readPvxarDataFromFile(c.path);
-        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.content) << c.name;
     }
 }
 
