@@ -85,6 +85,17 @@ std::vector<std::uint8_t> loadFile(const std::string& path, std::string& reason)
     return readWholeFile(path, reason);
 }
 
+std::vector<std::uint8_t> readPvxarDataFromFile(const std::string& path)
+{
+    std::string reason;
+    return readWholeFile(path, reason);
+}
+
+std::vector<std::uint8_t> readPvxarDataFromFile(const std::string& path, std::string& reason)
+{
+    return readWholeFile(path, reason);
+}
+
 std::string basename(const std::string& path)
 {
     size_t cut = path.rfind('\\');

@@ -26,8 +26,12 @@ std::string shownPath(const std::string& path);
 // The whole content of a regular file, or empty when it cannot be opened, is not a
 // regular file, is empty or cannot be read completely; then `reason` says which, in the
 // system's words where it gives them ("No such file or directory", "Permission denied").
-// The caller has refused a path with a zero byte. Used for preset and archive files.
+// The caller has refused a path with a zero byte. Used for preset files.
 std::vector<std::uint8_t> loadFile(const std::string& path, std::string& reason);
+// The same reader for archive files: the whole file, or empty (taken as "cannot be
+// read"); the second form also gives why nothing was read, as loadFile does.
+std::vector<std::uint8_t> readPvxarDataFromFile(const std::string& path);
+std::vector<std::uint8_t> readPvxarDataFromFile(const std::string& path, std::string& reason);
 
 // The file-name part of a path: after the last backslash when the path holds one
 // anywhere, else after the last '/', else the whole path. Takes a std::string: a

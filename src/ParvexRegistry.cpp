@@ -220,7 +220,7 @@ int ParvexRegistry::addParvex(CZtUser_Item& item, const std::string& key, const 
     if (holdsZeroByte(path))
         return LoadPathRefused;
     std::string reason;
-    std::vector<unsigned char> data = loadFile(path, reason);
+    std::vector<unsigned char> data = readPvxarDataFromFile(path, reason);
     if (data.empty()) {
         if (unreadable)
             *unreadable = reason;

@@ -151,8 +151,8 @@ public:
         LoadPathRefused = 18, // the path holds a zero byte: it names no file
     };
 
-    // Reads the archive file and registers it under the key (result codes above); when the
-    // file cannot be read, `unreadable` (if given) gets why.
+    // Reads the archive file whole (readPvxarDataFromFile) and registers it under the key
+    // (result codes above); when the file cannot be read, `unreadable` (if given) gets why.
     int addParvex(CZtUser_Item& item, const std::string& key, const std::string& path,
                   std::string* unreadable = nullptr);
     int addParvexFromData(CZtUser_Item& item, const std::string& key, const std::vector<unsigned char>& data);

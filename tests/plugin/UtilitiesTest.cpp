@@ -95,6 +95,13 @@ TEST(Utilities, FileReadersGiveWholeRegularFilesOrNothing)
         if (!c.reason.empty()) {
             EXPECT_EQ(reason, c.reason) << c.name;
         }
+        // The archive reader is the same reader, with or without the reason.
+        bytes = readPvxarDataFromFile(c.path);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.content) << c.name << ": archive reader";
+        std::string archiveReason;
+        bytes = readPvxarDataFromFile(c.path, archiveReason);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.content) << c.name << ": archive reader";
+        EXPECT_EQ(archiveReason, reason) << c.name << ": archive reader";
     }
 }
 
