@@ -15,8 +15,6 @@ namespace filewrite {
 
 namespace {
 
-std::atomic<ModeSetter> gModeSetter{&::fchmod};
-
 // Flushes an open file or folder to the disk; false with errno set when that fails.
 bool syncToDisk(int fd)
 {
@@ -90,8 +88,12 @@ bool replaceFileWith(const char* path, const std::function<bool(int fd)>& write,
             temporaries.forget(temporary);
     };
     // Best effort: some file systems refuse a change of mode, and the file is private then.
-    if (replacing)
-        gModeSetter.load()(fd, old.st_mode & 07777);
+    if (replacing) {
+        if (temporaries.setMode)
+            temporaries.setMode(fd, old.st_mode & 07777);
+        else
+            ::fchmod(fd, old.st_mode & 07777);
+    }
     bool ok = false;
     try {
         ok = write(fd) && syncToDisk(fd);
@@ -118,11 +120,6 @@ bool replaceFileWith(const char* path, const std::function<bool(int fd)>& write,
         temporaries.forget(temporary);
     syncFolderOf(path);
     return true;
-}
-
-void setModeSetterForTests(ModeSetter setter)
-{
-    gModeSetter.store(setter ? setter : &::fchmod);
 }
 
 } // namespace filewrite

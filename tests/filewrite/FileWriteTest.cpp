@@ -1,5 +1,6 @@
 // The shared file writing: writes that stop short, the name of the new file beside a
-// target, and a replacement through a caller's temporaries (made, forgotten, removed).
+// target, and a replacement through a caller's temporaries (made, forgotten, removed, and
+// the mode setter that gives the new file the old file's mode).
 
 #include "filewrite/FileWrite.h"
 
@@ -239,6 +240,53 @@ TEST_F(FileWrite, AFolderAtTheTargetIsKept)
     EXPECT_TRUE(fs::is_directory(target));
     EXPECT_EQ(readText(target + "/inside"), "kept");
     EXPECT_EQ(names(), std::vector<std::string>{"folder"});
+}
+
+// The temporaries' mode setter gives the new file the old file's mode: asked once, over an
+// existing file only, on a new file no wider than owner-only and the old mode. One that
+// refuses, as some file systems do, fails no replacement and leaves the narrower mode.
+TEST_F(FileWrite, TheTemporariesSetTheOldModeAndARefusalFailsNoReplacement)
+{
+    constexpr mode_t NoFile = 01000000;
+    const struct {
+        mode_t old;
+        bool refuse;
+    } cases[] = {
+        {NoFile, false},
+        {0640, false},
+        {0604, false},
+        {0400, false},
+        {0640, true},
+        {0444, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.old == NoFile ? std::string("a new file") : "old mode " + octal(c.old)) +
+                     (c.refuse ? ", refused" : ""));
+        const std::string target = path("target");
+        fs::remove(target);
+        if (c.old != NoFile) {
+            std::ofstream(target) << "old text";
+            ASSERT_EQ(::chmod(target.c_str(), c.old), 0);
+        }
+        calls = ModeCalls{};
+        calls.refuse = c.refuse;
+        filewrite::Temporaries temporaries = filewrite::besideTemporaries();
+        temporaries.setMode = &recordingModeSetter;
+        ASSERT_TRUE(filewrite::replaceFileWith(
+            target.c_str(), [](int fd) { return filewrite::writeAll(fd, "new text"); }, temporaries))
+            << std::strerror(errno);
+        EXPECT_EQ(readText(target), "new text");
+        EXPECT_EQ(names().size(), 1u) << "nothing left beside";
+        if (c.old == NoFile) {
+            EXPECT_TRUE(calls.asked.empty());
+            EXPECT_EQ(modeOf(target), 0644u);
+            continue;
+        }
+        ASSERT_EQ(calls.asked.size(), 1u);
+        EXPECT_EQ(calls.asked[0], c.old);
+        EXPECT_EQ(calls.before[0] & ~(c.old & 0600), 0u) << "made at " << octal(calls.before[0]);
+        EXPECT_EQ(modeOf(target), c.refuse ? c.old & 0600 : c.old);
+    }
 }
 
 } // namespace

@@ -18,7 +18,7 @@
 
 #include "FileModes.h"
 
-#include "filewrite/FileWrite.h"
+#include "zolt/core/SavedFileModes.h"
 #include "zolt/core/SceneFile.h"
 #include "zolt/core/UserValues.h"
 
@@ -35,11 +35,11 @@ protected:
         folder = pattern;
         oldUmask = ::umask(022);
         calls = ModeCalls{};
-        filewrite::setModeSetterForTests(&recordingModeSetter);
+        zolt::setSavedFileModeSetterForTests(&recordingModeSetter);
     }
     void TearDown() override
     {
-        filewrite::setModeSetterForTests(nullptr);
+        zolt::setSavedFileModeSetterForTests(nullptr);
         ::umask(oldUmask);
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);

@@ -25,8 +25,8 @@ constexpr const char* pathWithZeroByteReason = "the path holds a zero byte";
 bool writeAll(int fd, const void* data, std::size_t size);
 bool writeAll(int fd, const std::string& text);
 
-// Where a replacement writes its new file, and what it is told once that file is gone
-// (renamed over the target or removed).
+// Where a replacement writes its new file, what it is told once that file is gone
+// (renamed over the target or removed), and how the new file takes the old file's mode.
 struct Temporaries {
     // Makes a new file beside `path` (a name no file has, made exclusively and never
     // through a link) with the mode less the umask: its descriptor and its name in
@@ -34,6 +34,10 @@ struct Temporaries {
     std::function<int(const char* path, mode_t mode, std::string& temporary)> create;
     // The new file has been renamed over the target or removed; may be empty.
     std::function<void(const std::string& temporary)> forget;
+    // Gives the new file the old file's mode: 0, or -1 with errno set. Empty: ::fchmod.
+    // A test hands in another to see the new file before its mode changes or to make the
+    // change fail, as a file system that refuses it does.
+    std::function<int(int fd, mode_t mode)> setMode = {};
 };
 
 // Makes "<path>.XXXXXX" (six letters or digits) as Temporaries::create says; a long file
@@ -55,11 +59,5 @@ Temporaries besideTemporaries();
 // forgotten). A target the rename cannot replace (a folder) fails with the rename's
 // error.
 bool replaceFileWith(const char* path, const std::function<bool(int fd)>& write, const Temporaries& temporaries);
-
-// The call that gives the new file the old file's mode: ::fchmod, unless a test sets
-// another to see the new file before its mode changes or to make the change fail.
-// nullptr sets ::fchmod again.
-using ModeSetter = int (*)(int fd, mode_t mode);
-void setModeSetterForTests(ModeSetter setter);
 
 } // namespace filewrite

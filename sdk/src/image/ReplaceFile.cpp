@@ -4,11 +4,26 @@
 
 #include "filewrite/FileWrite.h"
 
+#include <sys/stat.h>
+
+#include <atomic>
+
 namespace zolt::host {
+
+namespace {
+
+std::atomic<ModeSetter> gModeSetter{&::fchmod};
+
+} // namespace
 
 bool ReplaceFileWith(const char* path, const std::function<bool(int fd)>& write)
 {
-    return filewrite::replaceFileWith(path, write, {&CreateFileBeside, &FileWritten});
+    return filewrite::replaceFileWith(path, write, {&CreateFileBeside, &FileWritten, gModeSetter.load()});
+}
+
+void SetModeSetterForTests(ModeSetter setter)
+{
+    gModeSetter.store(setter ? setter : &::fchmod);
 }
 
 } // namespace zolt::host

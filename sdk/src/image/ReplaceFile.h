@@ -2,6 +2,8 @@
 // Replacing a file with a new one written whole beside it (images, scene files, the
 // configuration file): filewrite::replaceFileWith with the host's own new files.
 
+#include <sys/types.h>
+
 #include <functional>
 
 namespace zolt::host {
@@ -9,5 +11,11 @@ namespace zolt::host {
 // filewrite::replaceFileWith through CreateFileBeside: the new file, "<path>.XXXXXX", is
 // removed when a signal stops the host. The caller has refused a path with a zero byte.
 bool ReplaceFileWith(const char* path, const std::function<bool(int fd)>& write);
+
+// The call that gives the new file the old file's mode (filewrite::Temporaries::setMode)
+// in every later ReplaceFileWith: ::fchmod, unless a test hands in another to see the new
+// file before its mode changes or to make the change fail. nullptr sets ::fchmod again.
+using ModeSetter = int (*)(int fd, mode_t mode);
+void SetModeSetterForTests(ModeSetter setter);
 
 } // namespace zolt::host

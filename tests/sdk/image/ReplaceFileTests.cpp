@@ -2,7 +2,6 @@
 // creation on, a file system that refuses a change of mode, failed writes and a stop
 // half-way through a save.
 
-#include "filewrite/FileWrite.h"
 #include "image/FilesBeingWritten.h"
 #include "image/Image.h"
 #include "image/ReplaceFile.h"
@@ -54,11 +53,11 @@ protected:
         mDir = pattern;
         mUmask = ::umask(022);
         calls = ModeCalls{};
-        filewrite::setModeSetterForTests(&recordingModeSetter);
+        zolt::host::SetModeSetterForTests(&recordingModeSetter);
     }
     void TearDown() override
     {
-        filewrite::setModeSetterForTests(nullptr);
+        zolt::host::SetModeSetterForTests(nullptr);
         ::umask(mUmask);
         std::error_code ignored;
         fs::remove_all(mDir, ignored);

@@ -1,0 +1,15 @@
+#pragma once
+// How the host's saves that replace a file (images, scene files, the configuration file)
+// give the new file the old file's mode.
+
+#include <sys/types.h>
+
+namespace zolt {
+
+// The call that gives the new file the old file's mode in every later save: ::fchmod,
+// unless a test hands in another to see the new file before its mode changes or to make
+// the change fail, as a file system that refuses it does. nullptr sets ::fchmod again.
+using SavedFileModeSetter = int (*)(int fd, mode_t mode);
+void setSavedFileModeSetterForTests(SavedFileModeSetter setter);
+
+} // namespace zolt

@@ -1,0 +1,12 @@
+#include "zolt/core/SavedFileModes.h"
+
+#include "ReplaceFile.h"
+
+namespace zolt {
+
+void setSavedFileModeSetterForTests(SavedFileModeSetter setter)
+{
+    host::SetModeSetterForTests(setter);
+}
+
+} // namespace zolt
