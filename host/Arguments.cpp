@@ -26,6 +26,27 @@ bool Arguments::read(const zt::ParsedCommand& command, std::string& error)
     return true;
 }
 
+bool Arguments::read(const zt::ParsedCommand& command, const Takes& takes, std::string& error)
+{
+    zt::ParsedCommand words = command;
+    for (zt::ParsedArgument& arg : words.args) {
+        const bool taken = std::find(takes.names.begin(), takes.names.end(), arg.name) != takes.names.end();
+        if (takes.paths && !arg.name.empty() && !taken) {
+            arg.value = arg.name + ":" + arg.value;
+            arg.name.clear();
+        }
+    }
+    if (!read(words, error))
+        return false;
+    const std::string unknown = unknownName(takes.names);
+    if (!unknown.empty()) {
+        error = "usage: " + command.name + " takes no argument named " + unknown
+            + " (a value holding ':' goes in braces: {" + unknown + ":" + named(unknown, "") + "})";
+        return false;
+    }
+    return true;
+}
+
 std::string Arguments::named(const std::string& name, const std::string& fallback) const
 {
     auto it = named_.find(name);

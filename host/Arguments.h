@@ -17,8 +17,19 @@ namespace zolt::headless {
 
 class Arguments {
 public:
+    // What a command takes besides positional arguments.
+    struct Takes {
+        std::vector<std::string> names; // the named arguments it reads
+        // Its positional arguments are paths (or alias names): a word NAME:REST whose NAME
+        // is not taken is one positional argument, whole (keep:t.zscene, keep:).
+        bool paths = false;
+    };
+
     // False with a reason for a query ('?') or a name given twice.
     bool read(const zt::ParsedCommand& command, std::string& error);
+    // The same for a command that takes what takes says; false with a usage reason for a
+    // named argument it does not take.
+    bool read(const zt::ParsedCommand& command, const Takes& takes, std::string& error);
 
     size_t count() const { return positional_.size(); }
     const std::string& at(size_t index) const { return positional_.at(index); }

@@ -82,7 +82,7 @@ ZtResult readNamedChannel(HostCall& call, ChannelRef& ref, Value& value)
 // read as the channel's type, in an action ("edit" by default) as a user edit would.
 ZtResult ChannelSet(HostCall& call)
 {
-    if (call.args.count() != 3 || !call.args.unknownName({"action", "time"}).empty())
+    if (call.args.count() != 3)
         return call.fail(ZTRC_INVALIDARG, "usage: host.channel.set ITEM CHANNEL VALUE [action:NAME] [time:SECONDS]");
     double time = 0.0;
     if (!timeArgument(call, time))
@@ -104,7 +104,7 @@ ZtResult ChannelSet(HostCall& call)
 // "channel ITEM CHANNEL = VALUE".
 ZtResult ChannelGet(HostCall& call)
 {
-    if (call.args.count() != 2 || !call.args.unknownName({"layer", "time"}).empty())
+    if (call.args.count() != 2)
         return call.fail(ZTRC_INVALIDARG, "usage: host.channel.get ITEM CHANNEL [layer:setup|edit|eval] [time:SECONDS]");
     ChannelRef ref;
     Value value;
@@ -119,7 +119,7 @@ ZtResult ChannelGet(HostCall& call)
 // object channels expect "object" or "none").
 ZtResult ChannelExpect(HostCall& call)
 {
-    if (call.args.count() != 3 || !call.args.unknownName({"layer", "time", "tolerance"}).empty())
+    if (call.args.count() != 3)
         return call.fail(ZTRC_INVALIDARG,
             "usage: host.channel.expect ITEM CHANNEL VALUE [layer:setup|edit|eval] [time:SECONDS] [tolerance:X]");
     double tolerance = 1e-6;

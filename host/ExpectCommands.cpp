@@ -48,7 +48,7 @@ ZtResult ExpectMessage(HostCall& call)
     int id = 0;
     unsigned code = 0;
     const bool byCode = call.args.has("code");
-    if (call.args.count() < 2 || !Arguments::toInt(call.args.at(1), id) || !call.args.unknownName({"code"}).empty()
+    if (call.args.count() < 2 || !Arguments::toInt(call.args.at(1), id)
         || (byCode && !Arguments::toCode(call.args.named("code", ""), code)))
         return call.fail(ZTRC_INVALIDARG, "usage: host.expect.message TABLE ID [code:CODE] [ARG...] | none");
     const std::vector<std::string> wanted(call.args.positional().begin() + 2, call.args.positional().end());
@@ -78,7 +78,7 @@ ZtResult ExpectMessage(HostCall& call)
 // sub-entry of that text). With no text: fails when any entry was written since.
 ZtResult ExpectLog(HostCall& call)
 {
-    if (call.args.count() < 1 || call.args.count() > 2 || !call.args.unknownName({"type", "sub"}).empty())
+    if (call.args.count() < 1 || call.args.count() > 2)
         return call.fail(ZTRC_INVALIDARG, "usage: host.expect.log SUBSYSTEM [TEXT [type:CODE] [sub:TEXT]]");
     const std::string& subsystem = call.args.at(0);
     // Entries are counted by their number among all written, as the log forgets old ones.

@@ -52,6 +52,9 @@ struct HostCall {
     // Whether a path of the line names a file: false (with the reason set) for one that
     // holds a zero byte, which the system would take cut there, another file.
     bool usablePath(const std::string& path);
+    // A path of the line as the system takes it: with a leading path alias (keep:t.zscene)
+    // resolved to the alias's folder; any other path as it is.
+    std::string localPath(const std::string& path) const;
 };
 
 // A time in seconds for an edit or a read: a finite number (no scene file holds a key at

@@ -12,38 +12,44 @@ namespace zolt::headless {
 
 namespace {
 
+// Each host command with what it takes besides positional arguments: the named arguments
+// it reads, or whether its positional arguments are paths.
+const Arguments::Takes none{};
+const Arguments::Takes paths{{}, true};
+
 const struct {
     const char* name;
     HostHandler handler;
+    Arguments::Takes takes;
 } handlers[] = {
-    {"host.scene.new", SceneNew},
-    {"host.item.new", ItemNew},
-    {"host.select", Select},
-    {"host.select.add", SelectAdd},
-    {"host.time.set", TimeSet},
-    {"host.link", Link},
-    {"host.channel.set", ChannelSet},
-    {"host.channel.get", ChannelGet},
-    {"host.channel.expect", ChannelExpect},
-    {"host.answer", Answer},
-    {"host.tree", Tree},
-    {"host.form", Form},
-    {"host.popup", Popup},
-    {"host.expect.children", ExpectChildren},
-    {"host.expect.file", ExpectFile},
-    {"host.select.vmap", SelectVMap},
-    {"host.channel.key", ChannelKey},
-    {"host.channels", Channels},
-    {"host.command", CommandInfo},
-    {"host.alias", Alias},
-    {"host.clip.image", ClipImage},
-    {"host.form.run", FormRun},
-    {"host.expect.message", ExpectMessage},
-    {"host.expect.log", ExpectLog},
-    {"host.scene.save", SceneSave},
-    {"host.scene.load", SceneLoad},
-    {"host.item.duplicate", ItemDuplicate},
-    {"host.item.delete", ItemDelete},
+    {"host.scene.new", SceneNew, none},
+    {"host.item.new", ItemNew, none},
+    {"host.select", Select, none},
+    {"host.select.add", SelectAdd, none},
+    {"host.time.set", TimeSet, none},
+    {"host.link", Link, none},
+    {"host.channel.set", ChannelSet, {{"action", "time"}}},
+    {"host.channel.get", ChannelGet, {{"layer", "time"}}},
+    {"host.channel.expect", ChannelExpect, {{"layer", "time", "tolerance"}}},
+    {"host.answer", Answer, paths},
+    {"host.tree", Tree, none},
+    {"host.form", Form, none},
+    {"host.popup", Popup, none},
+    {"host.expect.children", ExpectChildren, none},
+    {"host.expect.file", ExpectFile, paths},
+    {"host.select.vmap", SelectVMap, none},
+    {"host.channel.key", ChannelKey, none},
+    {"host.channels", Channels, none},
+    {"host.command", CommandInfo, none},
+    {"host.alias", Alias, paths},
+    {"host.clip.image", ClipImage, paths},
+    {"host.form.run", FormRun, none},
+    {"host.expect.message", ExpectMessage, {{"code"}}},
+    {"host.expect.log", ExpectLog, {{"type", "sub"}}},
+    {"host.scene.save", SceneSave, paths},
+    {"host.scene.load", SceneLoad, paths},
+    {"host.item.duplicate", ItemDuplicate, none},
+    {"host.item.delete", ItemDelete, none},
 };
 
 } // namespace
@@ -89,6 +95,12 @@ bool HostCall::usablePath(const std::string& path)
     return false;
 }
 
+std::string HostCall::localPath(const std::string& path) const
+{
+    std::string resolved;
+    return host.aliases().resolve(path, resolved) ? resolved : path;
+}
+
 bool ToTime(const std::string& text, double& out)
 {
     return Arguments::toDouble(text, out) && std::isfinite(out);
@@ -105,7 +117,7 @@ ZtResult HostCommands::run(const zt::ParsedCommand& command, std::string& reason
         if (command.name != h.name)
             continue;
         HostCall call{host_, printer_, {}, {}, &state_};
-        if (!call.args.read(command, reason))
+        if (!call.args.read(command, h.takes, reason))
             return ZTRC_INVALIDARG;
         ZtResult rc = h.handler(call);
         reason = call.reason;

@@ -87,7 +87,8 @@ ZtResult ExpectChildren(HostCall& call)
     return ZT_OK;
 }
 
-// host.expect.file PATH: fails unless PATH is a regular file (a path with a zero byte is refused).
+// host.expect.file PATH: fails unless PATH (which may start with a path alias) is a regular
+// file; a path with a zero byte is refused.
 ZtResult ExpectFile(HostCall& call)
 {
     if (call.args.count() != 1)
@@ -95,7 +96,7 @@ ZtResult ExpectFile(HostCall& call)
     if (!call.usablePath(call.args.at(0)))
         return ZTRC_INVALIDARG;
     struct stat st {};
-    if (::stat(call.args.at(0).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(call.localPath(call.args.at(0)).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return call.fail(ZTRC_FAILED, "no file " + call.args.at(0));
     call.printer.line("file " + zt::Quote(call.args.at(0)) + " " + std::to_string(st.st_size) + " bytes");
     return ZT_OK;

@@ -9,7 +9,8 @@
 namespace zolt::headless {
 
 // host.scene.save FILE: writes the current scene to a scene file (an existing file is
-// replaced only once the new one is written whole). A path with a zero byte is refused.
+// replaced only once the new one is written whole); FILE may start with a path alias. A
+// path with a zero byte is refused.
 ZtResult SceneSave(HostCall& call)
 {
     if (call.args.count() != 1)
@@ -20,13 +21,14 @@ ZtResult SceneSave(HostCall& call)
     if (!scene)
         return ZTRC_NOSCENE;
     std::string reason;
-    if (!SceneFile::save(*scene, call.args.at(0), reason))
+    if (!SceneFile::save(*scene, call.localPath(call.args.at(0)), reason))
         return call.fail(ZTRC_FAILED, reason);
     call.printer.line("saved " + zt::Quote(call.args.at(0)));
     return ZT_OK;
 }
 
-// host.scene.load FILE: loads a scene file as a new current scene; a file that is
+// host.scene.load FILE: loads a scene file (FILE may start with a path alias) as a new
+// current scene; a file that is
 // refused, or a path with a zero byte, leaves the current scene as it was. What the
 // scene lacks (a still clip's image file that is gone) is printed as a warning.
 ZtResult SceneLoad(HostCall& call)
@@ -37,7 +39,7 @@ ZtResult SceneLoad(HostCall& call)
         return ZTRC_INVALIDARG;
     std::string reason;
     std::vector<std::string> problems;
-    Ref<Scene> scene = SceneFile::load(call.host, call.args.at(0), reason, &problems);
+    Ref<Scene> scene = SceneFile::load(call.host, call.localPath(call.args.at(0)), reason, &problems);
     if (!scene)
         return call.fail(ZTRC_FAILED, reason);
     for (const std::string& problem : problems)

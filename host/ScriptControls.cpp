@@ -143,8 +143,8 @@ ZtResult CommandInfo(HostCall& call)
     return ZT_OK;
 }
 
-// host.alias NAME [FOLDER]: sets a path alias (NAME ends in ':'); with no folder the
-// alias is removed, as when the kit folder is unknown. A name or folder with a zero byte
+// host.alias NAME [FOLDER]: sets a path alias (NAME ends in ':', "host.alias keep: kdir");
+// with no folder the alias is removed, as when the kit folder is unknown. A name or folder with a zero byte
 // is refused: the name starts the paths it serves, and no path holds one.
 ZtResult Alias(HostCall& call)
 {
@@ -153,6 +153,9 @@ ZtResult Alias(HostCall& call)
     const std::string& name = call.args.at(0);
     if (!call.usablePath(name))
         return ZTRC_INVALIDARG;
+    // Also checked for a removal: "host.alias keep:kdir" (a blank missing) names no alias.
+    if (name.size() < 2 || name.back() != ':')
+        return call.fail(ZTRC_INVALIDARG, "an alias name ends in ':'");
     if (call.args.count() == 1) {
         call.host.aliases().remove(name);
         call.printer.line("alias " + zt::Quote(name) + " unset");

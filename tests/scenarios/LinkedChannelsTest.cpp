@@ -136,6 +136,11 @@ TEST_F(LinkedChannels, RefusedLinksAndWritesSayWhyAndChangeNothing)
         {{"link f i"}, "host.channel.set mask001 f 1e10 action:setup", "0x80000003",
             "the channel refused the value: the driven channel mask001 i (integer) cannot hold 1e+10 in the setup "
             "action"},
+        {{"link f i"}, "item.channel f 1e10 item:mask001", "0x80000003",
+            "the channel refused the value: the driven channel mask001 i (integer) cannot hold 1e+10 at time 0"},
+        {{"host.channel.key mask001 f 0 1", "link f g", "link g i", "host.time.set 2.5"},
+            "item.channel f -2e10 item:mask001", "0x80000003",
+            "the channel refused the value: the driven channel mask001 i (integer) cannot hold -2e+10 at time 2.5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line + " after " + std::to_string(c.setup.size()) + " lines");
@@ -146,6 +151,38 @@ TEST_F(LinkedChannels, RefusedLinksAndWritesSayWhyAndChangeNothing)
         EXPECT_EQ(run({c.line, std::string("host.expect.result ") + c.code}), 0) << out.str();
         EXPECT_TRUE(printed("  because " + c.reason)) << out.str();
         EXPECT_EQ(sceneText(), before) << "nothing changed";
+    }
+}
+
+// channel.link toggle: for each other selected channel, removes the link from the first
+// when there is one, else makes it; a channel selected again counts once, at the place of
+// its last selection.
+TEST_F(LinkedChannels, ToggleRemovesTheLinksThatExistAndMakesTheOthers)
+{
+    const struct {
+        std::vector<std::string> lines;
+        std::string links; // DRIVER>DRIVEN each, after the lines
+    } cases[] = {
+        {{"link f g", "link f g"}, ""},
+        {{"link f g", "select.channel {mask001:f} set", "select.channel {mask001:g} add",
+             "select.channel {mask001:h} add", "channel.link toggle"},
+            " f>h"},
+        {{"select.channel {mask001:f} set", "select.channel {mask001:g} add", "select.channel {mask001:f} add",
+             "channel.link toggle"},
+            " g>f"},
+        {{"select.channel {mask001:f} set", "select.channel {mask001:g} add", "select.channel {mask001:g} add",
+             "channel.link toggle"},
+            " f>g"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.links);
+        freshScene();
+        EXPECT_EQ(run(expand(c.lines)), 0) << out.str();
+        std::string links;
+        for (const zolt::ChannelLink& l : host->currentScene()->channelLinks())
+            links += " " + l.driver->channel(l.driverChannel)->def().name + ">"
+                + l.driven->channel(l.drivenChannel)->def().name;
+        EXPECT_EQ(links, c.links);
     }
 }
 

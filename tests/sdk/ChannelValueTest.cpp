@@ -533,6 +533,58 @@ TEST_F(ChannelValue, AtAKeysTimeAChannelReadsThatKey)
     }
 }
 
+// Between two keys a float channel follows the straight line, also where the keys' values
+// or times are so far apart that their difference overflows. Between a finite key and an
+// infinite one it reads the infinite key's value (the line goes there all the way); from
+// inf to -inf the earlier key holds; a NaN key gives NaN on either side of it.
+TEST_F(ChannelValue, BetweenKeysAFloatChannelFollowsTheLineWithoutOverflow)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double most = std::numeric_limits<double>::max();
+    const struct {
+        double firstTime, first, secondTime, second, at, expected;
+    } cases[] = {
+        {0, 1, 4, 3, 1, 1.5},
+        {0, 1e308, 2, -1e308, 1, 0},
+        {0, -1e308, 2, 1e308, 1, 0},
+        {0, 1e308, 2, -1e308, 0.5, 5e307},
+        {0, most, 4, -most, 1, most / 2},
+        {0, -most, 4, most, 3, most / 2},
+        {-1e308, 2, 1e308, 4, 0, 3},
+        {-1e308, 2, 1e308, 4, 5e307, 3.5},
+        {-most, 1e308, most, -1e308, 0, 0},
+        {0, inf, 2, 1, 1, inf},
+        {0, 1, 2, inf, 1, inf},
+        {0, -inf, 2, 1, 1, -inf},
+        {0, 1, 2, -inf, 1.999, -inf},
+        {0, inf, 2, -inf, 1, inf},
+        {0, -inf, 2, inf, 1.5, -inf},
+        {0, nan, 2, 1, 1, nan},
+        {0, 1, 2, nan, 1, nan},
+        {0, inf, 2, nan, 1, nan},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + " at " + std::to_string(c.firstTime) + ", " + std::to_string(c.second)
+            + " at " + std::to_string(c.secondTime) + ", read at " + std::to_string(c.at));
+        CZtUser_Item item = make("Parvex");
+        ASSERT_EQ(run("!channel.create f float item:" + item.GetIdentity()), ZT_OK);
+        const int f = item.ChannelIndex("f");
+        ASSERT_EQ(scene->setChannelKey(*item.raw(), f, c.firstTime, Value::real(c.first)), ZT_OK);
+        ASSERT_EQ(scene->setChannelKey(*item.raw(), f, c.secondTime, Value::real(c.second)), ZT_OK);
+        for (auto layer : {zolt::ChannelLayer::Edit, zolt::ChannelLayer::Evaluated}) {
+            double read = 0;
+            ASSERT_TRUE(value(item, "f", layer, c.at).toFloat(read));
+            if (std::isnan(c.expected))
+                EXPECT_TRUE(std::isnan(read)) << read;
+            else if (std::isinf(c.expected) || c.expected == 0)
+                EXPECT_EQ(read, c.expected);
+            else
+                EXPECT_DOUBLE_EQ(read, c.expected);
+        }
+    }
+}
+
 TEST_F(ChannelValue, ItemChannelSetsAndQueries)
 {
     using namespace std::string_literals;

@@ -178,7 +178,8 @@ Item* targetItem(Host& host, FunctionCommand& cmd)
 }
 
 // item.channel NAME VALUE item:ID sets a channel in the edit action at the current time;
-// the scene refuses a value no scene file can hold (a text with a zero byte).
+// the scene refuses a value no scene file can hold (a text with a zero byte) or one a
+// channel it drives cannot hold, and the command says why, as host.channel.set does.
 ZtResult itemChannelSet(Host& host, FunctionCommand& cmd)
 {
     Item* item = targetItem(host, cmd);
@@ -192,7 +193,11 @@ ZtResult itemChannelSet(Host& host, FunctionCommand& cmd)
     const std::string text = cmd.stringArgument(1, "");
     if (storage == Value::Type::Object || !Value::fromText(storage, text, v))
         return ZTRC_INVALIDARG;
-    return item->scene()->writeChannel(*item, index, "edit", host.selection().time(), v);
+    std::string why;
+    const ZtResult rc = item->scene()->writeChannel(*item, index, "edit", host.selection().time(), v, &why);
+    if (ZtFailed(rc))
+        cmd.setReason("the channel refused the value: " + why);
+    return rc;
 }
 
 // item.channel NAME ? item:ID answers the channel's value at the current time; for the

@@ -1,5 +1,7 @@
 #include "zolt/core/Channel.h"
 
+#include <cmath>
+
 namespace zolt {
 
 const char* channelTypeName(ChannelType type)
@@ -84,8 +86,25 @@ Value Channel::keyValue(double time) const
     after->second.toFloat(b);
     if (a == b)
         return before->second;
-    double t = (time - before->first) / (after->first - before->first);
-    return Value::real(a + (b - a) * t);
+    // Keys that are not finite: a NaN key makes NaN of the way to it and from it. The
+    // straight line between a finite key and an infinite one is infinite all the way:
+    // the infinite key's value. From inf to -inf (or back) no line goes: the earlier key
+    // holds until the later one.
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) ? before->second : after->second;
+    if (std::isinf(a) || std::isinf(b))
+        return std::isinf(a) ? before->second : after->second;
+    // Finite keys (and key times) as far apart as +-1e308: their differences overflow, so
+    // the line is then taken from halved times and weighted values, which do not.
+    double span = after->first - before->first;
+    double into = time - before->first;
+    if (!std::isfinite(span)) {
+        span = after->first / 2 - before->first / 2;
+        into = time / 2 - before->first / 2;
+    }
+    const double t = into / span;
+    const double rise = b - a;
+    return Value::real(std::isfinite(rise) ? a + rise * t : a * (1 - t) + b * t);
 }
 
 Value Channel::read(ChannelLayer layer, double time) const
