@@ -398,22 +398,20 @@ bool RendererImpl::switchEngineLibrary(void* engineLibrary)
 void RendererImpl::clearStates()
 {
     RenderJob* building = !mJobs.empty() && mJobs.back()->mState == RenderJob::Building ? mJobs.back() : nullptr;
-    if (building == nullptr)
+    // The instances the job being built pushes keep their entries (with new graph states) and stay
+    // plugged: one destroyed on another thread meanwhile marks its entry, and a later launch drops
+    // its pushes.
+    map<std::uint32_t, GraphState*> kept;
+    if (building != nullptr)
     {
-        mStates.clear();
-        return;
+        building->dropDeleted(mStates);
+        for (const RenderPushIO* pushIO : building->mPushIOs)
+            for (const RenderPushIO::Instance* instance : pushIO->mInstances)
+                kept.emplace(instance->mInstanceUid, nullptr);
     }
-    building->dropDeleted(mStates);
-    map<std::uint32_t, GraphInstance*> instances;
-    for (const RenderPushIO* pushIO : building->mPushIOs)
-        for (const RenderPushIO::Instance* instance : pushIO->mInstances)
-            instances[instance->mInstanceUid] = mStates.getInstanceFromUid(instance->mInstanceUid);
-    mStates.clear();
-    // An instance whose destruction waits for the guard marks its new entry once it has it.
-    map<std::uint32_t, GraphState*> states;
-    for (const auto& instance : instances)
-        states[instance.first] = &mStates[*instance.second];
-    building->moveToStates(states);
+    mStates.clearExcept(kept);
+    if (building != nullptr)
+        building->moveToStates(kept);
 }
 
 EngineVersionInfo RendererImpl::getCurrentVersion() const
