@@ -304,7 +304,7 @@ bool PackageDesc::parseXml(const char* xml)
         getStringAttribute(graph.mAuthor, graphElement, "author");
         getStringAttribute(graph.mAuthorUrl, graphElement, "authorurl");
         getStringAttribute(graph.mUserTag, graphElement, "usertag");
-        graph.mParent = mCore.get();
+        graph.setParent(mCore);
 
         if (const TiXmlElement* outputs = graphElement->FirstChildElement("outputs"))
         {

@@ -45,7 +45,7 @@ GraphDesc::GraphDesc(const GraphDesc& other)
     : mPkgUrl(other.mPkgUrl), mLabel(other.mLabel), mDescription(other.mDescription), mCategory(other.mCategory),
       mKeywords(other.mKeywords), mAuthor(other.mAuthor), mAuthorUrl(other.mAuthorUrl), mUserTag(other.mUserTag),
       mOutputs(other.mOutputs), mInputs(cloneInputs(other.mInputs)), mPresets(other.mPresets), mParent(other.mParent),
-      mOutputsByUid(other.mOutputsByUid), mInputsByUid(other.mInputsByUid)
+      mParentCore(other.mParentCore), mOutputsByUid(other.mOutputsByUid), mInputsByUid(other.mInputsByUid)
 {
 }
 
@@ -60,6 +60,12 @@ GraphDesc& GraphDesc::operator=(const GraphDesc& other)
 }
 
 GraphDesc::~GraphDesc() = default;
+
+void GraphDesc::setParent(const std::shared_ptr<Details::PackageCore>& core)
+{
+    mParent = core.get();
+    mParentCore = core;
+}
 
 std::size_t GraphDesc::findOutput(std::uint32_t uid) const
 {

@@ -15,6 +15,28 @@ namespace Details
 std::atomic<std::uint32_t> gInstanceUid{0};
 }
 
+namespace
+{
+
+// A share of the core the description's mParent points at; none outside a package.
+std::shared_ptr<Details::PackageCore> shareParent(const GraphDesc& desc)
+{
+    if (desc.mParent == nullptr)
+        return nullptr;
+    std::shared_ptr<Details::PackageCore> core = desc.mParentCore.lock();
+    if (core.get() == desc.mParent)
+        return core;
+    // An expired watch still owns its control block; one never set owns none.
+    const std::weak_ptr<Details::PackageCore> none;
+    const bool watched = desc.mParentCore.owner_before(none) || none.owner_before(desc.mParentCore);
+    if (watched && !core)
+        throw std::invalid_argument("GraphInstance::create: the description's package is gone");
+    throw std::invalid_argument(
+        "GraphInstance::create: the description's parent was not set by GraphDesc::setParent");
+}
+
+} // namespace
+
 shared_ptr<GraphInstance> GraphInstance::create(shared_ptr<const GraphDesc> desc)
 {
     if (!desc)
@@ -23,7 +45,8 @@ shared_ptr<GraphInstance> GraphInstance::create(shared_ptr<const GraphDesc> desc
 }
 
 GraphInstance::GraphInstance(Key, shared_ptr<const GraphDesc> share)
-    : mDescShare(std::move(share)), mDesc(mDescShare.get()), mInstanceUid((++Details::gInstanceUid) | 0x80000000u)
+    : mDescShare(std::move(share)), mCoreShare(shareParent(*mDescShare)), mDesc(mDescShare.get()),
+      mInstanceUid((++Details::gInstanceUid) | 0x80000000u)
 {
     const GraphDesc& desc = *mDesc;
     mOutputs.reserve(desc.mOutputs.size());

@@ -23,7 +23,7 @@ RendererImpl::RendererImpl(const RenderOptions& options, void* engineLibrary)
     : mStates(mMutex), mEngine(options, engineLibrary), mCurrentJob(nullptr), mRenderState(NotRunning), mHold(false),
       mCancelPending(false), mForceRun(false), mExitRequested(false), mWaitingDone(false), mLaunched(false),
       mLaunchClaimed(false), mEnding(false), mCallbacks(nullptr), mJobCounter(0), mPendingRecoveries(0),
-      mLoopActive(false), mReleaseRequested(false)
+      mLoopActive(false), mReleaseRequested(false), mSwitches(0)
 {
 }
 
@@ -380,6 +380,23 @@ std::unique_lock<std::mutex> RendererImpl::settle()
 bool RendererImpl::switchEngineLibrary(void* engineLibrary)
 {
     refuseInsideCallback("Renderer::switchEngineLibrary");
+    // Every launch from here until the switch returns runs: one the integration refuses goes to the
+    // framework's own thread, so that the switch neither passes the refusal on nor waits for a loop
+    // that nobody runs.
+    struct Switching
+    {
+        explicit Switching(RendererImpl& renderer) : mRenderer(renderer)
+        {
+            std::lock_guard<std::mutex> lock(mRenderer.mMutex);
+            ++mRenderer.mSwitches;
+        }
+        ~Switching()
+        {
+            std::lock_guard<std::mutex> lock(mRenderer.mMutex);
+            --mRenderer.mSwitches;
+        }
+        RendererImpl& mRenderer;
+    } switching(*this);
     // One step against launches: from the moment the loop is idle until the new library is bound,
     // the caller's lock is held. A run launched meanwhile (from another renderer's callback) waits,
     // and the new engine computes it; the loop, with nothing to compute, runs no callback that could
@@ -398,22 +415,20 @@ bool RendererImpl::switchEngineLibrary(void* engineLibrary)
 void RendererImpl::clearStates()
 {
     RenderJob* building = !mJobs.empty() && mJobs.back()->mState == RenderJob::Building ? mJobs.back() : nullptr;
-    if (building == nullptr)
+    // The instances the job being built pushes keep their entries (with new graph states) and stay
+    // plugged: one destroyed on another thread meanwhile marks its entry, and a later launch drops
+    // its pushes.
+    map<std::uint32_t, GraphState*> kept;
+    if (building != nullptr)
     {
-        mStates.clear();
-        return;
+        building->dropDeleted(mStates);
+        for (const RenderPushIO* pushIO : building->mPushIOs)
+            for (const RenderPushIO::Instance* instance : pushIO->mInstances)
+                kept.emplace(instance->mInstanceUid, nullptr);
     }
-    building->dropDeleted(mStates);
-    map<std::uint32_t, GraphInstance*> instances;
-    for (const RenderPushIO* pushIO : building->mPushIOs)
-        for (const RenderPushIO::Instance* instance : pushIO->mInstances)
-            instances[instance->mInstanceUid] = mStates.getInstanceFromUid(instance->mInstanceUid);
-    mStates.clear();
-    // An instance whose destruction waits for the guard marks its new entry once it has it.
-    map<std::uint32_t, GraphState*> states;
-    for (const auto& instance : instances)
-        states[instance.first] = &mStates[*instance.second];
-    building->moveToStates(states);
+    mStates.clearExcept(kept);
+    if (building != nullptr)
+        building->moveToStates(kept);
 }
 
 EngineVersionInfo RendererImpl::getCurrentVersion() const
@@ -507,11 +522,10 @@ void RendererImpl::launchRender(RenderCallbacks* callbacks)
         if (!mLaunchClaimed)
             throw;
         // A loop that must run goes to the framework's own thread.
-        if (!mExitRequested && !mEnding)
+        if (!mExitRequested && !mEnding && mSwitches == 0)
         {
             // The claim goes back: the next run, resume or flush launches the loop again.
-            mLaunchClaimed = false;
-            mLoopActive = false;
+            giveBackClaim();
             throw;
         }
     }
@@ -522,10 +536,22 @@ void RendererImpl::launchRender(RenderCallbacks* callbacks)
     catch (...)
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        mLaunchClaimed = false;
-        mLoopActive = false;
+        giveBackClaim();
         throw;
     }
+}
+
+void RendererImpl::giveBackClaim()
+{
+    mLaunchClaimed = false;
+    mLoopActive = false;
+    if (!mReleaseRequested)
+        return;
+    // The textures stay queued for the next loop; a switch or the renderer's end waits for no
+    // release that no loop will make.
+    mReleaseRequested = false;
+    if (mWaitingDone)
+        mDoneCond.notify_all();
 }
 
 void RendererImpl::startThread()

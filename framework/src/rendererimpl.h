@@ -105,8 +105,12 @@ public:
     std::atomic<int> mPendingRecoveries;
     // A render loop runs or is about to: no second one is launched. Guarded by mMutex.
     bool mLoopActive;
-    // The caller asks the loop to hand back the queued textures on its thread. Guarded by mMutex.
+    // The caller asks the loop to hand back the queued textures on its thread; set only while a
+    // loop runs or is claimed. Guarded by mMutex.
     bool mReleaseRequested;
+    // Engine switches under way (from when one starts to wait for the loop until it returns): a
+    // launch the integration refuses meanwhile goes to the framework's own thread. Guarded by mMutex.
+    int mSwitches;
 
 private:
     // With mCallerMutex held.
@@ -144,8 +148,12 @@ private:
     bool wakeLoop();
     // Launches a claimed loop: offered to the callbacks' runRenderProcess (when callbacks are given),
     // else on the framework's own thread. An exception gives the claim back and goes to the caller,
-    // but for a loop that must run (an exit, the renderer's end): the framework's thread takes it.
+    // but for a loop that must run (an exit, during an engine switch, the renderer's end): the
+    // framework's thread takes it.
     void launchRender(RenderCallbacks* callbacks);
+    // With mMutex held: a claimed launch made no loop. No loop will hand textures back for a waiting
+    // flush, which is told.
+    void giveBackClaim();
     void startThread();
     // With mCallerMutex held and the loop settled: the loop releases the engine and ends.
     void exitRender(RenderCallbacks* callbacks);

@@ -100,6 +100,25 @@ void States::clear()
     mInstances.clear();
 }
 
+void States::clearExcept(map<std::uint32_t, GraphState*>& kept)
+{
+    for (auto entry = mInstances.begin(); entry != mInstances.end();)
+    {
+        GraphInstance* instance = entry->second.graphInstance;
+        auto keep = kept.find(entry->first);
+        if (instance != nullptr && keep != kept.end())
+        {
+            entry->second.graphState = shared_ptr<GraphState>(newObject<GraphState>(*instance));
+            keep->second = entry->second.graphState.get();
+            ++entry;
+            continue;
+        }
+        if (instance != nullptr)
+            instance->unplugState(mLink.get());
+        entry = mInstances.erase(entry);
+    }
+}
+
 void States::fill(LinkGraphs& graphs) const
 {
     graphs.mGraphs.reserve(graphs.mGraphs.size() + mInstances.size());

@@ -52,6 +52,11 @@ public:
     // Drops every entry and unplugs the live instances from the link (a later push plugs them again).
     // With the guard held.
     void clear();
+    // The same, but for the entries of the kept uids (each with an unmarked entry), which get new
+    // graph states of their instances (answered in kept). A kept instance stays plugged all along:
+    // its destruction, on any thread, marks its entry under the guard, so the table never reads an
+    // instance whose destruction it was not told of. With the guard held.
+    void clearExcept(map<std::uint32_t, GraphState*>& kept);
     // Every graph state once, ascending by graph-state uid.
     void fill(LinkGraphs& graphs) const;
     // Destroys every untaken result made by the engine with that uid.

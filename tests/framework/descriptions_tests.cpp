@@ -54,7 +54,7 @@ OutputDesc makeOutput(std::uint32_t uid, const char* identifier)
 GraphDesc makeGraph(PackageDesc* parent)
 {
     GraphDesc graph;
-    graph.mParent = parent->mCore.get();
+    graph.setParent(parent->mCore);
     graph.mLabel = "Bricks";
     graph.mOutputs.push_back(makeOutput(30, "basecolor"));
     graph.mOutputs.push_back(makeOutput(10, "normal"));

@@ -572,3 +572,238 @@ TEST(InstancesDestroyedAcrossThreads, OnTheRenderThreadAfterTheIntegrationDroppe
     EXPECT_EQ(destruction->mThread, callbacks.mThread) << "destroyed on the render thread, after the callback";
     EXPECT_TRUE(described.expired()) << "the description and the package's core went with the instance";
 }
+
+namespace
+{
+
+// A door one thread waits at until another opens it.
+class Signal
+{
+public:
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mOpen = true;
+        }
+        mChanged.notify_all();
+    }
+
+    void wait()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mChanged.wait(lock, [this] { return mOpen; });
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    bool mOpen = false;
+};
+
+// Framework memory as by default; the free of one armed block first runs an action on the freeing
+// thread, outside the hook's own lock (the action may allocate and free).
+class FreeHook : public GlobalCallbacks
+{
+public:
+    void memoryFree(void* pointer) override
+    {
+        std::function<void()> action;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (pointer != nullptr && pointer == mArmed)
+            {
+                mArmed = nullptr;
+                action.swap(mAction);
+                mFired = true;
+            }
+        }
+        if (action)
+            action();
+        GlobalCallbacks::memoryFree(pointer);
+    }
+
+    void arm(const void* block, std::function<void()> action)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mArmed = block;
+        mAction = std::move(action);
+        mFired = false;
+    }
+
+    bool fired()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mFired;
+    }
+
+private:
+    std::mutex mMutex;
+    const void* mArmed = nullptr;
+    std::function<void()> mAction;
+    bool mFired = false;
+};
+
+// Told first (plugged before any renderer) when the instance's destruction begins.
+class DestructionBegins final : public Details::GraphInstanceObserver
+{
+public:
+    void notifyDeleted(std::uint32_t) override { mBegun.open(); }
+
+    Signal mBegun;
+};
+
+// How many times the recorder saw each output of the instance computed.
+std::vector<int> computedOutputs(ParvoraTest::RecordingCallbacks& recorder, const GraphInstance& graph)
+{
+    std::vector<int> counts(graph.getOutputs().size(), 0);
+    for (const ParvoraTest::RecordingCallbacks::Call& call : recorder.calls())
+        for (std::size_t j = 0; j < counts.size(); ++j)
+            if (call.output == graph.getOutputs()[j].get())
+                ++counts[j];
+    return counts;
+}
+
+} // namespace
+
+// The caller pushes instances without running and switches the engine; another thread drops the
+// last share of one of them (the dropped one) while the switch rebuilds the renderer's state table:
+// the free of the dropped instance's old graph state lets it go, and waits until its destruction has
+// returned, or, when the instance is still plugged into the table (whose lock the switching thread
+// holds), until it has begun. The table never reads the instance once it is freed (AddressSanitizer
+// reports a use after free), the next run computes every output of each kept instance once, and no
+// callback names the dropped one.
+TEST(InstancesDestroyedAcrossThreads, WhileTheCallerSwitchesTheEngine)
+{
+    const struct
+    {
+        const char* name;
+        // The building job's pushes: 'a' and 'b' the kept instances, 'D' the dropped one.
+        const char* pushes;
+        // A run of all three first: the engine holds graph states and a linked handle.
+        bool ranBefore;
+    } cases[] = {
+        {"the dropped instance pushed alone", "D", false},
+        {"the dropped instance between two kept ones", "aDb", false},
+        {"the dropped instance pushed twice around a kept one", "DaD", false},
+        {"the dropped instance between two kept ones, after a run of all three", "aDb", true},
+        {"the dropped instance pushed alone, after a run of all three", "D", true},
+    };
+    const std::vector<char> bytes = ParvoraTest::sample("bricks");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FreeHook hook;
+        ParvoraTest::ScopedCallbacks install(hook);
+        ParvoraTest::Watchdog watchdog(c.name);
+        PackageDesc package(bytes.data(), bytes.size());
+        ASSERT_TRUE(package.isValid());
+        std::vector<shared_ptr<GraphInstance>> kept = make(package, 2, 3);
+        shared_ptr<GraphInstance> dropped = make(package, 1, 3)[0];
+        const GraphInstance* droppedAddress = dropped.get();
+        const std::weak_ptr<GraphInstance> watched = dropped;
+        shared_ptr<DestructionBegins> destruction(Details::newObject<DestructionBegins>());
+        dropped->plugState(destruction);
+        GraphInstance* byName[] = {kept[0].get(), kept[1].get(), dropped.get()};
+        auto named = [&](char name) { return byName[name == 'a' ? 0 : name == 'b' ? 1 : 2]; };
+
+        ParvoraTest::RecordingCallbacks recorder;
+        GoneInstances gone;
+        Destroyer destroyer(gone);
+        Renderer renderer;
+        renderer.setRenderCallbacks(&recorder);
+        if (c.ranBefore)
+        {
+            for (GraphInstance* graph : byName)
+                renderer.push(*graph);
+            renderer.run(0, 0);
+            recorder.clear();
+        }
+        for (const char* name = c.pushes; *name != '\0'; ++name)
+            pushChanged(renderer, *named(*name));
+
+        Details::RendererImpl& impl = *renderer.mRendererImpl;
+        const void* oldState = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(impl.mMutex);
+            oldState = impl.mStates.mInstances.at(dropped->mInstanceUid).graphState.get();
+        }
+        Signal returned;
+        hook.arm(oldState, [&] {
+            // Still plugged into the table, the instance's destruction waits for the table's lock,
+            // which this thread holds: then only its start is waited for.
+            bool plugged = false;
+            {
+                std::lock_guard<std::mutex> lock(dropped->mStatesMutex);
+                plugged = dropped->mStates.size() > 1;
+            }
+            std::vector<shared_ptr<GraphInstance>> batch;
+            batch.push_back(std::move(dropped));
+            destroyer.hand(std::move(batch), [&returned] { returned.open(); });
+            if (plugged)
+                destruction->mBegun.wait();
+            else
+                returned.wait();
+        });
+        EXPECT_TRUE(renderer.switchEngineLibrary(nullptr));
+        EXPECT_TRUE(hook.fired()) << "the switch freed the dropped instance's graph state";
+        destroyer.waitIdle();
+        EXPECT_TRUE(watched.expired());
+
+        renderer.run(0, 0);
+        for (const char* name = c.pushes; *name != '\0'; ++name)
+        {
+            if (*name == 'D')
+                continue;
+            const GraphInstance& graph = *named(*name);
+            EXPECT_EQ(computedOutputs(recorder, graph), std::vector<int>(graph.getOutputs().size(), 1))
+                << "kept instance " << *name;
+        }
+        for (const ParvoraTest::RecordingCallbacks::Call& call : recorder.calls())
+            EXPECT_NE(call.graph, droppedAddress) << "a callback named the dropped instance";
+        EXPECT_TRUE(recorder.failedRuns().empty());
+    }
+}
+
+// The same without forcing an order, as an integration meets it: round after round, the caller
+// pushes instances without running and switches the engine while another thread drops the last
+// share of half of them. The next run computes every output of each kept instance once.
+TEST(InstancesDestroyedAcrossThreads, WhileTheCallerSwitchesTheEngineRoundAfterRound)
+{
+    constexpr int kRounds = 12;
+    constexpr std::size_t kPerRound = 12;
+    const std::vector<char> bytes = ParvoraTest::sample("bricks");
+    PackageDesc package(bytes.data(), bytes.size());
+    ASSERT_TRUE(package.isValid());
+    ParvoraTest::Watchdog watchdog("engine switches while instances are dropped on another thread");
+    ParvoraTest::RecordingCallbacks recorder;
+    GoneInstances gone;
+    Destroyer destroyer(gone);
+    Renderer renderer;
+    renderer.setRenderCallbacks(&recorder);
+    for (int round = 0; round < kRounds; ++round)
+    {
+        SCOPED_TRACE(round);
+        std::vector<shared_ptr<GraphInstance>> pushed = make(package, kPerRound, 3);
+        std::vector<shared_ptr<GraphInstance>> kept;
+        std::vector<shared_ptr<GraphInstance>> dropped;
+        for (std::size_t i = 0; i < pushed.size(); ++i)
+        {
+            pushChanged(renderer, *pushed[i]);
+            (i % 2 == 0 ? kept : dropped).push_back(std::move(pushed[i]));
+        }
+        destroyer.hand(std::move(dropped));
+        EXPECT_TRUE(renderer.switchEngineLibrary(nullptr));
+        destroyer.waitIdle();
+        recorder.clear();
+        renderer.run(0, 0);
+        for (const shared_ptr<GraphInstance>& graph : kept)
+            EXPECT_EQ(computedOutputs(recorder, *graph), std::vector<int>(graph->getOutputs().size(), 1));
+        std::set<const GraphInstance*> keptAddresses;
+        for (const shared_ptr<GraphInstance>& graph : kept)
+            keptAddresses.insert(graph.get());
+        for (const ParvoraTest::RecordingCallbacks::Call& call : recorder.calls())
+            EXPECT_EQ(keptAddresses.count(call.graph), 1u) << "a callback named a dropped instance";
+        EXPECT_TRUE(recorder.failedRuns().empty());
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <parvex/framework/graphinstance.h>
 #include <parvex/framework/package.h>
+#include <parvex/framework/renderer.h>
 
 #include "newobject.h"
 
@@ -504,6 +505,99 @@ TEST(InstancesWithoutTheirPackage, KeepReadingTheirDescriptionsUntilTheLastGoes)
     EXPECT_TRUE(described.expired()) << "the core went with the last instance";
     described.reset();
     EXPECT_EQ(callbacks.live(), liveBefore) << "nothing of the package or its instances left";
+}
+
+// An instance made from a copy of a package's graph (however the copy was made) holds the core the
+// copy's parent points at: the package may go first, and the instance's destruction, and a
+// renderer's push of it (which takes the package's link data), read the core alive
+// (AddressSanitizer reports a read of it freed). The core goes with the instance; a copy alone
+// does not keep it, and an instance of a copy whose package is gone is refused with the reason.
+TEST(InstancesWithoutTheirPackage, MadeFromACopyOfAGraphHoldTheCoreTheyRead)
+{
+    using Copy = std::function<shared_ptr<const GraphDesc>(const PackageDesc&)>;
+    auto owned = [](const GraphDesc& desc) { return shared_ptr<const GraphDesc>(Details::newObject<GraphDesc>(desc)); };
+    const struct
+    {
+        const char* name;
+        Copy copy;
+    } cases[] = {
+        {"a copy of the package's graph", [&](const PackageDesc& package) { return owned(package.getGraphs()[0]); }},
+        {"a description the package's graph was assigned to",
+         [&](const PackageDesc& package) {
+             GraphDesc assigned;
+             assigned = package.getGraphs()[0];
+             return owned(assigned);
+         }},
+        {"a copy of a copy",
+         [&](const PackageDesc& package) {
+             const GraphDesc first(package.getGraphs()[0]);
+             return owned(first);
+         }},
+        {"a copy of an instance's description",
+         [&](const PackageDesc& package) {
+             return owned(*GraphInstance::create(package.shareGraph(0))->shareDesc());
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CountingCallbacks callbacks;
+        ScopedCallbacks install(callbacks);
+        const std::size_t liveBefore = callbacks.live();
+        {
+            std::unique_ptr<PackageDesc> package(new PackageDesc());
+            ASSERT_TRUE(package->parseXml(kGraphXml));
+            const std::weak_ptr<Details::PackageCore> core = package->mCore;
+            const shared_ptr<const GraphDesc> copy = c.copy(*package);
+            ASSERT_EQ(copy->mParent, package->mCore.get()) << "a copy keeps its parent";
+            shared_ptr<GraphInstance> instance = GraphInstance::create(copy);
+            package.reset();
+
+            EXPECT_FALSE(core.expired()) << "the instance holds the core";
+            EXPECT_EQ(instance->mDesc->mParent->mInstancesCount, 1u);
+            {
+                Renderer renderer;
+                EXPECT_TRUE(renderer.push(*instance));
+            }
+            instance.reset();
+            EXPECT_TRUE(core.expired()) << "the core went with the instance; the copy does not keep it";
+
+            const std::uint32_t lastUid = Details::gInstanceUid.load();
+            try
+            {
+                GraphInstance::create(copy);
+                ADD_FAILURE() << "an instance of a description whose package is gone was made";
+            }
+            catch (const std::invalid_argument& refusal)
+            {
+                EXPECT_NE(std::string(refusal.what()).find("package is gone"), std::string::npos) << refusal.what();
+            }
+            EXPECT_EQ(Details::gInstanceUid.load(), lastUid) << "nothing was made";
+        }
+        EXPECT_EQ(callbacks.live(), liveBefore) << "nothing of the package, the copy or the instance left";
+    }
+}
+
+// A description whose mParent was set without setParent gives no share of the core: it is refused
+// with the reason, and nothing is made.
+TEST(InstancesWithoutTheirPackage, AParentSetWithoutItsCoreIsRefused)
+{
+    PackageDesc package;
+    ASSERT_TRUE(package.parseXml(kGraphXml));
+    GraphDesc desc(package.getGraphs()[0]);
+    desc.mParentCore.reset();
+    const std::uint32_t lastUid = Details::gInstanceUid.load();
+    try
+    {
+        GraphInstance::create(shared_ptr<const GraphDesc>(Details::newObject<GraphDesc>(desc)));
+        ADD_FAILURE() << "an instance of a description without its parent's core was made";
+    }
+    catch (const std::invalid_argument& refusal)
+    {
+        EXPECT_NE(std::string(refusal.what()).find("setParent"), std::string::npos) << refusal.what();
+    }
+    EXPECT_EQ(Details::gInstanceUid.load(), lastUid);
+    EXPECT_EQ(package.mInstancesCount, 0u);
 }
 
 // Instances made on several threads at once get distinct uids (ThreadSanitizer reports a counter

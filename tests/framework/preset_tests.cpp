@@ -431,7 +431,7 @@ protected:
     {
         mPackage.mGraphs.emplace_back();
         GraphDesc& graph = mPackage.mGraphs.back();
-        graph.mParent = mPackage.mCore.get();
+        graph.setParent(mPackage.mCore);
         graph.mPkgUrl = "pkg://lib/bricks?dependency=1";
         graph.mInputs.push_back(makeNumeric(10, "$outputsize", Vector2<int>(8, 8)));
         graph.mInputs.push_back(makeNumeric(20, "roughness", 0.5f));

@@ -482,6 +482,103 @@ TEST_F(SynchronousRender, AnEndTheIntegrationCouldNotTakeEndsOnTheFrameworksThre
     }
 }
 
+// A launch the integration refused (a flush's launch to hand textures back, or an asynchronous
+// run's) leaves nothing that holds up a later engine switch or the renderer's end. Every launch
+// those two make runs: offered to the integration, and taken by the framework's own thread when it
+// refuses again. The switch switches instead of passing the refusal on, and its loop computes the
+// refused run once; the textures the refused flush was to hand back go back to the engine.
+TEST_F(SynchronousRender, ASwitchOrAnEndAfterARefusedLaunchRunsEveryLaunchItMakes)
+{
+    enum class Refused
+    {
+        AFlushHandingTexturesBack,
+        AnAsynchronousRun
+    };
+    const struct
+    {
+        const char* name;
+        Refused refused;
+    } launches[] = {
+        {"a flush's launch to hand textures back is refused", Refused::AFlushHandingTexturesBack},
+        {"an asynchronous run's launch is refused", Refused::AnAsynchronousRun},
+    };
+    const struct
+    {
+        const char* name;
+        // Offers refused from the refused launch on: the switch's or the end's offers get the rest.
+        int refusals;
+    } integrations[] = {
+        {"the integration takes the next offer", 1},
+        {"the integration refuses the next offer too", 2},
+        {"the integration refuses every offer", 1000},
+    };
+    for (const auto& launch : launches)
+        for (const auto& integration : integrations)
+            for (const bool switching : {true, false})
+            {
+                SCOPED_TRACE(switching ? "then an engine switch" : "then the renderer's end");
+                SCOPED_TRACE(integration.name);
+                SCOPED_TRACE(launch.name);
+                openSample("bricks");
+                GraphInstance& graph = instantiate();
+                GraphInstance& refusedRun = instantiate();
+                ParvoraTest::Watchdog watchdog(launch.name);
+                RefusingHostCallbacks host;
+                host.mRunsLoops = true;
+                host.mGrab = false;
+                makeRenderer();
+                mRenderer->setRenderCallbacks(&host);
+                mRenderer->push(graph);
+                mRenderer->run(0, 0);
+                ASSERT_EQ(host.calls().size(), graph.getOutputs().size());
+                host.clear();
+                const void* queued = nullptr;
+                if (launch.refused == Refused::AFlushHandingTexturesBack)
+                {
+                    RenderResultPtr result = graph.getOutputs()[0]->grabResult();
+                    ASSERT_TRUE(result);
+                    queued = result->getTexture().pixels;
+                    mCallbacks.watchFree(queued);
+                    result.reset();
+                    ASSERT_TRUE(engine().mReleasePending.load());
+                    host.mRefusals = integration.refusals;
+                    EXPECT_THROW(mRenderer->flush(), std::runtime_error);
+                    EXPECT_EQ(mCallbacks.watchedFreedOn(), std::thread::id()) << "still queued";
+                }
+                else
+                {
+                    host.mRefusals = integration.refusals;
+                    mRenderer->push(refusedRun);
+                    EXPECT_THROW(mRenderer->run(Renderer::Run_Asynchronous, 0), std::runtime_error);
+                }
+                if (switching)
+                {
+                    EXPECT_TRUE(mRenderer->switchEngineLibrary(nullptr));
+                    EXPECT_FALSE(engine().hasHandle()) << "the old engine was released";
+                    if (queued != nullptr)
+                        EXPECT_NE(mCallbacks.watchedFreedOn(), std::thread::id()) << "handed back by the switch";
+                    std::vector<int> computed(refusedRun.getOutputs().size(), 0);
+                    for (const RecordingCallbacks::Call& call : host.calls())
+                        for (std::size_t j = 0; j < computed.size(); ++j)
+                            computed[j] += call.output == refusedRun.getOutputs()[j].get() ? 1 : 0;
+                    const int expected = launch.refused == Refused::AnAsynchronousRun ? 1 : 0;
+                    EXPECT_EQ(computed, std::vector<int>(computed.size(), expected)) << "the refused run's outputs";
+                    // The renderer goes on with the new engine.
+                    host.mRefusals = 0;
+                    host.clear();
+                    for (const OutputInstancePtr& output : graph.getOutputs())
+                        output->flagAsDirty();
+                    mRenderer->push(graph);
+                    EXPECT_NE(mRenderer->run(0, 0), 0u);
+                    EXPECT_EQ(host.calls().size(), graph.getOutputs().size());
+                }
+                mRenderer.reset();
+                if (queued != nullptr)
+                    EXPECT_NE(mCallbacks.watchedFreedOn(), std::thread::id()) << "handed back";
+                EXPECT_TRUE(host.failedRuns().empty());
+            }
+}
+
 TEST_F(SynchronousRender, TextsAndImagesReachTheEngine)
 {
     openSample("showcase");

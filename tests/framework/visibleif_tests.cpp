@@ -64,7 +64,7 @@ protected:
     {
         mPackage.mGraphs.emplace_back();
         GraphDesc& graph = mPackage.mGraphs.back();
-        graph.mParent = mPackage.mCore.get();
+        graph.setParent(mPackage.mCore);
         graph.mInputs.push_back(makeNumeric("level", 0));
         graph.mInputs.push_back(makeNumeric("offset", Vector2<float>(0.25f, 0.5f)));
         graph.mInputs.push_back(makeNumeric("enabled", 0, GuiWidget_Togglebutton));

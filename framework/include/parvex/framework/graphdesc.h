@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 namespace Parvora
@@ -55,10 +56,17 @@ public:
     vector<InputDescPtr> mInputs;
     // Presets embedded in the description for this graph.
     vector<Preset> mPresets;
+    // Sets mParent and mParentCore to that core (null: outside a package).
+    void setParent(const std::shared_ptr<Details::PackageCore>& core);
+
     // The core of the owning package (what its instances read of it), null outside a package; not
-    // owned. The core lives while the package or an instance of one of the package's own graphs
-    // does; a copy keeps the pointer, so its instances need one of those alive.
+    // owned. A copy keeps it. The core lives while the package or any instance made from one of its
+    // graphs, or from a copy of one, does: each instance holds a share of it.
     Details::PackageCore* mParent;
+    // mParent's core, watched without being kept (a copy keeps it too): GraphInstance::create takes
+    // the instance's share of the core through it, and refuses a description whose core is gone, or
+    // whose mParent was set without it.
+    std::weak_ptr<Details::PackageCore> mParentCore;
     UidIndex mOutputsByUid;
     UidIndex mInputsByUid;
 };

@@ -42,8 +42,9 @@ extern std::atomic<std::uint32_t> gInstanceUid;
 
 // Every instance is owned by shared pointers (only create and instantiate make one), so that a
 // renderer holds a share of it while it calls back on it: when and where an instance may be
-// destroyed is said in rendercallbacks.h. It holds a share of its description, and so of its
-// package's core: the package may be destroyed first.
+// destroyed is said in rendercallbacks.h. It holds a share of its description and of its package's
+// core, however the description was made (a package's graph, a copy of one): the package may be
+// destroyed first.
 class GraphInstance : public std::enable_shared_from_this<GraphInstance>
 {
     // Only create can give one: no instance is made on the stack or owned otherwise.
@@ -55,8 +56,9 @@ class GraphInstance : public std::enable_shared_from_this<GraphInstance>
 
 public:
     // A new instance of the description (a package's graph comes from PackageDesc::shareGraph),
-    // with one output and one input instance per output and input of it. A null description
-    // throws std::invalid_argument.
+    // with one output and one input instance per output and input of it. A null description, or
+    // one whose package's core is gone (see GraphDesc::mParentCore), throws std::invalid_argument
+    // and makes nothing.
     static shared_ptr<GraphInstance> create(shared_ptr<const GraphDesc> desc);
 
     GraphInstance(Key, shared_ptr<const GraphDesc> desc);
@@ -86,6 +88,8 @@ public:
 
 private:
     shared_ptr<const GraphDesc> mDescShare;
+    // The share of the package's core (null outside a package) that mDesc->mParent points at.
+    std::shared_ptr<Details::PackageCore> mCoreShare;
 
 public:
     const GraphDesc* mDesc;

@@ -9,9 +9,10 @@
 // The callbacks of one renderer run one at a time; those of different renderers may run at once, and
 // no renderer waits for another renderer's callbacks.
 //
-// A callback never waits for a render loop, whichever renderer's: the loop it would wait for may be
-// its own, or be waiting for it through other callbacks. Inside any render callback, on every
-// renderer (its own and any other):
+// A callback never waits for a render loop to go idle or end, whichever renderer's: the loop it
+// would wait for may be its own, or be waiting for it through other callbacks. (A push or run made
+// on a renderer while it switches its engine waits until the new library is bound: see below.)
+// Inside any render callback, on every renderer (its own and any other):
 // - allowed, also while other threads call the same renderer: push, an asynchronous run
 //   (Run_Asynchronous), cancel, cancelAll, isPending, hold, resume, setOptions, setRenderCallbacks,
 //   taking an output's result, and destroying a graph instance (see below);
@@ -23,17 +24,19 @@
 // thread made it, under the run's user value. A vector push lands whole in one run. An integration
 // that pushes from callbacks and from its own thread orders those pushes and runs itself.
 //
-// An engine switch is one step against launches: a push or run made on the renderer while it
-// switches (from another renderer's callback, or another thread) waits until the new library is
-// bound, and the new engine computes it. The switch waits then only for a loop that has nothing to
-// compute and calls no callback, so that wait ends whatever the callbacks do.
+// An engine switch is one step against launches. Like a flush, it first waits until the loop is
+// idle: while other threads or the renderer's own callbacks keep launching runs it waits, and it
+// goes on once they stop. From then until the new library is bound, a push or run made on the
+// renderer (from another renderer's callback, or another thread) waits, and the new engine computes
+// it; the switch then waits only for a loop that has nothing to compute and calls no callback, so
+// that wait ends whatever the callbacks do.
 //
 // A callback may destroy any graph instance (every instance is owned by shared pointers). While a
 // callback runs on an instance, the render loop holds a share of it: dropping the other shares, on
 // any thread, never waits for the callback, and the instance is destroyed after the callback has
-// returned (on the render thread, when that share was the last). No callback names an instance
-// whose destruction has begun. An instance keeps alive what it reads (its description and its
-// package's core), so its package may be destroyed while a render thread still holds it.
+// returned (on the thread that runs the loop, when that share was the last). No callback names an
+// instance whose destruction has begun. An instance keeps alive what it reads (its description and
+// its package's core), so its package may be destroyed while a render thread still holds it.
 //
 // What the integration must not hold: a lock that a renderer's callbacks take, while it makes a
 // call that waits for that renderer's loop (flush, a synchronous run, switchEngineLibrary, the
@@ -53,8 +56,8 @@ public:
     RenderCallbacks();
     virtual ~RenderCallbacks();
 
-    // Called on the render thread once per computed output. The default forwards to the
-    // three-argument overload, so an integration may override either one.
+    // Called inside the render loop, on whichever thread runs it, once per computed output. The
+    // default forwards to the three-argument overload, so an integration may override either one.
     virtual void outputComputed(unsigned int runUid, unsigned long runUserData, const GraphInstance* graph,
                                 OutputInstance* output);
     virtual void outputComputed(unsigned int runUid, const GraphInstance* graph, OutputInstance* output);
@@ -65,20 +68,22 @@ public:
     // when it goes idle, and the next run, resume or flush launches it again; an engine switch and
     // the renderer's end launch it once more so that it releases the engine. It makes no call on the
     // renderer itself. An exception means it did not take the loop: it reaches the caller of the
-    // run (resume, flush), whose job stays launched for the next launch; at a switch or the
-    // renderer's end the framework's own thread takes the loop instead.
+    // run (resume, flush), whose job stays launched for the next launch (textures a flush was to
+    // hand back stay queued for the next loop). During an engine switch (for every launch from
+    // when it starts waiting for the loop until it returns, whoever makes it) and at the renderer's
+    // end, the framework's own thread takes the loop instead, and the switch or the end goes on.
     virtual bool runRenderProcess(void (*renderLoop)(void*), void* argument);
 
     // Called before each engine context is initialised with a zeroed device record.
     virtual void fillParvexDevice(ParvexEngineIDEnum engineId, ParvexDevice_* device);
 
-    // Called on the render thread, at most once per run, when the run's own link or pass failed (a
-    // linked binary the engine cannot load, an allocation failure) or a computed result could not
-    // be kept: the run computes nothing more. A run cancelled before that computes nothing and is
-    // never reported. The outputs it did not compute are dirty again from
-    // the renderer's next call on the caller's side (push, run, flush), made inside this callback
-    // too, so the next run that pushes their instances computes them from the instances' current
-    // values. Other runs are not affected: each computes from the values its pushes carry (see
+    // Called inside the render loop, on whichever thread runs it, at most once per run, when the
+    // run's own link or pass failed (a linked binary the engine cannot load, an allocation failure)
+    // or a computed result could not be kept: the run computes nothing more. A run cancelled before
+    // that computes nothing and is never reported. The outputs it did not compute are dirty again
+    // from the renderer's next call on the caller's side (push, run, flush), made inside this
+    // callback too, so the next run that pushes their instances computes them from the instances'
+    // current values. Other runs are not affected: each computes from the values its pushes carry (see
     // Renderer::run). The default does nothing.
     virtual void runFailed(unsigned int runUid, unsigned long runUserData, const char* reason);
 };

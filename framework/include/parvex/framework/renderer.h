@@ -45,7 +45,8 @@ public:
     explicit Renderer(const RenderOptions& options = RenderOptions(), void* engineLibrary = nullptr);
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
-    // Waits for the render loop to end (refused inside a callback).
+    // Waits for the render loop to end. Inside a callback it cannot wait: it prints why and stops
+    // the process (see rendercallbacks.h).
     ~Renderer();
 
     // Pushes one graph instance into the job being built; true when it asks for an output.
