@@ -6,9 +6,9 @@
 
 namespace zolt::host {
 
-bool ReplaceFileWith(const char* path, const std::function<bool(int fd)>& write)
+bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write, std::string* reason)
 {
-    return filewrite::replaceFileWith(path, write, {&CreateFileBeside, &FileWritten});
+    return filewrite::replaceFileWith(path, write, {&CreateFileBeside, &FileWritten}, reason);
 }
 
 } // namespace zolt::host
