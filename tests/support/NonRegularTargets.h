@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -41,16 +42,23 @@ inline void makeNonRegularTargets(const std::string& folder, const std::string& 
     fs::create_symlink(named, base + "-link" + extension);
     fs::create_symlink(nothing, base + "-dangling" + extension);
     ASSERT_EQ(::mkfifo((base + "-fifo" + extension).c_str(), 0600), 0) << std::strerror(errno);
+    // The socket is bound through the folder's descriptor: a socket's address is short.
     const std::string socketPath = base + "-socket" + extension;
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path) << socketPath;
-    std::strcpy(address.sun_path, socketPath.c_str());
-    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(socketFd, 0) << std::strerror(errno);
-    const int bound = ::bind(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folderFd, 0) << std::strerror(errno);
+    const std::string address = "/proc/self/fd/" + std::to_string(folderFd) + "/" + stem + "-socket" + extension;
+    sockaddr_un socketAddress {};
+    socketAddress.sun_family = AF_UNIX;
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int bound = -1;
+    if (address.size() < sizeof socketAddress.sun_path && socketFd >= 0) {
+        std::strcpy(socketAddress.sun_path, address.c_str());
+        bound = ::bind(socketFd, reinterpret_cast<const sockaddr*>(&socketAddress), sizeof socketAddress);
+    }
+    const int error = errno;
     ::close(socketFd);
-    ASSERT_EQ(bound, 0) << std::strerror(errno);
+    ::close(folderFd);
+    ASSERT_EQ(bound, 0) << address << ": " << std::strerror(error);
     fs::create_directory(base + "-folder" + extension);
     std::ofstream(base + "-folder" + extension + "/inside.txt") << "kept";
     const std::string link = "it is a symbolic link", other = "it exists and is not a regular file";
