@@ -172,11 +172,14 @@ ZtResult Alias(HostCall& call)
 // host.clip.image CLIP FILE: gives a still clip ("videoStill" or a sub-type) the image
 // of an uncompressed Targa file (FILE may start with a path alias): a filter holding
 // it becomes the clip's "imageStack". The clip keeps the file as a host keeps a still's
-// file: with its alias, or as an absolute path, so that a scene file restores it.
+// file: with its alias, or as an absolute path, so that a scene file restores it. A file
+// that cannot be read fails with its reason; a FILE with a zero byte is refused.
 ZtResult ClipImage(HostCall& call)
 {
     if (call.args.count() != 2)
         return call.fail(ZTRC_INVALIDARG, "usage: host.clip.image CLIP FILE");
+    if (!call.usablePath(call.args.at(1)))
+        return ZTRC_INVALIDARG;
     Scene* scene = call.scene();
     Item* clip = scene ? call.item(call.args.at(0)) : nullptr;
     if (!clip)
@@ -194,10 +197,8 @@ ZtResult ClipImage(HostCall& call)
     ZtResult rc = ZT_OK;
     std::string reason;
     Ref<StillImageFilter> filter = StillImageFilter::fromFile(call.host.aliases(), file, rc, reason);
-    if (rc == ZTRC_INVALIDARG)
-        return call.fail(rc, "a scene file cannot hold this file name: it holds a zero byte");
     if (ZtFailed(rc))
-        return call.fail(rc, rc == ZTRC_NOTFOUND ? "no file " + call.args.at(1) : reason);
+        return call.fail(rc, reason);
     rc = scene->writeChannel(*clip, stack, "edit", 0.0, Value::object(filter));
     if (ZtFailed(rc))
         return call.fail(rc, "the clip refused the image");

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace filewrite {
 
@@ -72,10 +73,13 @@ Temporaries besideTemporaries()
     return {&createBeside, {}};
 }
 
-bool replaceFileWith(const char* path, const std::function<bool(int fd)>& write, const Temporaries& temporaries)
+namespace {
+
+// The replacement, once refusedTarget has found nothing or a regular file at path.
+bool replaceRegularFile(const char* path, const std::function<bool(int fd)>& write, const Temporaries& temporaries)
 {
     struct stat old {};
-    const bool replacing = ::stat(path, &old) == 0;
+    const bool replacing = ::lstat(path, &old) == 0;
     // Over an existing file the new one starts no wider than owner-only and the old mode.
     const mode_t created = replacing ? (old.st_mode & 0600) : 0666;
     std::string temporary;
@@ -120,6 +124,25 @@ bool replaceFileWith(const char* path, const std::function<bool(int fd)>& write,
         temporaries.forget(temporary);
     syncFolderOf(path);
     return true;
+}
+
+} // namespace
+
+bool replaceFileWith(const std::string& path, const std::function<bool(int fd)>& write,
+    const Temporaries& temporaries, std::string* reason)
+{
+    int error = 0;
+    std::string refusal = refusedTarget(path, error);
+    if (refusal.empty()) {
+        if (replaceRegularFile(path.c_str(), write, temporaries))
+            return true;
+        error = errno;
+        refusal = std::strerror(error);
+    }
+    if (reason)
+        *reason = refusal;
+    errno = error;
+    return false;
 }
 
 } // namespace filewrite

@@ -1,7 +1,5 @@
 #include "ParvexCmdLoadPreset.h"
 
-#include <cerrno>
-#include <cstring>
 #include <sstream>
 
 #include "CommandPattern.h"
@@ -178,9 +176,10 @@ bool ParvexCmdLoadPreset::loadPresets(const std::string& path, Parvora::vector<P
 
 bool ParvexCmdLoadPreset::saveToFile(const std::string& path, const std::string& text, std::string& reason)
 {
-    const bool written = ReplaceUserFile(path.c_str(), [&text](int fd) { return filewrite::writeAll(fd, text); });
+    std::string why;
+    const bool written = ReplaceUserFile(path, [&text](int fd) { return filewrite::writeAll(fd, text); }, &why);
     if (!written)
-        reason = "cannot write the presets file " + path + ": " + std::strerror(errno);
+        reason = "cannot write the presets file " + path + ": " + why;
     return written;
 }
 

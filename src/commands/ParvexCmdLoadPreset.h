@@ -57,8 +57,9 @@ public:
     static bool loadPresets(const std::string& path, Parvora::vector<Parvora::Preset>& presets,
         std::string& reason);
     // Writes the text at path through a new file beside it renamed over it
-    // (ReplaceUserFile; the caller has refused a path with a zero byte). False with the
-    // reason when the file cannot be written (a file already there is left as it was).
+    // (ReplaceUserFile). False with the reason when the file cannot be written or path is
+    // refused (a zero byte, a symbolic link, anything else that is not a regular file);
+    // what is already there is left as it was.
     static bool saveToFile(const std::string& path, const std::string& text, std::string& reason);
 
     // Presets by item key.

@@ -5,10 +5,9 @@
 #include <set>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "ParvexHelpers.h"
 #include "ParvexLog.h"
+#include "filewrite/FileWrite.h"
 #include "zolt/ZoltDialog.h"
 #include "zolt/sdk/CZtLoc_ColorMappingService.h"
 #include "zolt/sdk/CZtUser_ChannelRead.h"
@@ -88,14 +87,13 @@ std::vector<std::string> distinctNames(const std::vector<std::string>& cleaned)
     return names;
 }
 
-// Why the baked file cannot go to path (something other than a regular file is there),
-// or "" when it can.
+// Why the baked file cannot go to path (a symbolic link or something else that is not a
+// regular file is there), or "" when it can: the rule of every save
+// (filewrite::refusedTarget), checked before the image is made.
 std::string refusedTarget(const std::string& path)
 {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode))
-        return "";
-    return S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "it exists and is not a regular file";
+    int error = 0;
+    return filewrite::refusedTarget(path, error);
 }
 
 // Bakes one output item to path; "" when written, else why not. The clip's image already

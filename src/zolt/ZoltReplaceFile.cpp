@@ -30,7 +30,7 @@ int createUserTemporary(const char* path, mode_t mode, std::string& temporary)
 
 } // namespace
 
-bool ReplaceUserFile(const char* path, const std::function<bool(int fd)>& write)
+bool ReplaceUserFile(const std::string& path, const std::function<bool(int fd)>& write, std::string* reason)
 {
-    return filewrite::replaceFileWith(path, write, {&createUserTemporary, &TempFileRenamed});
+    return filewrite::replaceFileWith(path, write, {&createUserTemporary, &TempFileRenamed}, reason);
 }

@@ -5,9 +5,12 @@
 // and the file written is never readable by more users than the file it replaces.
 
 #include <functional>
+#include <string>
 
 // filewrite::replaceFileWith with the new file made by CreateTempFileIn in the target's
 // folder ("zoltpvxXXXXXX" and the target's extension), so that it is recorded with the
-// plug-in's temporary files and removed when the host is stopped. The caller has refused
-// a path with a zero byte. True, or false with errno set.
-bool ReplaceUserFile(const char* path, const std::function<bool(int fd)>& write);
+// plug-in's temporary files and removed when the host is stopped. A path with a zero
+// byte, a symbolic link and anything else that is not a regular file are refused
+// (filewrite::refusedTarget). True, or false with errno set and the reason to report in
+// `reason` when given.
+bool ReplaceUserFile(const std::string& path, const std::function<bool(int fd)>& write, std::string* reason = nullptr);

@@ -1,14 +1,20 @@
 // The pvxar-pack executable as a user runs it: usage, help and version, exit codes, messages with
-// the system's reasons, refused self-overwrites, failed writes that keep the old archive, and
-// documents nested deeply enough to exhaust a parser's stack.
+// the system's reasons, refused self-overwrites, outputs that are no regular file, failed writes
+// that keep the old archive, a stop by a signal while the archive is written, and documents
+// nested deeply enough to exhaust a parser's stack.
+#include "NonRegularTargets.h"
 #include "ProcessFolder.h"
 #include "RunProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <functional>
@@ -162,6 +168,76 @@ TEST_F(PackProcess, AFailedWriteKeepsTheOldArchive)
     struct stat status{};
     ASSERT_EQ(stat(path("out.pvxar").c_str(), &status), 0);
     EXPECT_NE(status.st_mode & 0044, 0u) << "the archive keeps the old file's permissions, not a temporary file's";
+}
+
+// An output that is a symbolic link (to a file or to nothing), a fifo, a socket or a folder
+// is refused with its reason and left as it was: the file a link names keeps what it holds.
+TEST_F(PackProcess, AnOutputThatIsNoRegularFileIsRefusedAndKept)
+{
+    std::vector<NonRegularTarget> targets;
+    ASSERT_NO_FATAL_FAILURE(makeNonRegularTargets(mFolder, "out", ".pvxar", targets));
+    const std::set<std::string> before = folderEntries(mFolder);
+    for (const NonRegularTarget& target : targets)
+    {
+        SCOPED_TRACE(target.label);
+        const ProcessResult result = runProcess(PVXAR_PACK_PATH, {path("d.xml"), path("r.xml"), target.path});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "pvxar-pack: " + target.path + ": " + target.reason + "\n");
+        expectNonRegularTargetKept(target);
+        EXPECT_EQ(folderEntries(mFolder), before) << "nothing made beside";
+    }
+}
+
+// SIGINT, SIGTERM or SIGHUP while the archive is written: the new file beside OUTPUT is
+// removed, the old archive stays whole, and the process ends by that signal. The probe takes
+// the signals and writes as pvxar-pack does, and holds its write until the signal has been
+// sent; an alarm it inherits ends it should it never end.
+TEST_F(PackProcess, ASignalWhileTheArchiveIsWrittenRemovesTheNewFile)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    {
+        SCOPED_TRACE(signal);
+        int input[2];
+        int output[2];
+        ASSERT_EQ(pipe(input), 0);
+        ASSERT_EQ(pipe(output), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            dup2(input[0], 0);
+            dup2(output[1], 1);
+            for (int fd : {input[0], input[1], output[0], output[1]})
+                close(fd);
+            for (int stop : {SIGINT, SIGTERM, SIGHUP})
+                std::signal(stop, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            alarm(60);
+            execl(PVXAR_PACK_STOP_PROBE_PATH, PVXAR_PACK_STOP_PROBE_PATH, path("out.pvxar").c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(input[0]);
+        close(output[1]);
+        std::string printed;
+        char byte;
+        while (printed.find('\n') == std::string::npos && read(output[0], &byte, 1) == 1)
+            printed += byte;
+        EXPECT_EQ(printed, "writing\n");
+        std::set<std::string> writing = folderEntries(mFolder);
+        EXPECT_EQ(writing.size(), 5u) << "the new file beside out.pvxar";
+
+        kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        close(input[1]);
+        close(output[0]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        EXPECT_EQ(folderEntries(mFolder), (std::set<std::string>{"d.xml", "r.xml", "out.pvxar", "folder"}));
+        EXPECT_EQ(readText(path("out.pvxar")), "an old archive");
+    }
 }
 
 } // namespace

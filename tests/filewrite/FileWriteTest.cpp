@@ -21,6 +21,7 @@
 
 #include "FileModes.h"
 #include "FileSizeLimit.h"
+#include "NonRegularTargets.h"
 #include "OpenDescriptors.h"
 #include "ProcessFolder.h"
 
@@ -287,6 +288,55 @@ TEST_F(FileWrite, TheTemporariesSetTheOldModeAndARefusalFailsNoReplacement)
         EXPECT_EQ(calls.before[0] & ~(c.old & 0600), 0u) << "made at " << octal(calls.before[0]);
         EXPECT_EQ(modeOf(target), c.refuse ? c.old & 0600 : c.old);
     }
+}
+
+// What a save must not replace is refused before anything is made, with the errno and the
+// reason of the refusal: a symbolic link (neither replaced nor written through), a fifo, a
+// socket, a folder and a path with a zero byte (the file its cut name names is kept) are
+// left as they were, the temporaries are never asked and nothing is written. Nothing or a
+// regular file at the path may be replaced; a failure of the system gives its own reason.
+TEST_F(FileWrite, WhatIsNoRegularFileIsRefusedAndLeftAsItWas)
+{
+    using namespace std::string_literals;
+    std::vector<NonRegularTarget> targets;
+    ASSERT_NO_FATAL_FAILURE(makeNonRegularTargets(mFolder, "target", "", targets));
+    std::ofstream(path("notes")) << "the user's notes";
+    const std::vector<std::string> before = names();
+    auto expectRefused = [&](const std::string& target, const std::string& why, int errorOfRefusal) {
+        int error = 0;
+        EXPECT_EQ(filewrite::refusedTarget(target, error), why);
+        EXPECT_EQ(error, errorOfRefusal);
+        RecordingTemporaries temporaries;
+        bool wrote = false;
+        std::string reason;
+        errno = 0;
+        EXPECT_FALSE(filewrite::replaceFileWith(
+            target, [&](int) { return wrote = true; }, temporaries.hooks(), &reason));
+        EXPECT_EQ(errno, errorOfRefusal);
+        EXPECT_EQ(reason, why);
+        EXPECT_FALSE(wrote);
+        EXPECT_TRUE(temporaries.made.empty());
+        EXPECT_EQ(names(), before) << "nothing made beside";
+    };
+    for (const NonRegularTarget& target : targets) {
+        SCOPED_TRACE(target.label);
+        expectRefused(target.path, target.reason, target.error);
+        expectNonRegularTargetKept(target);
+    }
+    expectRefused(path("notes") + "\0.txt"s, filewrite::pathWithZeroByteReason, EINVAL);
+    EXPECT_EQ(readText(path("notes")), "the user's notes");
+
+    for (const std::string& replaceable : {path("notes"), path("new")}) {
+        int error = -1;
+        EXPECT_EQ(filewrite::refusedTarget(replaceable, error), "") << replaceable;
+        EXPECT_EQ(error, 0);
+    }
+    std::string reason;
+    errno = 0;
+    EXPECT_FALSE(filewrite::replaceFileWith(
+        path("missing/new"), [](int) { return true; }, filewrite::besideTemporaries(), &reason));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(reason, std::strerror(ENOENT));
 }
 
 } // namespace

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <future>
 #include <set>
+#include <sstream>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -235,17 +237,22 @@ TEST_F(Bake, EveryClipBakesItsImageAsItIs)
 }
 
 // A target that exists and is not a regular file is refused without being opened, so a
-// fifo never blocks the bake; the other outputs are still written, the failure names
-// the file and the reason. A watchdog opens the fifo's other end should the bake block.
+// fifo never blocks the bake, and a symbolic link is neither replaced nor written through
+// (the file it names keeps what it holds); the other outputs are still written, the
+// failure names the file and the reason. A watchdog opens the fifo's other end should the
+// bake block.
 TEST_F(Bake, TargetsThatAreNotRegularFilesAreRefusedWithoutBlocking)
 {
     output("Fifo", image(1, 1, {{1, 2, 3, 4}}));
     output("Folder", image(1, 1, {{1, 2, 3, 4}}));
     output("Link", image(1, 1, {{1, 2, 3, 4}}));
+    output("LinkToFile", image(1, 1, {{1, 2, 3, 4}}));
     output("Good", image(1, 1, {{1, 2, 3, 4}}));
     ASSERT_EQ(::mkfifo(folder.file("Fifo.tga").c_str(), 0600), 0);
     fs::create_directory(folder.file("Folder.tga"));
     fs::create_symlink(folder.file("elsewhere.bin"), folder.file("Link.tga"));
+    std::ofstream(folder.file("kept.bin")) << "the user's file";
+    fs::create_symlink(folder.file("kept.bin"), folder.file("LinkToFile.tga"));
 
     host->dialogs().queueAnswer(DialogAnswer::folder(folder.path().string()));
     std::string failures;
@@ -263,10 +270,14 @@ TEST_F(Bake, TargetsThatAreNotRegularFilesAreRefusedWithoutBlocking)
     EXPECT_TRUE(fs::is_directory(folder.file("Folder.tga")));
     EXPECT_TRUE(fs::is_symlink(folder.file("Link.tga")));
     EXPECT_FALSE(fs::exists(folder.file("elsewhere.bin")));
+    EXPECT_TRUE(fs::is_symlink(folder.file("LinkToFile.tga")));
+    std::stringstream kept;
+    kept << std::ifstream(folder.file("kept.bin")).rdbuf();
+    EXPECT_EQ(kept.str(), "the user's file");
     EXPECT_TRUE(fs::is_regular_file(folder.file("Good.tga")));
-    EXPECT_EQ(filesIn(folder.path()).size(), 4u) << "nothing beside the targets";
+    EXPECT_EQ(filesIn(folder.path()).size(), 6u) << "nothing beside the targets";
     for (const char* name : {"Fifo.tga: it exists and is not a regular file", "Folder.tga: Is a directory",
-             "Link.tga: it exists and is not a regular file"})
+             "Link.tga: it is a symbolic link", "LinkToFile.tga: it is a symbolic link"})
         EXPECT_NE(failures.find(folder.file(name)), std::string::npos) << failures;
     EXPECT_EQ(failures.find("Good"), std::string::npos) << failures;
 }

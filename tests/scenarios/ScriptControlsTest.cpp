@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -87,7 +88,8 @@ TEST_F(ScriptControls, ChannelKeysAndDefinitions)
 // session saves after each. Values that are not finite are numbers a scene file holds:
 // they are kept.
 // host.clip.image refuses each kind of file the Targa reader does not read with the
-// reason of that kind.
+// reason of that kind, and a file it cannot open (missing, under a file, a name too long)
+// with the system's reason: 0x80000000 for each.
 TEST_F(ScriptControls, ClipImageSaysWhyATargaFileIsRefused)
 {
     ASSERT_EQ(run({"host.item.new videoStill"}), 0);
@@ -126,12 +128,29 @@ TEST_F(ScriptControls, ClipImageSaysWhyATargaFileIsRefused)
             << out.str();
         EXPECT_TRUE(printed("  because " + path + " cannot be read as a Targa image: " + r.reason)) << out.str();
     }
+    // Files that are no Targa file, or that cannot be opened at all: the system's reason.
     const std::string inner = folder + "/folder.tga";
     std::filesystem::create_directory(inner);
-    out.str("");
-    EXPECT_EQ(run({"host.clip.image videoStill001 {" + inner + "}", "host.expect.result 0x80000000"}), 0);
-    EXPECT_TRUE(printed("  because " + inner + " cannot be read as a Targa image: " + std::strerror(EISDIR)))
-        << out.str();
+    const std::string fifo = folder + "/fifo.tga";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string longName = folder + "/" + std::string(300, 'n') + ".tga";
+    const struct {
+        std::string path;
+        std::string reason;
+    } unreadable[] = {
+        {inner, std::strerror(EISDIR)},
+        {fifo, "it is not a regular file"},
+        {folder + "/missing.tga", std::strerror(ENOENT)},
+        {folder + "/grey.tga/x.tga", std::strerror(ENOTDIR)},
+        {longName, std::strerror(ENAMETOOLONG)},
+    };
+    for (const auto& u : unreadable) {
+        SCOPED_TRACE(u.path);
+        out.str("");
+        EXPECT_EQ(run({"host.clip.image videoStill001 {" + u.path + "}", "host.expect.result 0x80000000"}), 0)
+            << out.str();
+        EXPECT_TRUE(printed("  because " + u.path + " cannot be read as a Targa image: " + u.reason)) << out.str();
+    }
 
     const std::string whole = folder + "/whole.tga";
     std::ofstream(whole, std::ios::binary).write(reinterpret_cast<const char*>(good.data()),
@@ -177,8 +196,7 @@ TEST_F(ScriptControls, EditsNoSceneFileHoldsAreRefusedAndTheSessionStillSaves)
         {"host.item.new mask {a\0b}"s, "a scene file cannot hold this name: it holds a zero byte"},
         {"item.channel label {a\0b} item:mask001"s, ""},
         {"!channel.create {a\0b} float item:mask001"s, ""},
-        {"host.clip.image videoStill001 {" + grey + "\0x}"s,
-            "a scene file cannot hold this file name: it holds a zero byte"},
+        {"host.clip.image videoStill001 {" + grey + "\0x}"s, "the path holds a zero byte"},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.line);

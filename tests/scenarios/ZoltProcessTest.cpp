@@ -19,7 +19,7 @@
 namespace {
 
 // A folder of its own with a configuration file, a script that changes a configuration value
-// (its side effect), a script that fails a service command, and a sub-folder.
+// (its side effect), a script that fails a service command, a sub-folder and a fifo.
 class ZoltProcess : public ProcessFolderTest
 {
 protected:
@@ -30,14 +30,17 @@ protected:
         writeText(path("changes.zolt"), "user.value name:kept.count value:9\n");
         writeText(path("empty.zolt"), "# nothing to run\n");
         mkdir(path("folder").c_str(), 0755);
+        mkfifo(path("fifo").c_str(), 0600);
     }
 
-    ProcessResult zolt(std::vector<std::string> arguments, const ProcessOptions& options = {}) const
+    // Runs zolt in the folder's kit, within a minute (a zolt that waits longer is ended).
+    ProcessResult zolt(std::vector<std::string> arguments, ProcessOptions options = {}) const
     {
         for (std::string& argument : arguments)
             if (argument[0] == '@')
                 argument = path(argument.substr(1));
         arguments.insert(arguments.begin(), {"--kit", mFolder});
+        options.timeLimit = 60;
         return runProcess(ZOLT_PATH, arguments, options);
     }
 
@@ -71,6 +74,11 @@ TEST_F(ZoltProcess, BadScriptAndConfigPathsStopBeforeAnyLineRuns)
          "^zolt: .*/absent.cfg: No such file or directory\n$"},
         {"config is a folder", {"--config", "@folder", "@changes.zolt"}, 2, "^kit [^\n]*\n$",
          "^zolt: .*/folder: Is a directory\n$"},
+        // Refused at once, never waited on.
+        {"config is a fifo", {"--config", "@fifo", "@changes.zolt"}, 2, "^kit [^\n]*\n$",
+         "^zolt: .*/fifo: it is not a regular file\n$"},
+        {"config is a device", {"--config", "/dev/null", "@changes.zolt"}, 2, "^kit [^\n]*\n$",
+         "^zolt: /dev/null: it is not a regular file\n$"},
         // A mistyped kit folder would run without the plug-in: a usage error instead.
         {"missing kit folder", {"--kit", "@absent", "--config", "@user.cfg", "@changes.zolt"}, 2, "^$",
          "^zolt: --kit .*/absent: No such file or directory\n$"},
@@ -139,6 +147,45 @@ TEST_F(ZoltProcess, AConfigFileThatCannotBeSavedFailsTheRunAndStaysWhole)
     EXPECT_EQ(readText(path("user.cfg")), config);
     for (const auto& entry : std::filesystem::directory_iterator(mFolder))
         EXPECT_NE(entry.path().filename().string().rfind("user.cfg.", 0), 0u) << "no temporary file is left behind";
+}
+
+// A configuration file named through a symbolic link is read through it, but a change is not
+// saved through it: the run fails with the reason, the link and the file it names stay as they
+// were. Scene files are refused the same way: a fifo is not read (nor waited on), and a save
+// over a link, a fifo or a folder fails with the reason and leaves it as it was.
+TEST_F(ZoltProcess, WhatIsNoRegularFileIsNeitherWaitedOnNorReplaced)
+{
+    std::filesystem::create_symlink(path("user.cfg"), path("link.cfg"));
+    const ProcessResult changed = zolt({"--config", "@link.cfg", "@changes.zolt"});
+    EXPECT_EQ(changed.exitCode, 1) << changed.out << changed.err;
+    EXPECT_TRUE(std::regex_search(changed.out, std::regex("\nconfig [^\n]*/link.cfg\"\n"))) << changed.out;
+    EXPECT_TRUE(std::regex_search(changed.err, std::regex("^zolt: .*/link.cfg: the user values could not be saved: "
+                                                          "cannot write the file \\(it is a symbolic link\\) ")))
+        << changed.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link.cfg")));
+    EXPECT_EQ(readText(path("user.cfg")), kConfig);
+
+    std::filesystem::create_symlink(path("changes.zolt"), path("link.zscene"));
+    writeText(path("scenes.zolt"), "host.scene.new\n"
+                                   "host.scene.load " + path("fifo") + "\n"
+                                   "host.expect.result fail\n"
+                                   "host.scene.save " + path("link.zscene") + "\n"
+                                   "host.expect.result fail\n"
+                                   "host.scene.save " + path("fifo") + "\n"
+                                   "host.expect.result fail\n"
+                                   "host.scene.save " + path("folder") + "\n"
+                                   "host.expect.result fail\n");
+    const ProcessResult scenes = zolt({"@scenes.zolt"});
+    EXPECT_EQ(scenes.exitCode, 0) << scenes.out << scenes.err;
+    for (const char* reason : {"/fifo: cannot open the file \\(it is not a regular file\\)\n",
+                               "/link.zscene: cannot write the file \\(it is a symbolic link\\)\n",
+                               "/fifo: cannot write the file \\(it exists and is not a regular file\\)\n",
+                               "/folder: cannot write the file \\(Is a directory\\)\n"})
+        EXPECT_TRUE(std::regex_search(scenes.out, std::regex("\n  because [^\n]*" + std::string(reason)))) << reason;
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link.zscene")));
+    EXPECT_EQ(readText(path("changes.zolt")), "user.value name:kept.count value:9\n");
+    EXPECT_EQ(std::filesystem::status(path("fifo")).type(), std::filesystem::file_type::fifo);
+    EXPECT_TRUE(std::filesystem::is_empty(path("folder")));
 }
 
 // A failing service command prints its code with the code's name, and the reason where the

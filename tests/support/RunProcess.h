@@ -26,6 +26,7 @@ struct ProcessOptions
 {
     std::string workingDirectory; // empty: the test's own
     long fileSizeLimit = -1;      // bytes a file may grow to; -1: no limit (writes past it fail with EFBIG)
+    unsigned timeLimit = 0;       // seconds after which SIGALRM ends the process (a hang fails); 0: none
 };
 
 namespace run_process_detail
@@ -65,6 +66,8 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
             const rlimit limit{rlim_t(options.fileSizeLimit), rlim_t(options.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (options.timeLimit > 0)
+            alarm(options.timeLimit);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& argument : arguments)

@@ -20,6 +20,20 @@ bool holdsZeroByte(const std::string& path);
 // SDK and the plug-in each link a copy of the library.
 constexpr const char* pathWithZeroByteReason = "the path holds a zero byte";
 
+// What a save refuses to replace, and why. One rule for every writer: a symbolic link is
+// neither replaced nor written through, and anything else that exists and is not a regular
+// file (a folder, a fifo, a device, a socket) is left as it was.
+constexpr const char* symbolicLinkReason = "it is a symbolic link";
+constexpr const char* notRegularFileReason = "it exists and is not a regular file";
+
+// Why a save must not replace what stands at `path`, or "" when it may (nothing is there, or
+// a regular file; a path that cannot be looked at is left to the write, which then fails
+// with the system's reason). `error` gets the errno of a refusal: EINVAL for a path with a
+// zero byte (pathWithZeroByteReason), EISDIR for a folder (the system's text for it),
+// EEXIST for a symbolic link (symbolicLinkReason) or anything else that is not a regular
+// file (notRegularFileReason). Nothing is opened, so a fifo never blocks.
+std::string refusedTarget(const std::string& path, int& error);
+
 // Writes every byte to fd, again after an interruption or a short write; false with
 // errno set (EIO when the system writes nothing and gives no reason).
 bool writeAll(int fd, const void* data, std::size_t size);
@@ -49,15 +63,17 @@ Temporaries besideTemporaries();
 
 // Replaces the file at `path` with one written whole: makes the new file through
 // `temporaries`, has `write` write it, flushes it to the disk, renames it over `path` and
-// flushes the folder, so that a power cut leaves the old or the new file whole. Over an
-// existing file (whatever its kind) the new one is made readable by its owner alone
-// (never more than the old file allows) and then given the old file's mode, best effort:
-// a file system that refuses keeps the narrower mode. A new name gets 0666 less the
-// umask. `write` returns false with errno set when it fails; a `write` that throws has
-// the new file closed and removed before the exception goes on. True, or false with
-// errno set: the file at `path` is left as it was and the new file removed (and
-// forgotten). A target the rename cannot replace (a folder) fails with the rename's
-// error.
-bool replaceFileWith(const char* path, const std::function<bool(int fd)>& write, const Temporaries& temporaries);
+// flushes the folder, so that a power cut leaves the old or the new file whole. What
+// refusedTarget refuses (a path with a zero byte, a symbolic link, anything that exists
+// and is not a regular file) is refused before any file is made. Over an existing file
+// the new one is made readable by its owner alone (never more than the old file allows)
+// and then given the old file's mode, best effort: a file system that refuses keeps the
+// narrower mode. A new name gets 0666 less the umask. `write` returns false with errno
+// set when it fails; a `write` that throws has the new file closed and removed before the
+// exception goes on. True, or false with errno set and, when `reason` is given, the
+// reason to report in it (the refusal's text, else the system's text for errno): the
+// file at `path` is left as it was and the new file removed (and forgotten).
+bool replaceFileWith(const std::string& path, const std::function<bool(int fd)>& write,
+    const Temporaries& temporaries, std::string* reason = nullptr);
 
 } // namespace filewrite

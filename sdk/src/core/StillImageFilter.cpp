@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "filewrite/FileWrite.h"
 #include "image/TargaFile.h"
 #include "sdk/HostImage.h"
 #include "zolt/core/FileAliases.h"
@@ -55,20 +56,20 @@ Ref<StillImageFilter> StillImageFilter::fromFile(const FileAliases& aliases, con
     aliases.resolve(file, path);
     struct stat status {};
     std::shared_ptr<host::Image> image;
+    const std::string unreadable = file + " cannot be read as a Targa image: ";
     // The system would read such a name only up to the zero byte, a file of another name.
     if (!SceneFile::holdsText(file)) {
         rc = ZTRC_INVALIDARG;
-        reason = "the file name holds a zero byte";
-    } else if (path.empty() || ::stat(path.c_str(), &status) != 0) {
-        rc = ZTRC_NOTFOUND;
-        reason = "no file " + file + (path.empty() ? std::string() : " (" + std::string(std::strerror(errno)) + ")");
+        reason = filewrite::pathWithZeroByteReason;
+    } else if (::stat(path.c_str(), &status) != 0) {
+        rc = ZTRC_FAILED;
+        reason = unreadable + std::strerror(errno);
     } else if (!S_ISREG(status.st_mode)) {
         rc = ZTRC_FAILED;
-        reason = file + " cannot be read as a Targa image: "
-            + (S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "it is not a regular file");
+        reason = unreadable + (S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "it is not a regular file");
     } else if (std::string why; !(image = host::TargaFile::Load(path, &why))) {
         rc = ZTRC_FAILED;
-        reason = file + " cannot be read as a Targa image: " + why;
+        reason = unreadable + why;
     } else {
         rc = ZT_OK;
         reason.clear();

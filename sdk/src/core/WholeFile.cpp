@@ -33,16 +33,18 @@ bool readFile(const std::string& path, std::string& text, std::string& reason)
 {
     if (holdsZeroByte(path, reason))
         return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that opening a fifo or device does not wait; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         reason = std::strerror(errno);
         return false;
     }
     struct stat status {};
     bool ok = ::fstat(fd, &status) == 0;
-    if (ok && S_ISDIR(status.st_mode)) {
-        errno = EISDIR;
-        ok = false;
+    if (ok && !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "it is not a regular file";
+        return false;
     }
     std::string bytes;
     char buffer[8192];
@@ -66,12 +68,7 @@ bool readFile(const std::string& path, std::string& text, std::string& reason)
 
 bool replaceFile(const std::string& path, const std::string& text, std::string& reason)
 {
-    if (holdsZeroByte(path, reason))
-        return false;
-    if (zolt::host::ReplaceFileWith(path.c_str(), [&text](int fd) { return filewrite::writeAll(fd, text); }))
-        return true;
-    reason = std::strerror(errno);
-    return false;
+    return zolt::host::ReplaceFileWith(path, [&text](int fd) { return filewrite::writeAll(fd, text); }, &reason);
 }
 
 } // namespace Details

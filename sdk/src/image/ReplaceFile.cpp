@@ -16,9 +16,9 @@ std::atomic<ModeSetter> gModeSetter{&::fchmod};
 
 } // namespace
 
-bool ReplaceFileWith(const char* path, const std::function<bool(int fd)>& write)
+bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write, std::string* reason)
 {
-    return filewrite::replaceFileWith(path, write, {&CreateFileBeside, &FileWritten, gModeSetter.load()});
+    return filewrite::replaceFileWith(path, write, {&CreateFileBeside, &FileWritten, gModeSetter.load()}, reason);
 }
 
 void SetModeSetterForTests(ModeSetter setter)

@@ -5,12 +5,15 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <string>
 
 namespace zolt::host {
 
 // filewrite::replaceFileWith through CreateFileBeside: the new file, "<path>.XXXXXX", is
-// removed when a signal stops the host. The caller has refused a path with a zero byte.
-bool ReplaceFileWith(const char* path, const std::function<bool(int fd)>& write);
+// removed when a signal stops the host. A path with a zero byte, a symbolic link and
+// anything else that is not a regular file are refused (filewrite::refusedTarget). True,
+// or false with errno set and the reason to report in `reason` when given.
+bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write, std::string* reason = nullptr);
 
 // The call that gives the new file the old file's mode (filewrite::Temporaries::setMode)
 // in every later ReplaceFileWith: ::fchmod, unless a test hands in another to see the new

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 #include <utility>
@@ -130,15 +129,9 @@ bool TargaFile::Save(const Image& image, const std::string& path)
         errno = EINVAL;
         return false;
     }
-    // Only a regular file is ever replaced: a fifo, device, socket, link or folder at the
-    // path is left alone.
-    struct stat target = {};
-    const bool replacing = ::lstat(path.c_str(), &target) == 0;
-    if (replacing && !S_ISREG(target.st_mode)) {
-        errno = S_ISDIR(target.st_mode) ? EISDIR : EEXIST;
-        return false;
-    }
-    return ReplaceFileWith(path.c_str(), [&image](int fd) { return WriteBody(fd, image); });
+    // Only a regular file is ever replaced: the replacement leaves a fifo, device, socket,
+    // link or folder at the path alone (EEXIST, EISDIR).
+    return ReplaceFileWith(path, [&image](int fd) { return WriteBody(fd, image); });
 }
 
 std::shared_ptr<Image> TargaFile::Load(const std::string& path, std::string* reason)

@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "MaterialCommandFixture.h"
+#include "NonRegularTargets.h"
 
 using Strings = std::vector<std::string>;
 
@@ -225,6 +226,33 @@ TEST_F(MaterialCommandFixture, SavedPresetsKeepTheModeOfTheFileTheyReplace)
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         files += entry.is_regular_file();
     EXPECT_EQ(files, std::size(cases)) << "no temporary file is left";
+}
+
+// "Save presets..." over a symbolic link (to a file or to nothing), a fifo, a socket or a
+// folder fails with the reason in the log and leaves the target as it was: the file a link
+// names keeps what it holds, and nothing is made beside it.
+TEST_F(MaterialCommandFixture, PresetsSavedOverWhatIsNoRegularFileAreRefused)
+{
+    CZtUser_Item material = loaded("showcase.pvxar");
+    const std::string presets = "parvex.loadpreset " + material.GetIdentity();
+    std::vector<NonRegularTarget> targets;
+    ASSERT_NO_FATAL_FAILURE(makeNonRegularTargets(folder, "presets", ".pvxprs", targets));
+    auto files = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const Strings filesBefore = files();
+    for (const NonRegularTarget& target : targets) {
+        SCOPED_TRACE(target.label);
+        host->dialogs().queueAnswer(zolt::DialogAnswer::files({target.path}));
+        EXPECT_EQ(run(presets + " 1"), ZTRC_FAILED);
+        EXPECT_EQ(lastLogMessage(), "cannot write the presets file " + target.path + ": " + target.reason);
+        expectNonRegularTargetKept(target);
+        EXPECT_EQ(files(), filesBefore) << "nothing made beside";
+    }
 }
 
 // "Save presets..." of a material whose inputs all hold their defaults writes the file the

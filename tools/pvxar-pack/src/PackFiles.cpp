@@ -1,6 +1,7 @@
 #include "PackFiles.h"
 
 #include "PackError.h"
+#include "SignalStop.h"
 
 #include "filewrite/FileWrite.h"
 
@@ -82,8 +83,9 @@ void refuseOutputOverInputs(const std::string& outputPath, const std::vector<std
 void writeFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     const auto write = [&bytes](int fd) { return filewrite::writeAll(fd, bytes.data(), bytes.size()); };
-    if (!filewrite::replaceFileWith(path.c_str(), write, filewrite::besideTemporaries()))
-        throw PackError(path + ": " + reason(errno));
+    std::string why;
+    if (!filewrite::replaceFileWith(path, write, temporariesRemovedOnSignals(), &why))
+        throw PackError(path + ": " + why);
 }
 
 } // namespace pvx::pack

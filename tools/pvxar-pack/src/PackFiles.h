@@ -15,9 +15,10 @@ std::string readInputFile(const std::string& path);
 void refuseOutputOverInputs(const std::string& outputPath, const std::vector<std::string>& inputPaths);
 
 // Writes the bytes to a new file beside path and renames it over path
-// (filewrite::replaceFileWith: "<path>.XXXXXX", never wider than the file it replaces),
-// so that a failed write leaves the old file as it was. Throws PackError "PATH: reason"
-// on failure. The path is a command-line argument, which holds no zero byte.
+// (filewrite::replaceFileWith: "<path>.XXXXXX", never wider than the file it replaces,
+// removed when a signal stops the packer), so that a failed write leaves the old file as
+// it was. A symbolic link and anything else that is not a regular file at path is refused
+// and left as it was. Throws PackError "PATH: reason" on failure.
 void writeFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes);
 
 } // namespace pvx::pack

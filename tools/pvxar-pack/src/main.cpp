@@ -2,6 +2,7 @@
 // Builds a material archive from a "pvxdescription" document and the recipes of its outputs.
 #include "AssemblyBuilder.h"
 #include "PackError.h"
+#include "SignalStop.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "pvxar-pack: expected 3 arguments, got %d\n%s", argc - 1, kUsage);
         return 2;
     }
+    // From here on SIGINT, SIGTERM and SIGHUP remove the archive being written before they
+    // end the packer.
+    pvx::pack::stopOnSignals();
     try
     {
         pvx::pack::packArchive(argv[1], argv[2], argv[3]);

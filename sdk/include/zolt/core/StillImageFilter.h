@@ -26,10 +26,10 @@ public:
 
     // A filter of the uncompressed Targa file `file` (which may start with a path alias).
     // When the file cannot be read the filter has no image and keeps the file, rc is
-    // ZTRC_NOTFOUND (no such file), ZTRC_FAILED (no readable Targa file: the reason
-    // names the kind refused, or the system's reason) or ZTRC_INVALIDARG (a name with a
-    // zero byte, which names no file and which no scene file holds) and reason says why;
-    // ZT_OK otherwise.
+    // ZTRC_FAILED (no readable Targa file: "FILE cannot be read as a Targa image: " and
+    // the kind refused or the system's reason, a missing file included) or
+    // ZTRC_INVALIDARG (a name with a zero byte, which names no file and which no scene
+    // file holds: filewrite::pathWithZeroByteReason) and reason says why; ZT_OK otherwise.
     static Ref<StillImageFilter> fromFile(const FileAliases& aliases, const std::string& file, ZtResult& rc,
         std::string& reason);
 
