@@ -556,7 +556,9 @@ TEST_F(SynchronousRender, ASwitchOrAnEndAfterARefusedLaunchRunsEveryLaunchItMake
                     EXPECT_TRUE(mRenderer->switchEngineLibrary(nullptr));
                     EXPECT_FALSE(engine().hasHandle()) << "the old engine was released";
                     if (queued != nullptr)
+                    {
                         EXPECT_NE(mCallbacks.watchedFreedOn(), std::thread::id()) << "handed back by the switch";
+                    }
                     std::vector<int> computed(refusedRun.getOutputs().size(), 0);
                     for (const RecordingCallbacks::Call& call : host.calls())
                         for (std::size_t j = 0; j < computed.size(); ++j)
@@ -574,7 +576,9 @@ TEST_F(SynchronousRender, ASwitchOrAnEndAfterARefusedLaunchRunsEveryLaunchItMake
                 }
                 mRenderer.reset();
                 if (queued != nullptr)
+                {
                     EXPECT_NE(mCallbacks.watchedFreedOn(), std::thread::id()) << "handed back";
+                }
                 EXPECT_TRUE(host.failedRuns().empty());
             }
 }

@@ -56,9 +56,9 @@ class GraphInstance : public std::enable_shared_from_this<GraphInstance>
 
 public:
     // A new instance of the description (a package's graph comes from PackageDesc::shareGraph),
-    // with one output and one input instance per output and input of it. A null description, or
-    // one whose package's core is gone (see GraphDesc::mParentCore), throws std::invalid_argument
-    // and makes nothing.
+    // with one output and one input instance per output and input of it. A null description, one
+    // whose package's core is gone, or one whose mParent was not set by GraphDesc::setParent (see
+    // GraphDesc::mParentCore) throws std::invalid_argument with the reason, and nothing is made.
     static shared_ptr<GraphInstance> create(shared_ptr<const GraphDesc> desc);
 
     GraphInstance(Key, shared_ptr<const GraphDesc> desc);
