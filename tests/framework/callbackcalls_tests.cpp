@@ -7,6 +7,7 @@
 // order every allocation of the threads and hide a race.
 
 #include "renderfixture.h"
+#include "gate.h"
 #include "watchdog.h"
 
 #include <parvex/framework/renderer.h>
@@ -29,34 +30,10 @@ namespace
 {
 
 using namespace Parvora;
+using ParvoraTest::Gate;
 using ParvoraTest::numeric;
 using ParvoraTest::RecordingCallbacks;
 using ParvoraTest::Watchdog;
-
-// A door one thread waits at until another opens it.
-class Gate
-{
-public:
-    void open()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mOpen = true;
-        }
-        mChanged.notify_all();
-    }
-
-    void wait()
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        mChanged.wait(lock, [this] { return mOpen; });
-    }
-
-private:
-    std::mutex mMutex;
-    std::condition_variable mChanged;
-    bool mOpen = false;
-};
 
 // Records every output like RecordingCallbacks, and runs an action inside the first callback.
 class ActingCallbacks : public RecordingCallbacks

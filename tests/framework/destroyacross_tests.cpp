@@ -5,6 +5,7 @@
 // race.
 
 #include "renderfixture.h"
+#include "gate.h"
 #include "watchdog.h"
 
 #include "newobject.h"
@@ -30,6 +31,7 @@ namespace
 {
 
 using namespace Parvora;
+using ParvoraTest::Gate;
 using ParvoraTest::numeric;
 
 // The instances whose destruction has returned, on whatever thread.
@@ -576,31 +578,6 @@ TEST(InstancesDestroyedAcrossThreads, OnTheRenderThreadAfterTheIntegrationDroppe
 namespace
 {
 
-// A door one thread waits at until another opens it.
-class Signal
-{
-public:
-    void open()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mOpen = true;
-        }
-        mChanged.notify_all();
-    }
-
-    void wait()
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        mChanged.wait(lock, [this] { return mOpen; });
-    }
-
-private:
-    std::mutex mMutex;
-    std::condition_variable mChanged;
-    bool mOpen = false;
-};
-
 // Framework memory as by default; the free of one armed block first runs an action on the freeing
 // thread, outside the hook's own lock (the action may allocate and free).
 class FreeHook : public GlobalCallbacks
@@ -650,7 +627,7 @@ class DestructionBegins final : public Details::GraphInstanceObserver
 public:
     void notifyDeleted(std::uint32_t) override { mBegun.open(); }
 
-    Signal mBegun;
+    Gate mBegun;
 };
 
 // How many times the recorder saw each output of the instance computed.
@@ -728,7 +705,7 @@ TEST(InstancesDestroyedAcrossThreads, WhileTheCallerSwitchesTheEngine)
             std::lock_guard<std::mutex> lock(impl.mMutex);
             oldState = impl.mStates.mInstances.at(dropped->mInstanceUid).graphState.get();
         }
-        Signal returned;
+        Gate returned;
         hook.arm(oldState, [&] {
             // Still plugged into the table, the instance's destruction waits for the table's lock,
             // which this thread holds: then only its start is waited for.
