@@ -1,60 +1,13 @@
 #include "SignalStop.h"
 
-#include <pthread.h>
-#include <unistd.h>
-
-#include <csignal>
-#include <system_error>
-#include <thread>
-
+#include "filewrite/SignalStop.h"
 #include "zolt/server/Module.h"
 
 namespace zolt::headless {
 
-namespace {
-
-// Waits for one of the signals, removes what must not outlive the process and ends it
-// by that signal.
-void waitForSignal(sigset_t signals)
-{
-    int signal = -1;
-    while (signal < 0)
-        signal = ::sigwaitinfo(&signals, nullptr); // < 0: interrupted
-    zt::RunInterruptCleanup();
-    // Raised on this thread, which alone takes it now, with the default action.
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    ::_exit(128 + signal);
-}
-
-} // namespace
-
 bool StopOnSignals()
 {
-    sigset_t signals;
-    sigemptyset(&signals);
-    bool any = false;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
-            sigaddset(&signals, signal);
-            any = true;
-        }
-    }
-    sigset_t previous;
-    if (!any || ::pthread_sigmask(SIG_BLOCK, &signals, &previous) != 0)
-        return false;
-    try {
-        std::thread(waitForSignal, signals).detach();
-    } catch (const std::system_error&) {
-        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-        return false;
-    }
-    return true;
+    return filewrite::stopOnSignals(&zt::RunInterruptCleanup);
 }
 
 } // namespace zolt::headless
