@@ -1,5 +1,8 @@
 #include "MaterialCommandFixture.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "zolt/core/SceneFile.h"
@@ -11,11 +14,12 @@ void MaterialCommandFixture::SetUp()
     // The plug-in's log, where commands give the reasons of their refusals.
     host->log().addSubsystem("vdl-pvx");
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder = (std::filesystem::temp_directory_path() /
-              ("parvex-module-" + std::string(info->test_suite_name()) + "-" + info->name()))
-                 .string();
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    // A name of its own: the same test may run at once in another build or checkout.
+    std::string pattern = (std::filesystem::temp_directory_path() /
+                           ("parvex-module-" + std::string(info->test_suite_name()) + "-" + info->name() + "-XXXXXX"))
+                              .string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << pattern << ": " << std::strerror(errno);
+    folder = pattern;
 }
 
 void MaterialCommandFixture::TearDown()

@@ -39,6 +39,6 @@ protected:
     // The entries of a command's argument popup.
     std::vector<std::string> popup(const std::string& text, unsigned argument);
 
-    // A folder for the test's files, emptied first.
+    // A folder of the test's own, made new for it and removed after it.
     std::string folder;
 };
