@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "HostCall.h"
+#include "NonRegularTargets.h"
 #include "ScriptFixture.h"
 #include "zolt/core/Host.h"
 #include "zolt/core/SceneFile.h"
@@ -249,13 +250,7 @@ TEST_F(ScriptControls, PathsWithAZeroByteAreRefusedAndTouchNoFile)
     const std::string scene = folder + "/z.zscene";
     ASSERT_EQ(run({"host.scene.save {" + scene + "}"}), 0) << out.str();
     ASSERT_EQ(run({"host.item.new mask"}), 0);
-    auto files = [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
+    auto files = [&] { return namesInFolder(folder); };
     const std::vector<std::string> filesBefore = files();
 
     const std::string lines[] = {

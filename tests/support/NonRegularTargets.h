@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -103,4 +104,14 @@ inline void expectNonRegularTargetKept(const NonRegularTarget& target)
         EXPECT_EQ(text(target.path + "/inside.txt"), "kept");
         break;
     }
+}
+
+// The names in a folder, sorted: what a refused save must leave as it was.
+inline std::vector<std::string> namesInFolder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }

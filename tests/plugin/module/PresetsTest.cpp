@@ -237,13 +237,7 @@ TEST_F(MaterialCommandFixture, PresetsSavedOverWhatIsNoRegularFileAreRefused)
     const std::string presets = "parvex.loadpreset " + material.GetIdentity();
     std::vector<NonRegularTarget> targets;
     ASSERT_NO_FATAL_FAILURE(makeNonRegularTargets(folder, "presets", ".pvxprs", targets));
-    auto files = [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
+    auto files = [&] { return namesInFolder(folder); };
     const Strings filesBefore = files();
     for (const NonRegularTarget& target : targets) {
         SCOPED_TRACE(target.label);
@@ -304,13 +298,7 @@ TEST_F(MaterialCommandFixture, PresetPathsWithAZeroByteAreRefusedAndTouchNoFile)
         "<presetinput identifier=\"cells\" uid=\"105\" type=\"4\" value=\"40\"/></pvxpreset></pvxpresets>");
     const int cells = intChannel(material, "cells");
     ASSERT_NE(cells, 40);
-    auto files = [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
+    auto files = [&] { return namesInFolder(folder); };
     const Strings filesBefore = files();
 
     const struct {
