@@ -28,9 +28,9 @@ ZtResult SceneSave(HostCall& call)
 }
 
 // host.scene.load FILE: loads a scene file (FILE may start with a path alias) as a new
-// current scene; a file that is
-// refused, or a path with a zero byte, leaves the current scene as it was. What the
-// scene lacks (a still clip's image file that is gone) is printed as a warning.
+// current scene; a file that is refused, or a path with a zero byte, leaves the current
+// scene as it was. What the scene lacks (a still clip's image file that is gone) is
+// printed as a warning.
 ZtResult SceneLoad(HostCall& call)
 {
     if (call.args.count() != 1)

@@ -144,8 +144,8 @@ ZtResult CommandInfo(HostCall& call)
 }
 
 // host.alias NAME [FOLDER]: sets a path alias (NAME ends in ':', "host.alias keep: kdir");
-// with no folder the alias is removed, as when the kit folder is unknown. A name or folder with a zero byte
-// is refused: the name starts the paths it serves, and no path holds one.
+// with no folder the alias is removed, as when the kit folder is unknown. A name or folder
+// with a zero byte is refused: the name starts the paths it serves, and no path holds one.
 ZtResult Alias(HostCall& call)
 {
     if (call.args.count() < 1 || call.args.count() > 2)
@@ -154,7 +154,7 @@ ZtResult Alias(HostCall& call)
     if (!call.usablePath(name))
         return ZTRC_INVALIDARG;
     // Also checked for a removal: "host.alias keep:kdir" (a blank missing) names no alias.
-    if (name.size() < 2 || name.back() != ':')
+    if (!FileAliases::isName(name))
         return call.fail(ZTRC_INVALIDARG, "an alias name ends in ':'");
     if (call.args.count() == 1) {
         call.host.aliases().remove(name);
@@ -163,8 +163,7 @@ ZtResult Alias(HostCall& call)
     }
     if (!call.usablePath(call.args.at(1)))
         return ZTRC_INVALIDARG;
-    if (!call.host.aliases().set(name, call.args.at(1)))
-        return call.fail(ZTRC_INVALIDARG, "an alias name ends in ':'");
+    call.host.aliases().set(name, call.args.at(1));
     call.printer.line("alias " + zt::Quote(name) + " " + zt::Quote(call.args.at(1)));
     return ZT_OK;
 }

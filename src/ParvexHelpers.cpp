@@ -64,7 +64,7 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path, std::string& re
     else if (S_ISDIR(info.st_mode))
         reason = std::strerror(EISDIR);
     else if (!S_ISREG(info.st_mode))
-        reason = "it is not a regular file";
+        reason = filewrite::notRegularFileToReadReason;
     else if (info.st_size <= 0)
         reason = "the file is empty";
     else if (!readAll(fd, static_cast<size_t>(info.st_size), bytes, reason))

@@ -25,6 +25,8 @@ constexpr const char* pathWithZeroByteReason = "the path holds a zero byte";
 // file (a folder, a fifo, a device, a socket) is left as it was.
 constexpr const char* symbolicLinkReason = "it is a symbolic link";
 constexpr const char* notRegularFileReason = "it exists and is not a regular file";
+// Why a reader refuses what is not a regular file (a fifo or device, never waited on).
+constexpr const char* notRegularFileToReadReason = "it is not a regular file";
 
 // Why a save must not replace what stands at `path`, or "" when it may (nothing is there, or
 // a regular file; a path that cannot be looked at is left to the write, which then fails

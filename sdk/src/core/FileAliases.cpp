@@ -4,7 +4,7 @@ namespace zolt {
 
 bool FileAliases::set(const std::string& alias, const std::string& folder)
 {
-    if (alias.size() < 2 || alias.back() != ':')
+    if (!isName(alias))
         return false;
     folders_[alias] = folder;
     return true;

@@ -66,7 +66,7 @@ Ref<StillImageFilter> StillImageFilter::fromFile(const FileAliases& aliases, con
         reason = unreadable + std::strerror(errno);
     } else if (!S_ISREG(status.st_mode)) {
         rc = ZTRC_FAILED;
-        reason = unreadable + (S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "it is not a regular file");
+        reason = unreadable + (S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : filewrite::notRegularFileToReadReason);
     } else if (std::string why; !(image = host::TargaFile::Load(path, &why))) {
         rc = ZTRC_FAILED;
         reason = unreadable + why;

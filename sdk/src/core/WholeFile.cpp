@@ -43,7 +43,7 @@ bool readFile(const std::string& path, std::string& text, std::string& reason)
     bool ok = ::fstat(fd, &status) == 0;
     if (ok && !S_ISREG(status.st_mode)) {
         ::close(fd);
-        reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "it is not a regular file";
+        reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : filewrite::notRegularFileToReadReason;
         return false;
     }
     std::string bytes;

@@ -9,7 +9,9 @@ namespace zolt {
 
 class FileAliases {
 public:
-    // Sets an alias; the name must end in ':' (false otherwise).
+    // Whether a text can name an alias: at least one character followed by ':'.
+    static bool isName(const std::string& alias) { return alias.size() >= 2 && alias.back() == ':'; }
+    // Sets an alias; the name must be one (false otherwise).
     bool set(const std::string& alias, const std::string& folder);
     // Forgets an alias; false when it was not set.
     bool remove(const std::string& alias) { return folders_.erase(alias) != 0; }
