@@ -261,7 +261,8 @@ bool PackageDesc::parseXml(const char* xml)
 {
     using namespace Details;
 
-    mGraphs.clear();
+    // Instances of the graphs read before keep reading them.
+    retireGraphs();
     // Outside text: too deeply nested or malformed text is refused.
     TiXmlDocument document;
     if (!xmlguard::parse(document, xml).ok())

@@ -10,6 +10,24 @@
 
 namespace Parvora
 {
+namespace Details
+{
+
+// Held by every share of a package's graphs (PackageDesc::shareGraph): keeps the core alive and,
+// once the package has read its description again, the graphs that reading replaced, which those
+// shares still point at. The replaced graphs go with the last share.
+class SharedGraphs
+{
+public:
+    explicit SharedGraphs(const shared_ptr<PackageCore>& core) : mCore(core) {}
+
+    const shared_ptr<PackageCore> mCore;
+    // Empty while the graphs are the package's current ones.
+    vector<GraphDesc> mReplaced;
+};
+
+} // namespace Details
+
 namespace
 {
 
@@ -153,7 +171,8 @@ int formatClass(int format)
 
 PackageDesc::PackageDesc()
     : mCore(Details::newObject<Details::PackageCore>()), mAsmUid(0), mGraphs(mCore->mGraphs),
-      mLinkData(mCore->mLinkData), mInstancesCount(mCore->mInstancesCount)
+      mLinkData(mCore->mLinkData), mInstancesCount(mCore->mInstancesCount),
+      mGraphsShare(Details::newObject<Details::SharedGraphs>(mCore))
 {
 }
 
@@ -202,7 +221,7 @@ shared_ptr<const GraphDesc> PackageDesc::shareGraph(std::size_t index) const
 {
     if (index >= mGraphs.size())
         return shared_ptr<const GraphDesc>();
-    return shared_ptr<const GraphDesc>(mCore, &mGraphs[index]);
+    return shared_ptr<const GraphDesc>(mGraphsShare, &mGraphs[index]);
 }
 
 bool PackageDesc::isValid() const
@@ -242,6 +261,18 @@ void PackageDesc::init(const OutputOptions& options)
                 output.mFormatOverridden = true;
         }
     }
+}
+
+void PackageDesc::retireGraphs()
+{
+    // No share points into an empty list.
+    if (mGraphs.empty())
+        return;
+    // Made first, so that a failed allocation leaves the package as it was.
+    shared_ptr<Details::SharedGraphs> next(Details::newObject<Details::SharedGraphs>(mCore));
+    // A swap moves no graph: every share still points at its graph.
+    mGraphsShare->mReplaced.swap(mGraphs);
+    mGraphsShare = std::move(next);
 }
 
 void PackageDesc::fixFormat(int& format, std::uint32_t allowedFormats)

@@ -14,6 +14,7 @@ namespace Parvora
 namespace Details
 {
 class LinkData;
+class SharedGraphs;
 
 // What the instances of a package read of it: its graph descriptions, its link data and its count
 // of live instances. The package and every instance made from it hold a share, so the package may
@@ -21,6 +22,7 @@ class LinkData;
 class PackageCore
 {
 public:
+    // The package's current graphs (those of its last reading; see PackageDesc::parseXml).
     vector<GraphDesc> mGraphs;
     shared_ptr<LinkData> mLinkData;
     // Atomic: an instance may be destroyed on a render thread while another is made.
@@ -29,7 +31,8 @@ public:
 } // namespace Details
 
 // The read-only picture of one opened material archive. What its instances read lives in a core
-// they share (Details::PackageCore), so the package may go before them; it is not copyable.
+// they share (Details::PackageCore), so the package may go before them, or read its description
+// again (parseXml, init) while they live; it is not copyable.
 class PackageDesc
 {
 public:
@@ -51,7 +54,8 @@ public:
 
     const vector<GraphDesc>& getGraphs() const;
     // A share of graph index that keeps it (and the rest of the core) alive after the package is
-    // gone, for GraphInstance::create; null when there is no such graph.
+    // gone or has read its description again, for GraphInstance::create; null when there is no
+    // such graph.
     shared_ptr<const GraphDesc> shareGraph(std::size_t index) const;
     // True when the package has at least one graph.
     bool isValid() const;
@@ -63,6 +67,9 @@ public:
     void init(const OutputOptions& options);
     // Reads a description document into mAsmUid and mGraphs. True when the document has its root
     // with "asmuid" and a "graphs" element, however many graphs survive; false otherwise.
+    // Like init, it may run while instances of the package's graphs live: the graphs it replaces
+    // stay, unchanged and at their addresses, while a share of one of them (shareGraph, an
+    // instance) lives, and go with the last such share.
     bool parseXml(const char* xml);
     // Replaces a format whose class is not allowed by the canonical format of the first allowed
     // alternative class; a format of no class, or with no allowed alternative, stays.
@@ -78,8 +85,17 @@ public:
     string mXmlString;
     // The core's link data: the package's assembly, shared with the graph states made from it.
     shared_ptr<Details::LinkData>& mLinkData;
-    // The core's count of live graph instances made from the package's graphs.
+    // The core's count of live graph instances made from the package's graphs, those it replaced
+    // by reading again included.
     std::atomic<std::uint64_t>& mInstancesCount;
+
+private:
+    // Empties mGraphs for a new reading: the graphs go to the holder of their shares, which frees
+    // them with the last share (at once when there is none).
+    void retireGraphs();
+
+    // What every share of the current graphs holds (see shareGraph); a new one for each reading.
+    shared_ptr<Details::SharedGraphs> mGraphsShare;
 };
 
 } // namespace Parvora
