@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "filewrite/FileWrite.h"
+
 namespace zolt::headless {
 
 bool CheckReadableFile(const std::string& path, std::string& reason)
@@ -14,7 +16,7 @@ bool CheckReadableFile(const std::string& path, std::string& reason)
     // Non-blocking: a fifo with no writer yet is not waited on.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        reason = std::strerror(errno);
+        reason = filewrite::openToReadFailure(path, errno);
         return false;
     }
     struct stat status {};

@@ -143,9 +143,10 @@ ZtResult CommandInfo(HostCall& call)
     return ZT_OK;
 }
 
-// host.alias NAME [FOLDER]: sets a path alias (NAME ends in ':', "host.alias keep: kdir");
-// with no folder the alias is removed, as when the kit folder is unknown. A name or folder
-// with a zero byte is refused: the name starts the paths it serves, and no path holds one.
+// host.alias NAME [FOLDER]: sets a path alias (NAME ends in ':', its only one: "host.alias
+// keep: kdir"); with no folder the alias is removed, as when the kit folder is unknown. A
+// name or folder with a zero byte is refused: the name starts the paths it serves, and no
+// path holds one. An empty folder is refused: the alias would name the root folder.
 ZtResult Alias(HostCall& call)
 {
     if (call.args.count() < 1 || call.args.count() > 2)
@@ -155,7 +156,7 @@ ZtResult Alias(HostCall& call)
         return ZTRC_INVALIDARG;
     // Also checked for a removal: "host.alias keep:kdir" (a blank missing) names no alias.
     if (!FileAliases::isName(name))
-        return call.fail(ZTRC_INVALIDARG, "an alias name ends in ':'");
+        return call.fail(ZTRC_INVALIDARG, "an alias name ends in ':', its only one");
     if (call.args.count() == 1) {
         call.host.aliases().remove(name);
         call.printer.line("alias " + zt::Quote(name) + " unset");
@@ -163,6 +164,8 @@ ZtResult Alias(HostCall& call)
     }
     if (!call.usablePath(call.args.at(1)))
         return ZTRC_INVALIDARG;
+    if (call.args.at(1).empty())
+        return call.fail(ZTRC_INVALIDARG, "an alias's folder cannot be empty (it would name the root folder)");
     call.host.aliases().set(name, call.args.at(1));
     call.printer.line("alias " + zt::Quote(name) + " " + zt::Quote(call.args.at(1)));
     return ZT_OK;

@@ -115,7 +115,14 @@ void ScriptRunner::expectResult(const std::string& where, const std::string& nam
 {
     const LastCommand last = last_;
     last_ = {};
-    const std::string want = command.args.size() == 1 && command.args[0].name.empty() ? command.args[0].value : "";
+    Arguments args;
+    std::string error;
+    if (!args.read(command, {}, error)) {
+        printer_.result(name, ZTRC_INVALIDARG);
+        failed(where, error);
+        return;
+    }
+    const std::string want = args.count() == 1 ? args.at(0) : "";
     unsigned code = 0;
     const bool byCode = Arguments::toCode(want, code);
     if (want != "ok" && want != "fail" && !byCode) {
@@ -140,15 +147,14 @@ void ScriptRunner::expectValues(const std::string& where, const std::string& nam
 {
     const LastCommand last = last_;
     last_ = {};
-    std::vector<std::string> want;
-    for (const zt::ParsedArgument& arg : command.args) {
-        if (!arg.name.empty() || arg.query) {
-            printer_.result(name, ZTRC_INVALIDARG);
-            failed(where, "usage: host.expect.values [VALUE...]");
-            return;
-        }
-        want.push_back(arg.value);
+    Arguments args;
+    std::string error;
+    if (!args.read(command, {}, error)) {
+        printer_.result(name, ZTRC_INVALIDARG);
+        failed(where, error);
+        return;
     }
+    const std::vector<std::string>& want = args.positional();
     if (!last.valid || !last.query) {
         printer_.result(name, ZTRC_INVALIDARG);
         failed(where, "host.expect.values must follow a query");

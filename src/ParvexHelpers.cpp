@@ -54,7 +54,7 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path, std::string& re
     // Non-blocking, so that opening a fifo or device does not wait; it is refused below.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        reason = std::strerror(errno);
+        reason = filewrite::openToReadFailure(path, errno);
         return {};
     }
     std::vector<std::uint8_t> bytes;

@@ -87,9 +87,9 @@ std::vector<std::string> distinctNames(const std::vector<std::string>& cleaned)
     return names;
 }
 
-// Why the baked file cannot go to path (a symbolic link or something else that is not a
-// regular file is there), or "" when it can: the rule of every save
-// (filewrite::refusedTarget), checked before the image is made.
+// Why the baked file cannot go to path (a symbolic link, something else that is not a
+// regular file or a file the host may not write is there), or "" when it can: the rule of
+// every save (filewrite::refusedTarget), checked before the image is made.
 std::string refusedTarget(const std::string& path)
 {
     int error = 0;

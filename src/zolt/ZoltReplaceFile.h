@@ -10,7 +10,7 @@
 // filewrite::replaceFileWith with the new file made by CreateTempFileIn in the target's
 // folder ("zoltpvxXXXXXX" and the target's extension), so that it is recorded with the
 // plug-in's temporary files and removed when the host is stopped. A path with a zero
-// byte, a symbolic link and anything else that is not a regular file are refused
-// (filewrite::refusedTarget). True, or false with errno set and the reason to report in
+// byte, a symbolic link, anything else that is not a regular file and a file the host may
+// not write are refused (filewrite::refusedTarget). True, or false with errno set and the reason to report in
 // `reason` when given.
 bool ReplaceUserFile(const std::string& path, const std::function<bool(int fd)>& write, std::string* reason = nullptr);

@@ -2,8 +2,8 @@
 // the system's reasons, refused self-overwrites, outputs that are no regular file, failed writes
 // that keep the old archive, a stop by a signal while the archive is written, and documents
 // nested deeply enough to exhaust a parser's stack.
-#include "NonRegularTargets.h"
 #include "ProcessFolder.h"
+#include "RefusedTargets.h"
 #include "RunProcess.h"
 
 #include <gtest/gtest.h>
@@ -170,20 +170,21 @@ TEST_F(PackProcess, AFailedWriteKeepsTheOldArchive)
     EXPECT_NE(status.st_mode & 0044, 0u) << "the archive keeps the old file's permissions, not a temporary file's";
 }
 
-// An output that is a symbolic link (to a file or to nothing), a fifo, a socket or a folder
-// is refused with its reason and left as it was: the file a link names keeps what it holds.
-TEST_F(PackProcess, AnOutputThatIsNoRegularFileIsRefusedAndKept)
+// An output that is a symbolic link (to a file or to nothing), a fifo, a socket, a folder or
+// a read-only file is refused with its reason and left as it was: the file a link names keeps
+// what it holds, the read-only file its bytes and mode.
+TEST_F(PackProcess, AnOutputItMayNotReplaceIsRefusedAndKept)
 {
-    std::vector<NonRegularTarget> targets;
-    ASSERT_NO_FATAL_FAILURE(makeNonRegularTargets(mFolder, "out", ".pvxar", targets));
+    std::vector<RefusedTarget> targets;
+    ASSERT_NO_FATAL_FAILURE(makeRefusedTargets(mFolder, "out", ".pvxar", targets));
     const std::set<std::string> before = folderEntries(mFolder);
-    for (const NonRegularTarget& target : targets)
+    for (const RefusedTarget& target : targets)
     {
         SCOPED_TRACE(target.label);
         const ProcessResult result = runProcess(PVXAR_PACK_PATH, {path("d.xml"), path("r.xml"), target.path});
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.err, "pvxar-pack: " + target.path + ": " + target.reason + "\n");
-        expectNonRegularTargetKept(target);
+        expectRefusedTargetKept(target);
         EXPECT_EQ(folderEntries(mFolder), before) << "nothing made beside";
     }
 }

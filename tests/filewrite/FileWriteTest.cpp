@@ -16,14 +16,16 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "FileModes.h"
 #include "FileSizeLimit.h"
-#include "NonRegularTargets.h"
 #include "OpenDescriptors.h"
 #include "ProcessFolder.h"
+#include "RefusedTargets.h"
 
 namespace fs = std::filesystem;
 
@@ -256,9 +258,9 @@ TEST_F(FileWrite, TheTemporariesSetTheOldModeAndARefusalFailsNoReplacement)
         {NoFile, false},
         {0640, false},
         {0604, false},
-        {0400, false},
+        {0620, false},
         {0640, true},
-        {0444, true},
+        {0604, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c.old == NoFile ? std::string("a new file") : "old mode " + octal(c.old)) +
@@ -292,14 +294,15 @@ TEST_F(FileWrite, TheTemporariesSetTheOldModeAndARefusalFailsNoReplacement)
 
 // What a save must not replace is refused before anything is made, with the errno and the
 // reason of the refusal: a symbolic link (neither replaced nor written through), a fifo, a
-// socket, a folder and a path with a zero byte (the file its cut name names is kept) are
-// left as they were, the temporaries are never asked and nothing is written. Nothing or a
-// regular file at the path may be replaced; a failure of the system gives its own reason.
-TEST_F(FileWrite, WhatIsNoRegularFileIsRefusedAndLeftAsItWas)
+// socket, a folder, a read-only file (kept byte for byte with its mode) and a path with a
+// zero byte (the file its cut name names is kept) are left as they were, the temporaries
+// are never asked and nothing is written. Nothing or a regular file the process may write
+// at the path may be replaced; a failure of the system gives its own reason.
+TEST_F(FileWrite, WhatItMayNotReplaceIsRefusedAndLeftAsItWas)
 {
     using namespace std::string_literals;
-    std::vector<NonRegularTarget> targets;
-    ASSERT_NO_FATAL_FAILURE(makeNonRegularTargets(mFolder, "target", "", targets));
+    std::vector<RefusedTarget> targets;
+    ASSERT_NO_FATAL_FAILURE(makeRefusedTargets(mFolder, "target", "", targets));
     std::ofstream(path("notes")) << "the user's notes";
     const std::vector<std::string> before = names();
     auto expectRefused = [&](const std::string& target, const std::string& why, int errorOfRefusal) {
@@ -318,10 +321,10 @@ TEST_F(FileWrite, WhatIsNoRegularFileIsRefusedAndLeftAsItWas)
         EXPECT_TRUE(temporaries.made.empty());
         EXPECT_EQ(names(), before) << "nothing made beside";
     };
-    for (const NonRegularTarget& target : targets) {
+    for (const RefusedTarget& target : targets) {
         SCOPED_TRACE(target.label);
         expectRefused(target.path, target.reason, target.error);
-        expectNonRegularTargetKept(target);
+        expectRefusedTargetKept(target);
     }
     expectRefused(path("notes") + "\0.txt"s, filewrite::pathWithZeroByteReason, EINVAL);
     EXPECT_EQ(readText(path("notes")), "the user's notes");
@@ -337,6 +340,89 @@ TEST_F(FileWrite, WhatIsNoRegularFileIsRefusedAndLeftAsItWas)
         path("missing/new"), [](int) { return true; }, filewrite::besideTemporaries(), &reason));
     EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(reason, std::strerror(ENOENT));
+}
+
+// Whether the process may write a regular file is judged by its write bits: a file none of
+// whose write bits is set is refused to every process, the superuser included; otherwise the
+// system judges with the process's effective ids, the write bit of the owner when the
+// process owns the file, else of its group, else of others. Cases run in a child whose
+// effective ids are another user's while its real ids stay the superuser's (only a
+// superuser can make one), so that a check by the real ids would let it write.
+TEST_F(FileWrite, AFileTheProcessMayNotWriteIsRefusedByItsWriteBits)
+{
+    const std::string target = path("target");
+    for (const mode_t mode : {0444, 0400, 0555, 0000}) {
+        SCOPED_TRACE(octal(mode));
+        fs::remove(target);
+        std::ofstream(target) << "read-only";
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        int error = 0;
+        EXPECT_EQ(filewrite::refusedTarget(target, error), std::strerror(EACCES));
+        EXPECT_EQ(error, EACCES);
+    }
+    for (const mode_t mode : {0644, 0600, 0200, 0222}) {
+        SCOPED_TRACE(octal(mode));
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        int error = -1;
+        EXPECT_EQ(filewrite::refusedTarget(target, error), "");
+        EXPECT_EQ(error, 0);
+    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's effective ids need the superuser";
+
+    constexpr uid_t Other = 65534;
+    const uid_t me = ::getuid();
+    const gid_t myGroup = ::getgid();
+    ASSERT_EQ(::chmod(mFolder.c_str(), 0755), 0) << "the other user looks into the folder";
+    const struct {
+        const char* label;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool refused;
+    } cases[] = {
+        {"another's file, others may read", me, myGroup, 0644, true},
+        {"another's file, others may write", me, myGroup, 0646, false},
+        {"its own file", Other, myGroup, 0644, false},
+        {"its own file, only group and others may write", Other, myGroup, 0466, true},
+        {"its group's file, the group may write", me, Other, 0664, false},
+        {"its group's file, only the owner may write", me, Other, 0644, true},
+        {"its group's file, only others may write", me, Other, 0646, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " " + octal(c.mode));
+        fs::remove(target);
+        std::ofstream(target) << "someone's";
+        ASSERT_EQ(::chown(target.c_str(), c.owner, c.group), 0) << std::strerror(errno);
+        ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0) << std::strerror(errno);
+        if (child == 0) {
+            int error = 0;
+            const bool asOther = ::setgroups(0, nullptr) == 0 && ::setresgid(-1, Other, -1) == 0
+                && ::setresuid(-1, Other, -1) == 0;
+            const std::string reason = asOther ? filewrite::refusedTarget(target, error) : "";
+            ::_exit(!asOther ? 3 : reason.empty() && error == 0 ? 0 : error == EACCES ? 1 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.refused ? 1 : 0) << "1 refused with EACCES, 0 replaceable";
+    }
+}
+
+// A replacement replaces the name it was given: another hard link to the old file keeps the
+// old content, and the name holds the new file.
+TEST_F(FileWrite, AnotherHardLinkKeepsTheOldFile)
+{
+    std::ofstream(path("target")) << "old text";
+    fs::create_hard_link(path("target"), path("other link"));
+    ASSERT_TRUE(filewrite::replaceFileWith(
+        path("target"), [](int fd) { return filewrite::writeAll(fd, "new text"); }, filewrite::besideTemporaries()))
+        << std::strerror(errno);
+    EXPECT_EQ(readText(path("target")), "new text");
+    EXPECT_EQ(readText(path("other link")), "old text");
+    EXPECT_EQ(fs::hard_link_count(path("other link")), 1u);
 }
 
 } // namespace

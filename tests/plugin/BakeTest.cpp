@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "FileSizeLimit.h"
+#include "RefusedTargets.h"
 #include "TargaFile.h"
 #include "zolt/ZoltBake.h"
 #include "zolt/ZoltTempFiles.h"
@@ -280,6 +281,42 @@ TEST_F(Bake, TargetsThatAreNotRegularFilesAreRefusedWithoutBlocking)
              "Link.tga: it is a symbolic link", "LinkToFile.tga: it is a symbolic link"})
         EXPECT_NE(failures.find(folder.file(name)), std::string::npos) << failures;
     EXPECT_EQ(failures.find("Good"), std::string::npos) << failures;
+}
+
+// Each target a save must not replace (a link, a fifo, a socket, a folder, a read-only file)
+// is refused with its reason and left as it was, the read-only file byte for byte with its
+// mode; the other output is still written and nothing is made beside the targets. A
+// watchdog opens the fifo's other end should the bake block on it.
+TEST_F(Bake, TargetsItMayNotReplaceAreRefusedAndKept)
+{
+    std::vector<RefusedTarget> targets;
+    ASSERT_NO_FATAL_FAILURE(makeRefusedTargets(folder.path().string(), "out", ".tga", targets));
+    for (const RefusedTarget& target : targets)
+        output(fs::path(target.path).stem().string(), image(1, 1, {{1, 2, 3, 4}}));
+    output("Good", image(1, 1, {{1, 2, 3, 4}}));
+    const std::set<std::string> before = filesIn(folder.path());
+
+    host->dialogs().queueAnswer(DialogAnswer::folder(folder.path().string()));
+    std::string failures;
+    auto baking = std::async(std::launch::async,
+        [&] { return bakeToDisk(material, CZtUser_Scene(scene.get()), &failures); });
+    if (baking.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        const int unblock = ::open(folder.file("out-fifo.tga").c_str(), O_RDONLY | O_NONBLOCK);
+        baking.wait();
+        if (unblock >= 0)
+            ::close(unblock);
+        FAIL() << "the bake blocked on the fifo";
+    }
+    EXPECT_NE(baking.get(), 0);
+    for (const RefusedTarget& target : targets) {
+        SCOPED_TRACE(target.label);
+        expectRefusedTargetKept(target);
+        EXPECT_NE(failures.find(target.path + ": " + target.reason), std::string::npos) << failures;
+    }
+    std::set<std::string> after = before;
+    after.insert("Good.tga");
+    EXPECT_EQ(filesIn(folder.path()), after) << "nothing beside the targets";
+    EXPECT_EQ(readTarga(folder.file("Good.tga")), (std::vector<Pixel>{{1, 2, 3, 4}}));
 }
 
 // A re-bake whose writes fail (the file size limit stands in for a full disk) keeps

@@ -13,6 +13,7 @@
 
 #include "ParvexHelpers.h"
 #include "ScratchFolder.h"
+#include "SocketFile.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ TEST(Utilities, FileReadersGiveWholeRegularFilesOrNothing)
     writeFile(folder.file("empty"), "");
     std::filesystem::create_directory(folder.file("folder"));
     ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0600), 0);
+    ASSERT_TRUE(makeSocketFile(folder.path().string(), "socket"));
 
     const struct {
         std::string name;
@@ -84,6 +86,7 @@ TEST(Utilities, FileReadersGiveWholeRegularFilesOrNothing)
         {"missing file", folder.file("missing"), "", std::strerror(ENOENT)},
         {"directory", folder.file("folder"), "", std::strerror(EISDIR)},
         {"fifo (not a regular file; reading would block)", folder.file("fifo"), "", "it is not a regular file"},
+        {"socket (not a regular file; no open takes it)", folder.file("socket"), "", "it is not a regular file"},
         {"file whose recorded size is 0 but which has content", "/proc/self/status", "", "the file is empty"},
         {"empty path", "", "", std::strerror(ENOENT)},
     };

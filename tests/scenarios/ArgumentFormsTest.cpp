@@ -70,6 +70,23 @@ TEST_F(ArgumentForms, ANamedArgumentACommandDoesNotTakeIsAUsageErrorAndChangesNo
         EXPECT_EQ(host->currentScene(), current) << "no scene was made";
         EXPECT_EQ(state(), before) << "nothing changed";
     }
+    // The expectations, which check the line before them, fail themselves with the same
+    // reason; the braced value is what they would have checked.
+    const struct {
+        std::string line;
+        std::string reason;
+    } expectations[] = {
+        {"host.expect.values mine:0", usage("host.expect.values", "mine", "0")},
+        {"host.expect.result code:0", usage("host.expect.result", "code", "0")},
+    };
+    for (const auto& e : expectations) {
+        SCOPED_TRACE(e.line);
+        out.str("");
+        EXPECT_EQ(run({"dialog.result ?", e.line}), 1) << out.str();
+        EXPECT_TRUE(printed("FAIL test: " + e.reason)) << out.str();
+    }
+    EXPECT_EQ(run({"dialog.result ?", "host.expect.values {mine:0}"}), 1) << "the braced value is checked";
+    EXPECT_TRUE(printed("FAIL test: dialog.result answered nothing with 0x00000000")) << out.str();
     // The names a command takes are read as before.
     EXPECT_EQ(run({"host.channel.set mask001 f 3 time:0 action:edit", "host.channel.expect mask001 f 3 layer:edit"}),
         0)
@@ -83,6 +100,8 @@ TEST_F(ArgumentForms, PathArgumentsAreReadWholeAndMayStartWithAnAlias)
     const RemovedAtEnd removed{folder};
     ASSERT_EQ(run({"host.alias {out:} /tmp/out"}), 0);
     std::string resolved;
+    const std::string badName = "an alias name ends in ':', its only one";
+    const std::string emptyFolder = "an alias's folder cannot be empty (it would name the root folder)";
 
     const struct {
         std::string line;
@@ -98,8 +117,15 @@ TEST_F(ArgumentForms, PathArgumentsAreReadWholeAndMayStartWithAnAlias)
         {"host.answer files keep:a.pvxar b:c.pvxar", "ok", ""},
         // A path whose start is no alias is the path as written, not a usage error.
         {"host.expect.file none:such.zscene", "0x80000000", "  because no file none:such.zscene"},
-        // A blank missing after the alias name: no alias is named, none is removed.
-        {"host.alias keep:t", "0x80000003", "  because an alias name ends in ':'"},
+        // A blank missing after the alias name: no alias is named, none is removed. A name
+        // with a ':' before its end would serve no path (a path is matched at its first
+        // ':'), and an empty folder would name the root folder: both are refused the same way.
+        {"host.alias keep:t", "0x80000003", "  because " + badName},
+        {"host.alias a:b: out", "0x80000003", "  because " + badName},
+        {"host.alias keep:: out", "0x80000003", "  because " + badName},
+        {"host.alias e: {}", "0x80000003", "  because " + emptyFolder},
+        {"host.alias keep: {}", "0x80000003", "  because " + emptyFolder},
+        {"host.expect.file e:etc/hostname", "0x80000000", "  because no file e:etc/hostname"},
         {"host.alias keep:", "ok", "alias \"keep:\" unset"},
     };
     for (const auto& s : steps) {
@@ -109,8 +135,11 @@ TEST_F(ArgumentForms, PathArgumentsAreReadWholeAndMayStartWithAnAlias)
         if (!s.printed.empty()) {
             EXPECT_TRUE(printed(s.printed)) << out.str();
         }
-        if (s.line == "host.alias keep:t") {
-            EXPECT_TRUE(host->aliases().resolve("keep:x", resolved)) << "keep: stays";
+        if (s.result == std::string("0x80000003")) {
+            ASSERT_TRUE(host->aliases().resolve("keep:x", resolved)) << "keep: stays";
+            EXPECT_EQ(resolved, folder + "/x");
+            for (const char* unset : {"a:b:x", "a:x", "e:etc/hostname"})
+                EXPECT_FALSE(host->aliases().resolve(unset, resolved)) << unset << " is " << resolved;
         }
     }
     EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/t.zscene")) << "saved in the alias's folder";

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "HostCall.h"
-#include "NonRegularTargets.h"
+#include "RefusedTargets.h"
 #include "ScriptFixture.h"
 #include "zolt/core/Host.h"
 #include "zolt/core/SceneFile.h"

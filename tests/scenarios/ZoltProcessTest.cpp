@@ -3,6 +3,7 @@
 // reason before any script line runs; the configuration file keeps every line it could not read.
 #include "ProcessFolder.h"
 #include "RunProcess.h"
+#include "SocketFile.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@
 namespace {
 
 // A folder of its own with a configuration file, a script that changes a configuration value
-// (its side effect), a script that fails a service command, a sub-folder and a fifo.
+// (its side effect), a script that fails a service command, a sub-folder, a fifo and a socket.
 class ZoltProcess : public ProcessFolderTest
 {
 protected:
@@ -31,6 +32,7 @@ protected:
         writeText(path("empty.zolt"), "# nothing to run\n");
         mkdir(path("folder").c_str(), 0755);
         mkfifo(path("fifo").c_str(), 0600);
+        ASSERT_TRUE(makeSocketFile(mFolder, "socket"));
     }
 
     // Runs zolt in the folder's kit, within a minute (a zolt that waits longer is ended).
@@ -79,6 +81,10 @@ TEST_F(ZoltProcess, BadScriptAndConfigPathsStopBeforeAnyLineRuns)
          "^zolt: .*/fifo: it is not a regular file\n$"},
         {"config is a device", {"--config", "/dev/null", "@changes.zolt"}, 2, "^kit [^\n]*\n$",
          "^zolt: /dev/null: it is not a regular file\n$"},
+        {"config is a socket", {"--config", "@socket", "@changes.zolt"}, 2, "^kit [^\n]*\n$",
+         "^zolt: .*/socket: it is not a regular file\n$"},
+        {"script is a socket", {"--config", "@user.cfg", "@socket"}, 2, "^$",
+         "^zolt: .*/socket: it is not a regular file\n$"},
         // A mistyped kit folder would run without the plug-in: a usage error instead.
         {"missing kit folder", {"--kit", "@absent", "--config", "@user.cfg", "@changes.zolt"}, 2, "^$",
          "^zolt: --kit .*/absent: No such file or directory\n$"},
@@ -169,6 +175,8 @@ TEST_F(ZoltProcess, WhatIsNoRegularFileIsNeitherWaitedOnNorReplaced)
     writeText(path("scenes.zolt"), "host.scene.new\n"
                                    "host.scene.load " + path("fifo") + "\n"
                                    "host.expect.result fail\n"
+                                   "host.scene.load " + path("socket") + "\n"
+                                   "host.expect.result fail\n"
                                    "host.scene.save " + path("link.zscene") + "\n"
                                    "host.expect.result fail\n"
                                    "host.scene.save " + path("fifo") + "\n"
@@ -178,6 +186,7 @@ TEST_F(ZoltProcess, WhatIsNoRegularFileIsNeitherWaitedOnNorReplaced)
     const ProcessResult scenes = zolt({"@scenes.zolt"});
     EXPECT_EQ(scenes.exitCode, 0) << scenes.out << scenes.err;
     for (const char* reason : {"/fifo: cannot open the file \\(it is not a regular file\\)\n",
+                               "/socket: cannot open the file \\(it is not a regular file\\)\n",
                                "/link.zscene: cannot write the file \\(it is a symbolic link\\)\n",
                                "/fifo: cannot write the file \\(it exists and is not a regular file\\)\n",
                                "/folder: cannot write the file \\(Is a directory\\)\n"})
@@ -186,6 +195,35 @@ TEST_F(ZoltProcess, WhatIsNoRegularFileIsNeitherWaitedOnNorReplaced)
     EXPECT_EQ(readText(path("changes.zolt")), "user.value name:kept.count value:9\n");
     EXPECT_EQ(std::filesystem::status(path("fifo")).type(), std::filesystem::file_type::fifo);
     EXPECT_TRUE(std::filesystem::is_empty(path("folder")));
+}
+
+// A read-only file (mode 444) of the user's is not replaced: a change of a read-only
+// configuration file fails the run with the reason, and a scene save over a read-only scene
+// file fails; each file keeps its bytes and its mode.
+TEST_F(ZoltProcess, AReadOnlyFileIsNotReplaced)
+{
+    writeText(path("scene.zscene"), "read-only scene");
+    for (const char* file : {"user.cfg", "scene.zscene"})
+        ASSERT_EQ(::chmod(path(file).c_str(), 0444), 0);
+    writeText(path("save.zolt"), "host.scene.new\n"
+                                 "host.scene.save " + path("scene.zscene") + "\n"
+                                 "host.expect.result 0x80000000\n"
+                                 "user.value name:kept.count value:9\n");
+    const ProcessResult result = zolt({"--config", "@user.cfg", "@save.zolt"});
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_TRUE(std::regex_search(result.out,
+        std::regex("\n  because [^\n]*/scene.zscene: cannot write the file \\(Permission denied\\)\n")))
+        << result.out;
+    EXPECT_TRUE(std::regex_search(result.err, std::regex("^zolt: .*/user.cfg: the user values could not be saved: "
+                                                         "cannot write the file \\(Permission denied\\)")))
+        << result.err;
+    EXPECT_EQ(readText(path("user.cfg")), kConfig);
+    EXPECT_EQ(readText(path("scene.zscene")), "read-only scene");
+    for (const char* file : {"user.cfg", "scene.zscene"}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(path(file).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0444u) << file;
+    }
 }
 
 // A failing service command prints its code with the code's name, and the reason where the

@@ -1,7 +1,7 @@
 // The host's files (scene files, the configuration file) and what is not a regular file:
 // the reader refuses it at once with its reason (a fifo is never waited on), and a save
-// refuses it and leaves it as it was (a symbolic link is neither replaced nor written
-// through).
+// refuses it, and a read-only file, and leaves it as it was (a symbolic link is neither
+// replaced nor written through).
 
 #include "HostFixture.h"
 
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "NonRegularTargets.h"
+#include "RefusedTargets.h"
 
 #include "zolt/core/SceneFile.h"
 #include "zolt/core/UserValues.h"
@@ -56,20 +56,22 @@ protected:
     std::string folder;
 };
 
-// Scene loads and configuration files read through the host's one reader: a fifo, a device
-// and a folder are refused at once with the reason. A watchdog opens the fifo's other end
+// Scene loads and configuration files read through the host's one reader: a fifo, a device,
+// a socket (which no open takes) and a folder are refused at once with the reason. A watchdog opens the fifo's other end
 // should a reader wait on it, and closes it at once.
 TEST_F(NonRegularFiles, ReadersRefuseWhatIsNoRegularFileAtOnce)
 {
     const std::string fifo = folder + "/fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_directory(folder + "/folder");
+    ASSERT_TRUE(makeSocketFile(folder, "socket"));
     const struct {
         std::string path;
         std::string reason;
     } files[] = {
         {fifo, "it is not a regular file"},
         {"/dev/null", "it is not a regular file"},
+        {folder + "/socket", "it is not a regular file"},
         {folder + "/folder", std::strerror(EISDIR)},
     };
     const struct {
@@ -107,12 +109,13 @@ TEST_F(NonRegularFiles, ReadersRefuseWhatIsNoRegularFileAtOnce)
     EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
 }
 
-// A save over a symbolic link, a fifo, a socket or a folder fails with the reason and leaves
-// the target as it was; nothing is made beside it.
-TEST_F(NonRegularFiles, SavesRefuseWhatIsNoRegularFileAndLeaveItAsItWas)
+// A save over a symbolic link, a fifo, a socket, a folder or a read-only file fails with the
+// reason and leaves the target as it was (the read-only file byte for byte, with its mode);
+// nothing is made beside it.
+TEST_F(NonRegularFiles, SavesRefuseWhatTheyMayNotReplaceAndLeaveItAsItWas)
 {
-    std::vector<NonRegularTarget> targets;
-    ASSERT_NO_FATAL_FAILURE(makeNonRegularTargets(folder, "saved", "", targets));
+    std::vector<RefusedTarget> targets;
+    ASSERT_NO_FATAL_FAILURE(makeRefusedTargets(folder, "saved", "", targets));
     const std::vector<std::string> before = names();
     const struct {
         const char* name;
@@ -131,11 +134,11 @@ TEST_F(NonRegularFiles, SavesRefuseWhatIsNoRegularFileAndLeaveItAsItWas)
          }},
     };
     for (const auto& writer : writers) {
-        for (const NonRegularTarget& target : targets) {
+        for (const RefusedTarget& target : targets) {
             SCOPED_TRACE(std::string(writer.name) + " over " + target.label);
             const std::string reason = writer.save(target.path);
             EXPECT_NE(reason.find("cannot write the file (" + target.reason + ")"), std::string::npos) << reason;
-            expectNonRegularTargetKept(target);
+            expectRefusedTargetKept(target);
             EXPECT_EQ(names(), before) << "nothing made beside";
         }
     }

@@ -81,7 +81,7 @@ TEST_F(SavedFileModes, AReplacedFileIsNeverWiderThanBeforeAndARefusedModeFailsNo
 {
     for (const Writer& writer : writers()) {
         for (const bool refuse : {false, true}) {
-            for (const mode_t old : {mode_t(0600), mode_t(0640), mode_t(0644), mode_t(0400), mode_t(0660)}) {
+            for (const mode_t old : {mode_t(0600), mode_t(0640), mode_t(0644), mode_t(0200), mode_t(0660)}) {
                 SCOPED_TRACE(std::string(writer.name) + (refuse ? ", mode refused" : "") + ", old mode " +
                              octal(old));
                 const std::string path = folder + "/saved";

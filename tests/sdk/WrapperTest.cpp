@@ -4,6 +4,7 @@
 #include "HostFixture.h"
 
 #include <regex>
+#include <utility>
 #include <thread>
 
 #include "zolt/core/TextureLayer.h"
@@ -329,6 +330,14 @@ TEST_F(Wrappers, AliasesResolveToLocalPaths)
 {
     ASSERT_TRUE(host->aliases().set("kit_ParvexPlugin:", "/opt/kit/"));
     EXPECT_FALSE(host->aliases().set("noColon", "/x"));
+    // A name matched by no path (paths match at their first ':'), and an empty folder, which
+    // would name the root folder, set nothing.
+    for (const auto& [name, folder] : {std::pair{"a:b:", "/x"}, {"::", "/x"}, {"e:", ""}}) {
+        EXPECT_FALSE(host->aliases().set(name, folder)) << name << " " << folder;
+        std::string out = "untouched";
+        EXPECT_FALSE(host->aliases().resolve(std::string(name) + "etc", out)) << name;
+        EXPECT_EQ(out, "untouched");
+    }
     const struct {
         const char* text;
         ZtResult rc;

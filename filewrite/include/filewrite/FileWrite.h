@@ -21,19 +21,29 @@ bool holdsZeroByte(const std::string& path);
 constexpr const char* pathWithZeroByteReason = "the path holds a zero byte";
 
 // What a save refuses to replace, and why. One rule for every writer: a symbolic link is
-// neither replaced nor written through, and anything else that exists and is not a regular
-// file (a folder, a fifo, a device, a socket) is left as it was.
+// neither replaced nor written through, anything else that exists and is not a regular
+// file (a folder, a fifo, a device, a socket) is left as it was, and so is a regular file
+// the process may not write (a read-only file).
 constexpr const char* symbolicLinkReason = "it is a symbolic link";
 constexpr const char* notRegularFileReason = "it exists and is not a regular file";
-// Why a reader refuses what is not a regular file (a fifo or device, never waited on).
+// Why a reader refuses what is not a regular file (a fifo, device or socket, never waited on).
 constexpr const char* notRegularFileToReadReason = "it is not a regular file";
 
+// Why a reader's open of `path` failed with `error`: notRegularFileToReadReason when what
+// stands there is neither a regular file nor a folder (the open of a socket fails with
+// ENXIO, as does that of a device without a driver), else the system's text for `error`.
+std::string openToReadFailure(const std::string& path, int error);
+
 // Why a save must not replace what stands at `path`, or "" when it may (nothing is there, or
-// a regular file; a path that cannot be looked at is left to the write, which then fails
-// with the system's reason). `error` gets the errno of a refusal: EINVAL for a path with a
-// zero byte (pathWithZeroByteReason), EISDIR for a folder (the system's text for it),
-// EEXIST for a symbolic link (symbolicLinkReason) or anything else that is not a regular
-// file (notRegularFileReason). Nothing is opened, so a fifo never blocks.
+// a regular file the process may write; a path that cannot be looked at is left to the
+// write, which then fails with the system's reason). `error` gets the errno of a refusal:
+// EINVAL for a path with a zero byte (pathWithZeroByteReason), EISDIR for a folder (the
+// system's text for it), EEXIST for a symbolic link (symbolicLinkReason) or anything else
+// that is not a regular file (notRegularFileReason), and for a regular file the process may
+// not write the system's errno and text: EACCES ("Permission denied") where the write bits
+// refuse it, EROFS on a read-only file system. A file none of whose write bits is set is
+// refused even to the superuser, whom the system lets write anything: it is read-only for
+// everyone, as its owner meant. Nothing is opened, so a fifo never blocks.
 std::string refusedTarget(const std::string& path, int& error);
 
 // Writes every byte to fd, again after an interruption or a short write; false with
@@ -67,7 +77,9 @@ Temporaries besideTemporaries();
 // `temporaries`, has `write` write it, flushes it to the disk, renames it over `path` and
 // flushes the folder, so that a power cut leaves the old or the new file whole. What
 // refusedTarget refuses (a path with a zero byte, a symbolic link, anything that exists
-// and is not a regular file) is refused before any file is made. Over an existing file
+// and is not a regular file, a file the process may not write) is refused before any file
+// is made. The name `path` is replaced, not the file it named: another hard link to the
+// old file keeps the old content. Over an existing file
 // the new one is made readable by its owner alone (never more than the old file allows)
 // and then given the old file's mode, best effort: a file system that refuses keeps the
 // narrower mode. A new name gets 0666 less the umask. `write` returns false with errno

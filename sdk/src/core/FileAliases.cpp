@@ -4,7 +4,7 @@ namespace zolt {
 
 bool FileAliases::set(const std::string& alias, const std::string& folder)
 {
-    if (!isName(alias))
+    if (!isName(alias) || folder.empty())
         return false;
     folders_[alias] = folder;
     return true;

@@ -36,7 +36,7 @@ bool readFile(const std::string& path, std::string& text, std::string& reason)
     // Non-blocking, so that opening a fifo or device does not wait; it is refused below.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        reason = std::strerror(errno);
+        reason = filewrite::openToReadFailure(path, errno);
         return false;
     }
     struct stat status {};

@@ -14,7 +14,7 @@
 #include <iterator>
 
 #include "MaterialCommandFixture.h"
-#include "NonRegularTargets.h"
+#include "RefusedTargets.h"
 
 using Strings = std::vector<std::string>;
 
@@ -137,6 +137,8 @@ TEST_F(MaterialCommandFixture, PresetFilesThatCannotBeReadOrWrittenAreReported)
     writeText(broken, "<pvxpresets formatversion=\"1.1\"><pvxpreset label=\"cut");
     writeText(empty, "");
     writeText(none, "<pvxpresets formatversion=\"1.1\"/>");
+    const std::string socket = folder + "/socket.pvxprs";
+    ASSERT_TRUE(makeSocketFile(folder, "socket.pvxprs"));
     const std::string unreadable = "cannot read the presets file ";
     const struct {
         std::string path;
@@ -147,6 +149,7 @@ TEST_F(MaterialCommandFixture, PresetFilesThatCannotBeReadOrWrittenAreReported)
         {empty, unreadable + empty + ": the file is empty"},
         {folder, unreadable + folder + ": " + std::strerror(EISDIR)},
         {"/dev/null", unreadable + "/dev/null: it is not a regular file"},
+        {socket, unreadable + socket + ": it is not a regular file"},
         {broken, "no preset could be read from " + broken},
         {none, "no preset could be read from " + none},
     };
@@ -200,7 +203,7 @@ TEST_F(MaterialCommandFixture, SavedPresetsKeepTheModeOfTheFileTheyReplace)
         {"new-group.pvxprs", -1, 027, 0640},
         {"private.pvxprs", 0600, 022, 0600},
         {"group.pvxprs", 0640, 022, 0640},
-        {"readonly.pvxprs", 0444, 022, 0444},
+        {"others-read.pvxprs", 0604, 022, 0604},
         {"shared.pvxprs", 0664, 077, 0664},
     };
     const mode_t oldUmask = ::umask(022);
@@ -228,23 +231,24 @@ TEST_F(MaterialCommandFixture, SavedPresetsKeepTheModeOfTheFileTheyReplace)
     EXPECT_EQ(files, std::size(cases)) << "no temporary file is left";
 }
 
-// "Save presets..." over a symbolic link (to a file or to nothing), a fifo, a socket or a
-// folder fails with the reason in the log and leaves the target as it was: the file a link
-// names keeps what it holds, and nothing is made beside it.
-TEST_F(MaterialCommandFixture, PresetsSavedOverWhatIsNoRegularFileAreRefused)
+// "Save presets..." over a symbolic link (to a file or to nothing), a fifo, a socket, a
+// folder or a read-only file fails with the reason in the log and leaves the target as it
+// was: the file a link names keeps what it holds, the read-only file its bytes and mode, and
+// nothing is made beside it.
+TEST_F(MaterialCommandFixture, PresetsSavedOverWhatTheyMayNotReplaceAreRefused)
 {
     CZtUser_Item material = loaded("showcase.pvxar");
     const std::string presets = "parvex.loadpreset " + material.GetIdentity();
-    std::vector<NonRegularTarget> targets;
-    ASSERT_NO_FATAL_FAILURE(makeNonRegularTargets(folder, "presets", ".pvxprs", targets));
+    std::vector<RefusedTarget> targets;
+    ASSERT_NO_FATAL_FAILURE(makeRefusedTargets(folder, "presets", ".pvxprs", targets));
     auto files = [&] { return namesInFolder(folder); };
     const Strings filesBefore = files();
-    for (const NonRegularTarget& target : targets) {
+    for (const RefusedTarget& target : targets) {
         SCOPED_TRACE(target.label);
         host->dialogs().queueAnswer(zolt::DialogAnswer::files({target.path}));
         EXPECT_EQ(run(presets + " 1"), ZTRC_FAILED);
         EXPECT_EQ(lastLogMessage(), "cannot write the presets file " + target.path + ": " + target.reason);
-        expectNonRegularTargetKept(target);
+        expectRefusedTargetKept(target);
         EXPECT_EQ(files(), filesBefore) << "nothing made beside";
     }
 }

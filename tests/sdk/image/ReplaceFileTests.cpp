@@ -106,7 +106,7 @@ std::vector<Writer> Writers()
 TEST_F(ReplaceFileTest, TheNewFileIsNeverWiderThanTheFileItReplaces)
 {
     for (const Writer& writer : Writers()) {
-        for (const mode_t old : {NoMode, mode_t(0600), mode_t(0640), mode_t(0644), mode_t(0400), mode_t(0444),
+        for (const mode_t old : {NoMode, mode_t(0600), mode_t(0640), mode_t(0644), mode_t(0200), mode_t(0204),
                  mode_t(0660), mode_t(0604), mode_t(0700)}) {
             SCOPED_TRACE(std::string(writer.name) + ", old mode " + (old == NoMode ? "none" : octal(old)));
             const std::string path = PathOf("saved");
@@ -140,7 +140,7 @@ TEST_F(ReplaceFileTest, TheNewFileIsNeverWiderThanTheFileItReplaces)
 TEST_F(ReplaceFileTest, AModeThatCannotBeSetFailsNoSave)
 {
     for (const Writer& writer : Writers()) {
-        for (const mode_t old : {mode_t(0600), mode_t(0640), mode_t(0644), mode_t(0444)}) {
+        for (const mode_t old : {mode_t(0600), mode_t(0640), mode_t(0644), mode_t(0204)}) {
             SCOPED_TRACE(std::string(writer.name) + ", old mode " + octal(old));
             const std::string path = PathOf("saved");
             fs::remove(path);

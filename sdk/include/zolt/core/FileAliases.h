@@ -9,9 +9,14 @@ namespace zolt {
 
 class FileAliases {
 public:
-    // Whether a text can name an alias: at least one character followed by ':'.
-    static bool isName(const std::string& alias) { return alias.size() >= 2 && alias.back() == ':'; }
-    // Sets an alias; the name must be one (false otherwise).
+    // Whether a text can name an alias: at least one character followed by ':', its only
+    // ':' (a path is matched at its first ':', so "a:b:" would name no path's alias).
+    static bool isName(const std::string& alias)
+    {
+        return alias.size() >= 2 && alias.find(':') == alias.size() - 1;
+    }
+    // Sets an alias; the name must be one and the folder not empty (an empty folder would
+    // make "e:etc" the root folder's "/etc"): false otherwise.
     bool set(const std::string& alias, const std::string& folder);
     // Forgets an alias; false when it was not set.
     bool remove(const std::string& alias) { return folders_.erase(alias) != 0; }

@@ -1,16 +1,13 @@
 #pragma once
 
 // What a save must not replace, made in a folder for the tests of every writer: a symbolic
-// link to a file of the user's, a symbolic link to nothing, a fifo, a socket and a folder,
-// each with the reason and errno of the refusal, and a check that each is left as it was.
+// link to a file of the user's, a symbolic link to nothing, a fifo, a socket, a folder and a
+// read-only file (mode 444) of the user's, each with the reason and errno of the refusal, and
+// a check that each is left as it was.
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,8 +18,10 @@
 #include <string>
 #include <vector>
 
-struct NonRegularTarget {
-    enum Kind { LinkToFile, LinkToNothing, Fifo, Socket, Folder };
+#include "SocketFile.h"
+
+struct RefusedTarget {
+    enum Kind { LinkToFile, LinkToNothing, Fifo, Socket, Folder, ReadOnlyFile };
     Kind kind;
     const char* label;
     std::string path;
@@ -31,10 +30,14 @@ struct NonRegularTarget {
     std::string named;  // the path a link names
 };
 
+// What the read-only file holds, and its mode.
+inline const std::string readOnlyText = "the user's read-only file";
+constexpr mode_t ReadOnlyMode = 0444;
+
 // Makes the targets in `folder` as "<stem>-link<extension>" and so on, with the file a link
 // names beside them. A fatal failure when one cannot be made.
-inline void makeNonRegularTargets(const std::string& folder, const std::string& stem, const std::string& extension,
-    std::vector<NonRegularTarget>& made)
+inline void makeRefusedTargets(const std::string& folder, const std::string& stem, const std::string& extension,
+    std::vector<RefusedTarget>& made)
 {
     namespace fs = std::filesystem;
     const std::string base = folder + "/" + stem;
@@ -43,66 +46,62 @@ inline void makeNonRegularTargets(const std::string& folder, const std::string& 
     fs::create_symlink(named, base + "-link" + extension);
     fs::create_symlink(nothing, base + "-dangling" + extension);
     ASSERT_EQ(::mkfifo((base + "-fifo" + extension).c_str(), 0600), 0) << std::strerror(errno);
-    // The socket is bound through the folder's descriptor: a socket's address is short.
-    const std::string socketPath = base + "-socket" + extension;
-    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(folderFd, 0) << std::strerror(errno);
-    const std::string address = "/proc/self/fd/" + std::to_string(folderFd) + "/" + stem + "-socket" + extension;
-    sockaddr_un socketAddress {};
-    socketAddress.sun_family = AF_UNIX;
-    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int bound = -1;
-    if (address.size() < sizeof socketAddress.sun_path && socketFd >= 0) {
-        std::strcpy(socketAddress.sun_path, address.c_str());
-        bound = ::bind(socketFd, reinterpret_cast<const sockaddr*>(&socketAddress), sizeof socketAddress);
-    }
-    const int error = errno;
-    ::close(socketFd);
-    ::close(folderFd);
-    ASSERT_EQ(bound, 0) << address << ": " << std::strerror(error);
+    ASSERT_TRUE(makeSocketFile(folder, stem + "-socket" + extension));
     fs::create_directory(base + "-folder" + extension);
     std::ofstream(base + "-folder" + extension + "/inside.txt") << "kept";
+    const std::string readOnly = base + "-readonly" + extension;
+    std::ofstream(readOnly, std::ios::binary) << readOnlyText;
+    ASSERT_EQ(::chmod(readOnly.c_str(), ReadOnlyMode), 0) << std::strerror(errno);
     const std::string link = "it is a symbolic link", other = "it exists and is not a regular file";
     made = {
-        {NonRegularTarget::LinkToFile, "a link to a file", base + "-link" + extension, link, EEXIST, named},
-        {NonRegularTarget::LinkToNothing, "a link to nothing", base + "-dangling" + extension, link, EEXIST, nothing},
-        {NonRegularTarget::Fifo, "a fifo", base + "-fifo" + extension, other, EEXIST, ""},
-        {NonRegularTarget::Socket, "a socket", socketPath, other, EEXIST, ""},
-        {NonRegularTarget::Folder, "a folder", base + "-folder" + extension, std::strerror(EISDIR), EISDIR, ""},
+        {RefusedTarget::LinkToFile, "a link to a file", base + "-link" + extension, link, EEXIST, named},
+        {RefusedTarget::LinkToNothing, "a link to nothing", base + "-dangling" + extension, link, EEXIST, nothing},
+        {RefusedTarget::Fifo, "a fifo", base + "-fifo" + extension, other, EEXIST, ""},
+        {RefusedTarget::Socket, "a socket", base + "-socket" + extension, other, EEXIST, ""},
+        {RefusedTarget::Folder, "a folder", base + "-folder" + extension, std::strerror(EISDIR), EISDIR, ""},
+        {RefusedTarget::ReadOnlyFile, "a read-only file", readOnly, std::strerror(EACCES), EACCES, ""},
     };
 }
 
-// Expects the target to be as makeNonRegularTargets made it: nothing replaced, nothing
-// written through a link.
-inline void expectNonRegularTargetKept(const NonRegularTarget& target)
+// Expects the target to be as makeRefusedTargets made it: nothing replaced, nothing written
+// through a link, the read-only file byte for byte with its mode.
+inline void expectRefusedTargetKept(const RefusedTarget& target)
 {
     namespace fs = std::filesystem;
     auto text = [](const std::string& file) {
         std::stringstream bytes;
-        bytes << std::ifstream(file).rdbuf();
+        bytes << std::ifstream(file, std::ios::binary).rdbuf();
         return bytes.str();
     };
     const fs::file_type type = fs::symlink_status(target.path).type();
     switch (target.kind) {
-    case NonRegularTarget::LinkToFile:
-    case NonRegularTarget::LinkToNothing:
+    case RefusedTarget::LinkToFile:
+    case RefusedTarget::LinkToNothing:
         ASSERT_EQ(type, fs::file_type::symlink) << target.path;
         EXPECT_EQ(fs::read_symlink(target.path), target.named);
-        if (target.kind == NonRegularTarget::LinkToFile)
+        if (target.kind == RefusedTarget::LinkToFile)
             EXPECT_EQ(text(target.named), "the user's own") << "the file the link names is kept";
         else
             EXPECT_FALSE(fs::exists(fs::symlink_status(target.named))) << "nothing is made through the link";
         break;
-    case NonRegularTarget::Fifo:
+    case RefusedTarget::Fifo:
         EXPECT_EQ(type, fs::file_type::fifo) << target.path;
         break;
-    case NonRegularTarget::Socket:
+    case RefusedTarget::Socket:
         EXPECT_EQ(type, fs::file_type::socket) << target.path;
         break;
-    case NonRegularTarget::Folder:
+    case RefusedTarget::Folder:
         ASSERT_EQ(type, fs::file_type::directory) << target.path;
         EXPECT_EQ(text(target.path + "/inside.txt"), "kept");
         break;
+    case RefusedTarget::ReadOnlyFile: {
+        ASSERT_EQ(type, fs::file_type::regular) << target.path;
+        EXPECT_EQ(text(target.path), readOnlyText);
+        struct stat status {};
+        ASSERT_EQ(::stat(target.path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, ReadOnlyMode) << "the mode is kept";
+        break;
+    }
     }
 }
 
