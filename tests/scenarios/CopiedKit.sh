@@ -52,19 +52,19 @@ while IFS= read -r -d '' file; do
   done
 done < <(find "$work/kit" -type f -print0)
 
-# The bake's folder dialog takes its answer from a first script.
-bake() { # bake KIT OUT: the demo with the given kit into OUT
-  mkdir -p "$2"
-  printf 'host.answer folder {%s}\n' "$2" > "$2.answer.zolt"
+# The bake's folder dialog takes its answer from a first script, OUT.answer.zolt.
+answer_with_folder() { # answer_with_folder OUT
+  mkdir -p "$1"
+  printf 'host.answer folder {%s}\n' "$1" > "$1.answer.zolt"
 }
 
 # The demo with the kit in the build.
-bake "$kit" "$work/baked-in-build"
+answer_with_folder "$work/baked-in-build"
 (cd "$samples" && "$zolt" --kit "$kit" "$work/baked-in-build.answer.zolt" "$demo") > "$work/in-build.log" 2>&1 ||
   { cat "$work/in-build.log" >&2; fail "the demo failed with the kit in the build"; }
 
 # The demo with the copies alone, each hidden folder covered first.
-bake "$work/kit" "$work/baked-copied"
+answer_with_folder "$work/baked-copied"
 hide=(unshare --mount)
 [ "$(id -u)" -eq 0 ] || hide+=(--map-root-user)
 # shellcheck disable=SC2016
