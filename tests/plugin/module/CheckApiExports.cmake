@@ -4,8 +4,9 @@
 #   entry: the binary (a module) exports the module entry `_IZtModule_Create` and no other name;
 #   sdk: every name the binary exports is of the SDK's API: an entity of the namespaces zolt
 #        or zt, or of a CZt... or IZt... class of the global namespace. An executable also
-#        holds, by copy relocation, objects of the libraries it uses (std::cout@GLIBCXX_3.4):
-#        their names carry the version of the library that defines them and are not its own.
+#        holds objects of the libraries it uses by copy relocation (std::cout, a sanitizer
+#        runtime's flags): those names stay the libraries' and are not its own.
+cmake_minimum_required(VERSION 3.25)
 if(NOT EXPORTS MATCHES "^(entry|sdk)$")
   message(FATAL_ERROR "EXPORTS must be entry or sdk, not '${EXPORTS}'")
 endif()
@@ -13,6 +14,14 @@ execute_process(COMMAND nm -D --defined-only ${BINARY} OUTPUT_VARIABLE symbols R
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "nm failed on ${BINARY}")
 endif()
+
+# The objects the binary holds by copy relocation.
+execute_process(COMMAND readelf -rW ${BINARY} OUTPUT_VARIABLE relocations RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "readelf failed on ${BINARY}")
+endif()
+string(REGEX MATCHALL "_COPY +[0-9a-fA-F]+ +[^ @\n]+" copies "${relocations}")
+list(TRANSFORM copies REPLACE "^_COPY +[0-9a-fA-F]+ +" "")
 
 # A mangled name of the API: a function or object (qualified K, R, O, ...), its vtable,
 # VTT, typeinfo or typeinfo name, a thunk to it, a local static of it or a guard variable,
@@ -28,9 +37,8 @@ foreach(line ${lines})
     message(FATAL_ERROR "unexpected line of nm on ${BINARY}: ${line}")
   endif()
   set(name ${CMAKE_MATCH_1})
-  set(version "${CMAKE_MATCH_2}")
   list(APPEND exported ${name})
-  if(EXPORTS STREQUAL "sdk" AND NOT name MATCHES "${api}" AND version STREQUAL "")
+  if(EXPORTS STREQUAL "sdk" AND NOT name MATCHES "${api}" AND NOT name IN_LIST copies)
     list(APPEND outside ${name})
   endif()
 endforeach()
@@ -56,4 +64,4 @@ if(outside)
   endif()
   message(FATAL_ERROR "${BINARY} exports ${outside_count} names outside the SDK's API:\n  ${shown}")
 endif()
-message(STATUS "${BINARY}: each of its ${count} exported names is of the SDK's API")
+message(STATUS "${BINARY}: each of its ${count} exported names is of the SDK's API or an object of another library held by copy relocation")
