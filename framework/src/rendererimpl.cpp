@@ -23,7 +23,7 @@ RendererImpl::RendererImpl(const RenderOptions& options, void* engineLibrary)
     : mStates(mMutex), mEngine(options, engineLibrary), mCurrentJob(nullptr), mRenderState(NotRunning), mHold(false),
       mCancelPending(false), mForceRun(false), mExitRequested(false), mWaitingDone(false), mLaunched(false),
       mLaunchClaimed(false), mEnding(false), mCallbacks(nullptr), mJobCounter(0), mPendingRecoveries(0),
-      mLoopActive(false), mReleaseRequested(false), mSwitches(0)
+      mLoopActive(false), mReleaseRequested(false), mSwitches(0), mLaunchesBarred(false)
 {
 }
 
@@ -313,7 +313,8 @@ void RendererImpl::flush()
     // pass, on its own thread like every other engine call.
     RenderCallbacks* offeredTo = callbacks();
     std::unique_lock<std::mutex> lock(mMutex);
-    if (!mEngine.mReleasePending.load() || !mLaunched)
+    // While a switch rebinds, its exit hands them back (or the new engine's loop does).
+    if (!mEngine.mReleasePending.load() || !mLaunched || mLaunchesBarred)
         return;
     mReleaseRequested = true;
     const bool launch = wakeLoop();
@@ -334,6 +335,21 @@ void RendererImpl::waitRender()
     std::unique_lock<std::mutex> lock(mMutex);
     while (busy())
     {
+        // Launched work and no loop: a launch was refused (maybe on another thread, after this call
+        // found a loop claimed). Nobody else will launch one, so this call does.
+        if (mCurrentJob != nullptr && !mHold && mRenderState == NotRunning && !mLoopActive && !mLaunchesBarred)
+        {
+            lock.unlock();
+            RenderCallbacks* offeredTo = callbacks();
+            lock.lock();
+            if (wakeLoop())
+            {
+                lock.unlock();
+                launchRender(offeredTo);
+                lock.lock();
+            }
+            continue;
+        }
         mWaitingDone = true;
         mDoneCond.wait(lock);
         mWaitingDone = false;
@@ -380,6 +396,7 @@ std::unique_lock<std::mutex> RendererImpl::settle()
 bool RendererImpl::switchEngineLibrary(void* engineLibrary)
 {
     refuseInsideCallback("Renderer::switchEngineLibrary");
+    const std::lock_guard<std::mutex> oneSwitch(mSwitchMutex);
     // Every launch from here until the switch returns runs: one the integration refuses goes to the
     // framework's own thread, so that the switch neither passes the refusal on nor waits for a loop
     // that nobody runs.
@@ -398,18 +415,52 @@ bool RendererImpl::switchEngineLibrary(void* engineLibrary)
         RendererImpl& mRenderer;
     } switching(*this);
     // One step against launches: from the moment the loop is idle until the new library is bound,
-    // the caller's lock is held. A run launched meanwhile (from another renderer's callback) waits,
-    // and the new engine computes it; the loop, with nothing to compute, runs no callback that could
-    // wait for that lock. Ending the loop hands the queued textures back.
-    const std::unique_lock<std::mutex> caller = settle();
+    // no loop is launched. The caller's lock is held while the states go; a push made then (from
+    // another renderer's callback) waits for that alone. Work launched later waits in the chain,
+    // and the new engine computes it. Ending the loop hands the queued textures back.
+    std::unique_lock<std::mutex> caller = settle();
     cleanupLocked();
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mStates.releaseRenderResults(mEngine.mInstanceUid);
         clearStates();
+        mLaunchesBarred = true;
     }
-    exitRender(mCallbacks);
-    return mEngine.switchLibrary(engineLibrary);
+    return rebind(caller, engineLibrary);
+}
+
+bool RendererImpl::rebind(std::unique_lock<std::mutex>& caller, void* engineLibrary)
+{
+    struct Unbar
+    {
+        ~Unbar()
+        {
+            std::lock_guard<std::mutex> lock(mRenderer.mMutex);
+            mRenderer.mLaunchesBarred = false;
+            // A call that waits for work launched meanwhile may launch the loop from now on.
+            mRenderer.mDoneCond.notify_all();
+        }
+        RendererImpl& mRenderer;
+    };
+    RenderCallbacks* offeredTo = mCallbacks;
+    bool switched = false;
+    {
+        const Unbar unbar{*this};
+        // The integration may run this loop on a thread where a callback of another renderer waits
+        // for this lock (a push): the loop must not wait for it.
+        caller.unlock();
+        exitRender(offeredTo);
+        switched = mEngine.switchLibrary(engineLibrary);
+    }
+    bool launch = false;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        launch = mCurrentJob != nullptr && !mHold && wakeLoop();
+    }
+    // Still within the switch: a launch the integration refuses goes to the framework's thread.
+    if (launch)
+        launchRender(callbacks());
+    return switched;
 }
 
 void RendererImpl::clearStates()
@@ -497,7 +548,7 @@ bool RendererImpl::wakeLoop()
 {
     if (mRenderState == Waiting)
         mWakeCond.notify_one();
-    return mRenderState == NotRunning && claimLaunch();
+    return mRenderState == NotRunning && !mLaunchesBarred && claimLaunch();
 }
 
 bool RendererImpl::claimLaunch()
@@ -519,12 +570,20 @@ void RendererImpl::launchRender(RenderCallbacks* callbacks)
     catch (...)
     {
         std::lock_guard<std::mutex> lock(mMutex);
+        const bool mustRun = mExitRequested || mEnding || mSwitches > 0;
+        // A loop the integration started before it threw took the claim: it runs. An exit, a switch
+        // or the end goes on with it; any other caller hears of the exception.
         if (!mLaunchClaimed)
-            throw;
-        // A loop that must run goes to the framework's own thread.
-        if (!mExitRequested && !mEnding && mSwitches == 0)
         {
-            // The claim goes back: the next run, resume or flush launches the loop again.
+            if (mustRun)
+                return;
+            throw;
+        }
+        // A loop that must run goes to the framework's own thread.
+        if (!mustRun)
+        {
+            // The claim goes back: the next run, resume or flush launches the loop again, and so
+            // does a call waiting for the loop meanwhile.
             giveBackClaim();
             throw;
         }
@@ -545,13 +604,11 @@ void RendererImpl::giveBackClaim()
 {
     mLaunchClaimed = false;
     mLoopActive = false;
-    if (!mReleaseRequested)
-        return;
     // The textures stay queued for the next loop; a switch or the renderer's end waits for no
     // release that no loop will make.
     mReleaseRequested = false;
-    if (mWaitingDone)
-        mDoneCond.notify_all();
+    // Whoever waits tests again: for launched work, it launches the loop.
+    mDoneCond.notify_all();
 }
 
 void RendererImpl::startThread()

@@ -61,11 +61,14 @@ public:
     static void renderProcess(void* renderer);
     static void renderThread(RendererImpl* renderer);
 
+    // One engine switch at a time: a switch lets the caller's lock go while the loop releases the
+    // engine. Taken before mCallerMutex; never inside a callback (a switch is refused there).
+    std::mutex mSwitchMutex;
     // Serialises the caller's side: the renderer's calls change the job list, the job being built
     // and the state table, and a callback on the render thread may push and launch runs while the
     // caller's thread does. Taken before mMutex, and never by the render thread but inside a
-    // callback's call. Held while waiting for the loop only by an engine switch and the destruction,
-    // once the loop has nothing to compute (it then runs no callback).
+    // callback's call. Held while waiting for the loop only by the destruction, once the loop has
+    // nothing to compute (it then runs no callback).
     mutable std::mutex mCallerMutex;
     // Made first and destroyed last: the state table refers to it.
     mutable std::mutex mMutex;
@@ -111,6 +114,10 @@ public:
     // Engine switches under way (from when one starts to wait for the loop until it returns): a
     // launch the integration refuses meanwhile goes to the framework's own thread. Guarded by mMutex.
     int mSwitches;
+    // An engine switch ends the loop and binds the new library: no loop is launched until it has,
+    // and work launched meanwhile waits in the chain for the loop the switch launches then. Guarded
+    // by mMutex.
+    bool mLaunchesBarred;
 
 private:
     // With mCallerMutex held.
@@ -144,16 +151,22 @@ private:
     // With mMutex held: claims the launch; false when a loop is launched already.
     bool claimLaunch();
     // With mMutex held: wakes a waiting loop; true when no loop runs and the caller, once it has
-    // unlocked, must launch one (claimed).
+    // unlocked, must launch one (claimed). Nothing is claimed while launches are barred.
     bool wakeLoop();
     // Launches a claimed loop: offered to the callbacks' runRenderProcess (when callbacks are given),
     // else on the framework's own thread. An exception gives the claim back and goes to the caller,
     // but for a loop that must run (an exit, during an engine switch, the renderer's end): the
-    // framework's thread takes it.
+    // framework's thread takes it. A loop that started before the exception keeps the claim: it
+    // runs, and the exception goes to the caller only when no loop had to run.
     void launchRender(RenderCallbacks* callbacks);
-    // With mMutex held: a claimed launch made no loop. No loop will hand textures back for a waiting
-    // flush, which is told.
+    // With mMutex held: a claimed launch made no loop. Every waiting call is told: a flush waits for
+    // no textures that no loop will hand back, and a call that waits for launched work launches the
+    // loop itself.
     void giveBackClaim();
+    // Ends the old engine's loop and binds the new library (the caller's lock is let go: the loop
+    // that releases the engine may wait for a callback that pushes on this renderer), then launches
+    // the loop for work launched meanwhile.
+    bool rebind(std::unique_lock<std::mutex>& caller, void* engineLibrary);
     void startThread();
     // With mCallerMutex held and the loop settled: the loop releases the engine and ends.
     void exitRender(RenderCallbacks* callbacks);

@@ -49,6 +49,10 @@ void RendererImpl::renderLoop(bool threaded)
     // Every callback runs inside the loop: a call in it that waits for a loop is refused.
     const InsideRenderLoop mark;
     std::unique_lock<std::mutex> lock(mMutex);
+    // One loop per claim: a launch given back (the integration threw) or taken by another loop
+    // meanwhile has nothing to run.
+    if (!mLaunchClaimed)
+        return;
     mLaunched = true;
     mLaunchClaimed = false;
     bool advanced = false;
@@ -71,7 +75,8 @@ void RendererImpl::renderLoop(bool threaded)
             lock.lock();
             mReleaseRequested = false;
         }
-        if (!mExitRequested && !mHold && mCurrentJob != nullptr)
+        // While a switch rebinds, work launched meanwhile is for the new engine.
+        if (!mExitRequested && !mLaunchesBarred && !mHold && mCurrentJob != nullptr)
         {
             mRenderState = Rendering;
             RenderJob* head = mCurrentJob;

@@ -8,6 +8,7 @@
 
 #include "renderfixture.h"
 #include "gate.h"
+#include "smallinstances.h"
 #include "watchdog.h"
 
 #include <parvex/framework/renderer.h>
@@ -34,67 +35,10 @@ using ParvoraTest::Gate;
 using ParvoraTest::numeric;
 using ParvoraTest::RecordingCallbacks;
 using ParvoraTest::Watchdog;
+using ParvoraTest::ActingCallbacks;
 
-// Records every output like RecordingCallbacks, and runs an action inside the first callback.
-class ActingCallbacks : public RecordingCallbacks
+class CallbackCalls : public ParvoraTest::SmallInstances
 {
-public:
-    void outputComputed(unsigned int runUid, unsigned long userData, const GraphInstance* graph,
-                        OutputInstance* output) override
-    {
-        RecordingCallbacks::outputComputed(runUid, userData, graph, output);
-        if (mActed.exchange(true) || !mAction)
-            return;
-        mAction();
-        mReturned = true;
-        mActionReturned.open();
-    }
-
-    std::function<void()> mAction;
-    std::atomic<bool> mActed{false};
-    std::atomic<bool> mReturned{false};
-    Gate mActionReturned;
-};
-
-class CallbackCalls : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const std::vector<char> bytes = ParvoraTest::sample("bricks");
-        mPackage.reset(new PackageDesc(bytes.data(), bytes.size()));
-        ASSERT_TRUE(mPackage->isValid());
-    }
-
-    // A new instance of the sample's first graph, with small outputs, every one of them dirty.
-    shared_ptr<GraphInstance> instance()
-    {
-        Parvora::vector<shared_ptr<GraphInstance>> made;
-        Parvora::instantiate(made, *mPackage);
-        shared_ptr<GraphInstance> graph = made.front();
-        numeric<Math::Vector2<int>>(*graph, "$outputsize").setValue(Math::Vector2<int>(3, 3));
-        for (const OutputInstancePtr& output : graph->getOutputs())
-            output->flagAsDirty();
-        return graph;
-    }
-
-    // How many times the recorder saw each output of the instance computed.
-    static std::vector<int> computedOutputs(RecordingCallbacks& recorder, const GraphInstance& graph)
-    {
-        std::vector<int> counts(graph.getOutputs().size(), 0);
-        for (const RecordingCallbacks::Call& call : recorder.calls())
-            for (std::size_t j = 0; j < counts.size(); ++j)
-                if (call.output == graph.getOutputs()[j].get())
-                    ++counts[j];
-        return counts;
-    }
-
-    static void expectEveryOutputOnce(RecordingCallbacks& recorder, const GraphInstance& graph, const char* what)
-    {
-        EXPECT_EQ(computedOutputs(recorder, graph), std::vector<int>(graph.getOutputs().size(), 1)) << what;
-    }
-
-    std::unique_ptr<PackageDesc> mPackage;
 };
 
 // A callback of one renderer stalls, on a gate the test opens later or on a lock held by the thread

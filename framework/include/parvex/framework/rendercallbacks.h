@@ -10,8 +10,8 @@
 // no renderer waits for another renderer's callbacks.
 //
 // A callback never waits for a render loop to go idle or end, whichever renderer's: the loop it
-// would wait for may be its own, or be waiting for it through other callbacks. (A push or run made
-// on a renderer while it switches its engine waits until the new library is bound: see below.)
+// would wait for may be its own, or be waiting for it through other callbacks. (A push made on a
+// renderer while it switches its engine may wait while the switch drops its states: see below.)
 // Inside any render callback, on every renderer (its own and any other):
 // - allowed, also while other threads call the same renderer: push, an asynchronous run
 //   (Run_Asynchronous), cancel, cancelAll, isPending, hold, resume, setOptions, setRenderCallbacks,
@@ -26,10 +26,15 @@
 //
 // An engine switch is one step against launches. Like a flush, it first waits until the loop is
 // idle: while other threads or the renderer's own callbacks keep launching runs it waits, and it
-// goes on once they stop. From then until the new library is bound, a push or run made on the
-// renderer (from another renderer's callback, or another thread) waits, and the new engine computes
-// it; the switch then waits only for a loop that has nothing to compute and calls no callback, so
-// that wait ends whatever the callbacks do.
+// goes on once they stop. From then until the new library is bound no loop is launched: a run made
+// on the renderer meanwhile (from another renderer's callback, or another thread) is launched but
+// waits, and the new engine computes it (a synchronous run made meanwhile returns once it has). A
+// push made meanwhile waits only while the switch drops the old engine's states, never for a loop.
+// The switch then waits only for a loop that has nothing to compute, calls no callback and waits
+// for no lock of the renderer's callers, so that wait ends whatever the callbacks do: an
+// integration that runs several renderers' loops on one thread of its own may have a callback on
+// that thread push and run on a renderer that is switching; the loop that ends the switch runs
+// there once that callback returns.
 //
 // A callback may destroy any graph instance (every instance is owned by shared pointers). While a
 // callback runs on an instance, the render loop holds a share of it: dropping the other shares, on
@@ -67,11 +72,24 @@ public:
     // keeps the loop until an engine switch or the renderer's end. A loop the integration runs ends
     // when it goes idle, and the next run, resume or flush launches it again; an engine switch and
     // the renderer's end launch it once more so that it releases the engine. It makes no call on the
-    // renderer itself. An exception means it did not take the loop: it reaches the caller of the
-    // run (resume, flush), whose job stays launched for the next launch (textures a flush was to
-    // hand back stay queued for the next loop). During an engine switch (for every launch from
+    // renderer itself.
+    //
+    // An exception means it did not take the loop: it reaches the caller of the run (resume, flush),
+    // whose job stays launched for the next launch (textures a flush was to hand back stay queued
+    // for the next loop). A call that waits for the loop meanwhile on another thread (a flush, a
+    // synchronous run) never waits for a launch that nobody makes: it launches the loop itself, and
+    // an exception of that offer reaches it in turn. During an engine switch (for every launch from
     // when it starts waiting for the loop until it returns, whoever makes it) and at the renderer's
     // end, the framework's own thread takes the loop instead, and the switch or the end goes on.
+    //
+    // One loop runs per launch. When it throws once renderLoop has begun (called at once, or by a
+    // thread it was handed to, before the exception reached the renderer), that loop runs as taken: the exception still reaches the caller of
+    // the run (resume, flush), and a switch or the end goes on with that loop. A renderLoop called
+    // for a launch the renderer has given back (the exception came first) or that another loop has
+    // taken returns at once and does nothing. The renderer cannot wait for a renderLoop it was not
+    // told of: whatever this has handed on must have been called, or dropped, by the time the
+    // renderer's destruction returns (so an integration that hands the loop on does not throw at
+    // the renderer's end).
     virtual bool runRenderProcess(void (*renderLoop)(void*), void* argument);
 
     // Called before each engine context is initialised with a zeroed device record.

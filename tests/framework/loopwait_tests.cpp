@@ -1,0 +1,563 @@
+// Calls that wait for a render loop (a flush, a synchronous run, an engine switch, the renderer's
+// end) always end, whatever the integration's runRenderProcess does: when it refuses another
+// thread's launch, when it runs several renderers' loops on one thread of its own, and when it
+// starts the loop and then throws (see rendercallbacks.h). Gates place each event; a watchdog turns
+// a hang into a failure. Not on the fixtures' counting allocator: its lock would order every
+// allocation of the threads and hide a race.
+
+#include "gate.h"
+#include "renderfixture.h"
+#include "smallinstances.h"
+#include "watchdog.h"
+
+#include <parvex/framework/renderer.h>
+
+#include "rendererimpl.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using namespace Parvora;
+using ParvoraTest::ActingCallbacks;
+using ParvoraTest::Gate;
+using ParvoraTest::RecordingCallbacks;
+using ParvoraTest::Watchdog;
+
+class LoopWait : public ParvoraTest::SmallInstances
+{
+protected:
+    // Returns once a call of another thread waits for the renderer's loop.
+    static void untilACallWaits(Renderer& renderer)
+    {
+        Details::RendererImpl& impl = *renderer.mRendererImpl;
+        for (;;)
+        {
+            {
+                std::lock_guard<std::mutex> lock(impl.mMutex);
+                if (impl.mWaitingDone)
+                    return;
+            }
+            std::this_thread::yield();
+        }
+    }
+};
+
+// How an integration answers an offer of the render loop.
+enum class Answer
+{
+    // Runs the loop on a new thread of its own.
+    OwnThread,
+    // Leaves it to the framework's own thread.
+    FrameworksThread,
+    // Throws: it cannot take the loop.
+    Refuses,
+    // Tells the test it was offered the loop, and throws once the test lets it go.
+    RefusesWhenLetGo,
+    // Runs the loop at once on the offering thread, then throws.
+    RunsThenThrows,
+    // Hands the loop to a thread of its own, which runs it once the test lets it go, and throws.
+    HandsOnThenThrows,
+    // Hands the loop to a thread of its own, which runs it at once, and throws.
+    StartsThenThrows,
+};
+
+// Records every output and answers each offer of the loop as told: the answers queued first, then
+// the standing answer, or, when refusals are spread, one offer in four refused.
+class AnsweringHost : public RecordingCallbacks
+{
+public:
+    ~AnsweringHost() override { join(); }
+
+    bool runRenderProcess(void (*renderLoop)(void*), void* argument) override
+    {
+        Answer answer = Answer::OwnThread;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (!mQueued.empty())
+            {
+                answer = mQueued.front();
+                mQueued.pop_front();
+            }
+            else if (mOneInFourRefused)
+            {
+                answer = ++mOffers % 4 == 0 ? Answer::Refuses : Answer::OwnThread;
+            }
+            else
+            {
+                answer = mStanding;
+            }
+        }
+        switch (answer)
+        {
+        case Answer::OwnThread: start([=] { renderLoop(argument); }); return true;
+        case Answer::FrameworksThread: return false;
+        case Answer::Refuses: break;
+        case Answer::RefusesWhenLetGo:
+            mOffered.open();
+            mLetGo.wait();
+            break;
+        case Answer::RunsThenThrows: renderLoop(argument); break;
+        case Answer::HandsOnThenThrows:
+            start([=] {
+                mLetHandedOnRun.wait();
+                renderLoop(argument);
+            });
+            break;
+        case Answer::StartsThenThrows: start([=] { renderLoop(argument); }); break;
+        }
+        throw std::runtime_error("no thread for the render loop");
+    }
+
+    void queue(std::initializer_list<Answer> answers)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mQueued.insert(mQueued.end(), answers);
+    }
+
+    void answer(Answer standing, bool oneInFourRefused = false)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStanding = standing;
+        mOneInFourRefused = oneInFourRefused;
+    }
+
+    // Waits for every thread the host started (each has run its loop).
+    void join()
+    {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            threads.swap(mThreads);
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
+    Gate mOffered;
+    Gate mLetGo;
+    Gate mLetHandedOnRun;
+
+private:
+    void start(std::function<void()> work)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mThreads.emplace_back(std::move(work));
+    }
+
+    std::mutex mMutex;
+    std::deque<Answer> mQueued;
+    Answer mStanding = Answer::OwnThread;
+    bool mOneInFourRefused = false;
+    unsigned int mOffers = 0;
+    std::vector<std::thread> mThreads;
+};
+
+// Thread A's asynchronous run is offered to the integration, which holds the offer; meanwhile a
+// call on thread B waits for the loop (it finds the launch claimed); then the integration refuses
+// A's launch. B's call launches the loop itself (its offer answered as the row says) and ends; the
+// refusal reaches A. An engine switch waiting instead takes A's launch to the framework's thread.
+TEST_F(LoopWait, ACallWaitingForTheLoopLaunchesItWhenAnotherThreadsLaunchIsRefused)
+{
+    struct Waiting
+    {
+        const char* name;
+        std::function<void(Renderer&, GraphInstance& next)> call;
+        // The call pushes and runs the next instance.
+        bool runsNext;
+        // The refusal reaches the thread whose launch was refused (not during a switch).
+        bool launcherHearsRefusal;
+    };
+    const Waiting waitingCalls[] = {
+        {"a flush", [](Renderer& renderer, GraphInstance&) { renderer.flush(); }, false, true},
+        {"a push and a synchronous run",
+         [](Renderer& renderer, GraphInstance& next) {
+             renderer.push(next);
+             EXPECT_NE(renderer.run(0, 0), 0u);
+         },
+         true, true},
+        {"an engine switch",
+         [](Renderer& renderer, GraphInstance&) { EXPECT_TRUE(renderer.switchEngineLibrary(nullptr)); }, false,
+         false},
+    };
+    const struct
+    {
+        const char* name;
+        Answer answer;
+    } ownOffers[] = {
+        {"the waiting call's offer runs on the integration's thread", Answer::OwnThread},
+        {"the waiting call's offer goes to the framework's thread", Answer::FrameworksThread},
+        {"the waiting call's offer is refused too", Answer::Refuses},
+    };
+    for (const Waiting& waiting : waitingCalls)
+        for (const auto& ownOffer : ownOffers)
+        {
+            SCOPED_TRACE(ownOffer.name);
+            SCOPED_TRACE(waiting.name);
+            shared_ptr<GraphInstance> refusedRun = instance();
+            shared_ptr<GraphInstance> next = instance();
+            Watchdog watchdog(waiting.name);
+            AnsweringHost host;
+            host.queue({Answer::RefusesWhenLetGo, ownOffer.answer});
+            {
+                Renderer renderer;
+                renderer.setRenderCallbacks(&host);
+                renderer.push(*refusedRun);
+                std::atomic<bool> launcherRefused{false};
+                std::thread launcher([&] {
+                    try
+                    {
+                        renderer.run(Renderer::Run_Asynchronous, 0);
+                    }
+                    catch (const std::runtime_error&)
+                    {
+                        launcherRefused = true;
+                    }
+                });
+                host.mOffered.wait();
+                std::atomic<bool> waiterRefused{false};
+                std::thread waiter([&] {
+                    try
+                    {
+                        waiting.call(renderer, *next);
+                    }
+                    catch (const std::runtime_error&)
+                    {
+                        waiterRefused = true;
+                    }
+                });
+                untilACallWaits(renderer);
+                host.mLetGo.open();
+                launcher.join();
+                waiter.join();
+                EXPECT_EQ(launcherRefused.load(), waiting.launcherHearsRefusal);
+                const bool waiterOfferRefused = waiting.launcherHearsRefusal && ownOffer.answer == Answer::Refuses;
+                EXPECT_EQ(waiterRefused.load(), waiterOfferRefused) << "the refusal of its own offer reaches it";
+                // Whatever is left runs at the next flush.
+                renderer.flush();
+                expectEveryOutputOnce(host, *refusedRun, "the refused run");
+                if (waiting.runsNext)
+                    expectEveryOutputOnce(host, *next, "the waiting run");
+                EXPECT_TRUE(host.failedRuns().empty());
+            }
+        }
+}
+
+// Two threads share one renderer with natural timing: one pushes and launches asynchronous runs,
+// the other flushes or runs synchronously; the integration refuses one offer in four. No call waits
+// for ever, and every output of every pushed instance is computed once.
+TEST_F(LoopWait, CallsEndWhileOneOfferInFourIsRefused)
+{
+    constexpr int kRounds = 120;
+    std::vector<shared_ptr<GraphInstance>> launched;
+    std::vector<shared_ptr<GraphInstance>> waited;
+    for (int i = 0; i < kRounds; ++i)
+    {
+        launched.push_back(instance());
+        waited.push_back(instance());
+    }
+    Watchdog watchdog("calls waiting for the loop while offers are refused");
+    AnsweringHost host;
+    host.answer(Answer::OwnThread, true);
+    {
+        Renderer renderer;
+        renderer.setRenderCallbacks(&host);
+        for (int i = 0; i < kRounds; ++i)
+        {
+            std::thread launcher([&] {
+                renderer.push(*launched[i]);
+                try
+                {
+                    renderer.run(Renderer::Run_Asynchronous, 0);
+                }
+                catch (const std::runtime_error&)
+                {
+                }
+            });
+            std::thread waiter([&] {
+                try
+                {
+                    if (i % 2 == 0)
+                    {
+                        renderer.flush();
+                    }
+                    else
+                    {
+                        renderer.push(*waited[i]);
+                        renderer.run(0, 0);
+                    }
+                }
+                catch (const std::runtime_error&)
+                {
+                }
+            });
+            launcher.join();
+            waiter.join();
+            host.join();
+        }
+        host.answer(Answer::OwnThread);
+        renderer.flush();
+        for (int i = 0; i < kRounds; ++i)
+        {
+            expectEveryOutputOnce(host, *launched[i], "launched asynchronously");
+            if (i % 2 != 0)
+                expectEveryOutputOnce(host, *waited[i], "run synchronously");
+        }
+        EXPECT_TRUE(host.failedRuns().empty());
+        host.join();
+    }
+}
+
+// An integration that runs the loops of several renderers, in the order offered, on one thread of
+// its own.
+class SharedLoopThread
+{
+public:
+    SharedLoopThread() : mThread([this] { serve(); }) {}
+    ~SharedLoopThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mStop = true;
+        }
+        mChanged.notify_all();
+        mThread.join();
+    }
+
+    void queue(void (*renderLoop)(void*), void* argument)
+    {
+        std::function<void(void*)> onQueued;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mLoops.emplace_back(renderLoop, argument);
+            onQueued = mOnQueued;
+        }
+        mChanged.notify_all();
+        if (onQueued)
+            onQueued(argument);
+    }
+
+    // Told the argument of every loop queued from now on.
+    void onQueued(std::function<void(void*)> tell)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mOnQueued = std::move(tell);
+    }
+
+private:
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        for (;;)
+        {
+            mChanged.wait(lock, [this] { return mStop || !mLoops.empty(); });
+            if (mLoops.empty())
+                return;
+            const std::pair<void (*)(void*), void*> loop = mLoops.front();
+            mLoops.pop_front();
+            lock.unlock();
+            loop.first(loop.second);
+            lock.lock();
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    std::deque<std::pair<void (*)(void*), void*>> mLoops;
+    std::function<void(void*)> mOnQueued;
+    bool mStop = false;
+    std::thread mThread;
+};
+
+// Callbacks whose loops run on the shared loop thread.
+class OnSharedThread : public ActingCallbacks
+{
+public:
+    explicit OnSharedThread(SharedLoopThread& loops) : mLoops(loops) {}
+    bool runRenderProcess(void (*renderLoop)(void*), void* argument) override
+    {
+        mLoops.queue(renderLoop, argument);
+        return true;
+    }
+
+private:
+    SharedLoopThread& mLoops;
+};
+
+// The integration runs both renderers' loops on one thread. The driver's callback, on that thread,
+// waits until the switched renderer's switch has queued the loop that releases its engine (behind
+// the callback), then pushes on the switched renderer (and runs). The switch ends, and the new
+// engine computes what the callback pushed.
+TEST_F(LoopWait, ASwitchEndsWhileACallbackOnTheIntegrationsLoopThreadPushesOnIt)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(Renderer&, const shared_ptr<GraphInstance>&)> action;
+        // The callback launches a run of what it pushed.
+        bool runs;
+    } actions[] = {
+        {"a push", [](Renderer& switched, const shared_ptr<GraphInstance>& graph) { switched.push(*graph); }, false},
+        {"a push and an asynchronous run",
+         [](Renderer& switched, const shared_ptr<GraphInstance>& graph) {
+             switched.push(*graph);
+             EXPECT_NE(switched.run(Renderer::Run_Asynchronous, 0), 0u);
+         },
+         true},
+        {"a vector push and an asynchronous run",
+         [](Renderer& switched, const shared_ptr<GraphInstance>& graph) {
+             switched.push(Parvora::vector<shared_ptr<GraphInstance>>{graph});
+             EXPECT_NE(switched.run(Renderer::Run_Asynchronous, 0), 0u);
+         },
+         true},
+    };
+    for (const auto& action : actions)
+    {
+        SCOPED_TRACE(action.name);
+        shared_ptr<GraphInstance> first = instance();
+        shared_ptr<GraphInstance> pushedInCallback = instance();
+        shared_ptr<GraphInstance> driving = instance();
+        Watchdog watchdog(action.name);
+        SharedLoopThread loops;
+        OnSharedThread switchedCallbacks(loops);
+        OnSharedThread driverCallbacks(loops);
+        {
+            Renderer switched;
+            switched.setRenderCallbacks(&switchedCallbacks);
+            Renderer driver;
+            driver.setRenderCallbacks(&driverCallbacks);
+            switched.push(*first);
+            switched.run(0, 0);
+            ASSERT_TRUE(switched.mRendererImpl->mEngine.hasHandle()) << "an engine to release";
+            Gate releaseQueued;
+            loops.onQueued([&](void* argument) {
+                if (argument == switched.mRendererImpl.get())
+                    releaseQueued.open();
+            });
+            driverCallbacks.mAction = [&] {
+                releaseQueued.wait();
+                action.action(switched, pushedInCallback);
+            };
+            driver.push(*driving);
+            driver.run(Renderer::Run_Asynchronous, 0);
+            EXPECT_TRUE(switched.switchEngineLibrary(nullptr));
+            driverCallbacks.mActionReturned.wait();
+            if (!action.runs)
+            {
+                EXPECT_NE(switched.run(0, 0), 0u);
+            }
+            switched.flush();
+            driver.flush();
+            expectEveryOutputOnce(switchedCallbacks, *first, "before the switch");
+            expectEveryOutputOnce(switchedCallbacks, *pushedInCallback, "pushed by the callback during the switch");
+            expectEveryOutputOnce(driverCallbacks, *driving, "the driver's");
+            EXPECT_TRUE(switchedCallbacks.failedRuns().empty());
+            EXPECT_TRUE(driverCallbacks.failedRuns().empty());
+            loops.onQueued(nullptr);
+        }
+    }
+}
+
+// runRenderProcess runs the loop at once, then throws: the loop ran as taken. A switch or the
+// renderer's end goes on with it (neither passes the exception on); a run hears of it, and its job
+// was computed.
+TEST_F(LoopWait, ALoopRunBeforeTheIntegrationThrowsRunsAsTaken)
+{
+    for (const bool switching : {true, false})
+    {
+        SCOPED_TRACE(switching ? "an engine switch" : "the renderer's end");
+        shared_ptr<GraphInstance> graph = instance();
+        shared_ptr<GraphInstance> afterwards = instance();
+        Watchdog watchdog("a loop run before the integration throws");
+        AnsweringHost host;
+        host.answer(Answer::RunsThenThrows);
+        std::unique_ptr<Renderer> renderer(new Renderer());
+        renderer->setRenderCallbacks(&host);
+        renderer->push(*graph);
+        EXPECT_THROW(renderer->run(0, 0), std::runtime_error);
+        expectEveryOutputOnce(host, *graph, "the run whose loop ran before the exception");
+        if (switching)
+        {
+            EXPECT_TRUE(renderer->switchEngineLibrary(nullptr));
+            EXPECT_FALSE(renderer->mRendererImpl->mEngine.hasHandle()) << "the old engine was released";
+            renderer->push(*afterwards);
+            EXPECT_THROW(renderer->run(0, 0), std::runtime_error);
+            expectEveryOutputOnce(host, *afterwards, "computed by the new engine");
+        }
+        renderer.reset();
+        EXPECT_TRUE(host.failedRuns().empty());
+    }
+}
+
+// runRenderProcess hands the loop to a thread of its own and throws before that thread runs it:
+// the launch is given back. When the thread runs the loop later, it does nothing: the job waits
+// for the next launch, which computes it once, and no second loop ever runs beside it.
+TEST_F(LoopWait, ALoopCalledForALaunchGivenBackDoesNothing)
+{
+    shared_ptr<GraphInstance> graph = instance();
+    Watchdog watchdog("a loop called for a launch given back");
+    AnsweringHost host;
+    host.queue({Answer::HandsOnThenThrows});
+    host.answer(Answer::FrameworksThread);
+    {
+        Renderer renderer;
+        renderer.setRenderCallbacks(&host);
+        renderer.push(*graph);
+        EXPECT_THROW(renderer.run(Renderer::Run_Asynchronous, 0), std::runtime_error);
+        host.mLetHandedOnRun.open();
+        host.join();
+        EXPECT_TRUE(host.calls().empty()) << "the loop called late computed nothing";
+        renderer.flush();
+        expectEveryOutputOnce(host, *graph, "at the next launch");
+    }
+}
+
+// runRenderProcess starts the loop on a thread of its own and throws, at every offer, with natural
+// timing: that thread may take the launch before the renderer sees the exception, or after, while
+// a switch hands the launch to the framework's thread. Every switch ends, one loop runs at a time,
+// and every output is computed once.
+TEST_F(LoopWait, SwitchesEndWhenTheIntegrationStartsTheLoopAndThrows)
+{
+    constexpr int kRounds = 40;
+    std::vector<shared_ptr<GraphInstance>> graphs;
+    for (int i = 0; i < kRounds; ++i)
+        graphs.push_back(instance());
+    Watchdog watchdog("switches while the integration starts the loop and throws");
+    AnsweringHost host;
+    {
+        Renderer renderer;
+        renderer.setRenderCallbacks(&host);
+        host.answer(Answer::StartsThenThrows);
+        for (int i = 0; i < kRounds; ++i)
+        {
+            renderer.push(*graphs[i]);
+            try
+            {
+                renderer.run(i % 2 == 0 ? 0u : unsigned(Renderer::Run_Asynchronous), 0);
+            }
+            catch (const std::runtime_error&)
+            {
+            }
+            EXPECT_TRUE(renderer.switchEngineLibrary(nullptr));
+            host.join();
+        }
+        host.answer(Answer::FrameworksThread);
+        renderer.flush();
+        for (const shared_ptr<GraphInstance>& graph : graphs)
+            expectEveryOutputOnce(host, *graph, "pushed before a switch");
+        EXPECT_TRUE(host.failedRuns().empty());
+    }
+}
+
+} // namespace
