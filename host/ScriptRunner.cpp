@@ -111,17 +111,24 @@ void ScriptRunner::runService(const std::string& where, const std::string& name,
     }
 }
 
+bool ScriptRunner::readExpectation(const std::string& where, const std::string& name, const zt::ParsedCommand& command,
+                                   Arguments& args)
+{
+    std::string error;
+    if (args.read(command, {}, error))
+        return true;
+    printer_.result(name, ZTRC_INVALIDARG);
+    failed(where, error);
+    return false;
+}
+
 void ScriptRunner::expectResult(const std::string& where, const std::string& name, const zt::ParsedCommand& command)
 {
     const LastCommand last = last_;
     last_ = {};
     Arguments args;
-    std::string error;
-    if (!args.read(command, {}, error)) {
-        printer_.result(name, ZTRC_INVALIDARG);
-        failed(where, error);
+    if (!readExpectation(where, name, command, args))
         return;
-    }
     const std::string want = args.count() == 1 ? args.at(0) : "";
     unsigned code = 0;
     const bool byCode = Arguments::toCode(want, code);
@@ -148,12 +155,8 @@ void ScriptRunner::expectValues(const std::string& where, const std::string& nam
     const LastCommand last = last_;
     last_ = {};
     Arguments args;
-    std::string error;
-    if (!args.read(command, {}, error)) {
-        printer_.result(name, ZTRC_INVALIDARG);
-        failed(where, error);
+    if (!readExpectation(where, name, command, args))
         return;
-    }
     const std::vector<std::string>& want = args.positional();
     if (!last.valid || !last.query) {
         printer_.result(name, ZTRC_INVALIDARG);

@@ -53,6 +53,10 @@ private:
 
     void failed(const std::string& where, const std::string& reason);
     void settleLast();
+    // Reads an expectation's arguments as every host command's are (no named argument, no
+    // query); false, with the command refused and the reason shown, when they cannot be.
+    bool readExpectation(const std::string& where, const std::string& name, const zt::ParsedCommand& command,
+                         Arguments& args);
     void expectResult(const std::string& where, const std::string& name, const zt::ParsedCommand& command);
     void expectValues(const std::string& where, const std::string& name, const zt::ParsedCommand& command);
     void runService(const std::string& where, const std::string& name, const std::string& line);
