@@ -83,13 +83,13 @@ public:
     // end, the framework's own thread takes the loop instead, and the switch or the end goes on.
     //
     // One loop runs per launch. When it throws once renderLoop has begun (called at once, or by a
-    // thread it was handed to, before the exception reached the renderer), that loop runs as taken: the exception still reaches the caller of
-    // the run (resume, flush), and a switch or the end goes on with that loop. A renderLoop called
-    // for a launch the renderer has given back (the exception came first) or that another loop has
-    // taken returns at once and does nothing. The renderer cannot wait for a renderLoop it was not
-    // told of: whatever this has handed on must have been called, or dropped, by the time the
-    // renderer's destruction returns (so an integration that hands the loop on does not throw at
-    // the renderer's end).
+    // thread it was handed to, before the exception reached the renderer), that loop runs as
+    // taken: the exception still reaches the caller of the run (resume, flush), and a switch or
+    // the end goes on with that loop. A renderLoop called for a launch the renderer has given back
+    // (the exception came first) or that another loop has taken returns at once and does nothing.
+    // The renderer cannot wait for a renderLoop it was not told of: whatever this has handed on
+    // must have been called, or dropped, by the time the renderer's destruction returns (so an
+    // integration that hands the loop on does not throw at the renderer's end).
     virtual bool runRenderProcess(void (*renderLoop)(void*), void* argument);
 
     // Called before each engine context is initialised with a zeroed device record.
