@@ -12,8 +12,8 @@ namespace zolt::host {
 // filewrite::replaceFileWith through CreateFileBeside: the new file, "<path>.XXXXXX", is
 // removed when a signal stops the host. A path with a zero byte, a symbolic link, anything
 // else that is not a regular file and a file the host may not write are refused
-// (filewrite::refusedTarget). True,
-// or false with errno set and the reason to report in `reason` when given.
+// (filewrite::refusedTarget). True, or false with errno set and the reason to report in
+// `reason` when given.
 bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write, std::string* reason = nullptr);
 
 // The call that gives the new file the old file's mode (filewrite::Temporaries::setMode)
