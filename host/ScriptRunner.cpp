@@ -126,6 +126,16 @@ void ScriptRunner::expectResult(const std::string& where, const std::string& nam
 {
     const LastCommand last = last_;
     last_ = {};
+    const std::string usage = "usage: host.expect.result ok|fail|CODE";
+    // None of the values it takes holds a ':', braced or not: a word NAME:VALUE is refused with
+    // what it takes, not with the hint to brace it.
+    for (const zt::ParsedArgument& arg : command.args) {
+        if (!arg.name.empty() && !arg.query) {
+            printer_.result(name, ZTRC_INVALIDARG);
+            failed(where, usage + " (it takes no argument named " + arg.name + ", only ok, fail or a result code)");
+            return;
+        }
+    }
     Arguments args;
     if (!readExpectation(where, name, command, args))
         return;
@@ -134,7 +144,7 @@ void ScriptRunner::expectResult(const std::string& where, const std::string& nam
     const bool byCode = Arguments::toCode(want, code);
     if (want != "ok" && want != "fail" && !byCode) {
         printer_.result(name, ZTRC_INVALIDARG);
-        failed(where, "usage: host.expect.result ok|fail|CODE");
+        failed(where, usage + " (ok, fail or a result code such as 0x80000000 or 0)");
         return;
     }
     if (!last.valid) {

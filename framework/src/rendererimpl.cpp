@@ -22,7 +22,7 @@ namespace Details
 RendererImpl::RendererImpl(const RenderOptions& options, void* engineLibrary)
     : mStates(mMutex), mEngine(options, engineLibrary), mCurrentJob(nullptr), mRenderState(NotRunning), mHold(false),
       mCancelPending(false), mForceRun(false), mExitRequested(false), mWaitingDone(false), mLaunched(false),
-      mLaunchClaimed(false), mEnding(false), mCallbacks(nullptr), mJobCounter(0), mPendingRecoveries(0),
+      mLaunchCount(0), mClaimedLaunch(0), mEnding(false), mCallbacks(nullptr), mJobCounter(0), mPendingRecoveries(0),
       mLoopActive(false), mReleaseRequested(false), mSwitches(0), mLaunchesBarred(false)
 {
 }
@@ -104,7 +104,7 @@ unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
     const bool synchronous = (flags & Renderer::Run_Asynchronous) == 0;
     if (synchronous)
         refuseInsideCallback("Renderer::run without Run_Asynchronous");
-    bool launch = false;
+    std::uint64_t launch = 0;
     unsigned int uid = 0;
     RenderCallbacks* callbacks = nullptr;
     {
@@ -114,8 +114,8 @@ unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
     }
     // Outside the caller's lock: an integration may run the loop on this thread, and its callbacks
     // may call the renderer.
-    if (launch)
-        launchRender(callbacks);
+    if (launch != 0)
+        launchRender(callbacks, launch);
     if (uid != 0 && synchronous)
     {
         waitRender();
@@ -124,7 +124,7 @@ unsigned int RendererImpl::run(unsigned int flags, std::size_t userData)
     return uid;
 }
 
-unsigned int RendererImpl::launchJob(unsigned int flags, std::size_t userData, bool& launch)
+unsigned int RendererImpl::launchJob(unsigned int flags, std::size_t userData, std::uint64_t& launch)
 {
     cleanupLocked();
     RenderJob* job = nullptr;
@@ -292,10 +292,10 @@ void RendererImpl::resume()
     // Also without a hold: a launch that failed left its jobs waiting for a loop.
     if (mCurrentJob == nullptr)
         return;
-    const bool launch = wakeLoop();
+    const std::uint64_t launch = wakeLoop();
     lock.unlock();
-    if (launch)
-        launchRender(offeredTo);
+    if (launch != 0)
+        launchRender(offeredTo, launch);
 }
 
 void RendererImpl::finishWork()
@@ -317,10 +317,10 @@ void RendererImpl::flush()
     if (!mEngine.mReleasePending.load() || !mLaunched || mLaunchesBarred)
         return;
     mReleaseRequested = true;
-    const bool launch = wakeLoop();
+    const std::uint64_t launch = wakeLoop();
     lock.unlock();
-    if (launch)
-        launchRender(offeredTo);
+    if (launch != 0)
+        launchRender(offeredTo, launch);
     lock.lock();
     while (mReleaseRequested)
     {
@@ -342,10 +342,10 @@ void RendererImpl::waitRender()
             lock.unlock();
             RenderCallbacks* offeredTo = callbacks();
             lock.lock();
-            if (wakeLoop())
+            if (const std::uint64_t launch = wakeLoop())
             {
                 lock.unlock();
-                launchRender(offeredTo);
+                launchRender(offeredTo, launch);
                 lock.lock();
             }
             continue;
@@ -452,14 +452,15 @@ bool RendererImpl::rebind(std::unique_lock<std::mutex>& caller, void* engineLibr
         exitRender(offeredTo);
         switched = mEngine.switchLibrary(engineLibrary);
     }
-    bool launch = false;
+    std::uint64_t launch = 0;
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        launch = mCurrentJob != nullptr && !mHold && wakeLoop();
+        if (mCurrentJob != nullptr && !mHold)
+            launch = wakeLoop();
     }
     // Still within the switch: a launch the integration refuses goes to the framework's thread.
-    if (launch)
-        launchRender(callbacks());
+    if (launch != 0)
+        launchRender(callbacks(), launch);
     return switched;
 }
 
@@ -544,23 +545,23 @@ void RendererImpl::cleanupLocked()
     }
 }
 
-bool RendererImpl::wakeLoop()
+std::uint64_t RendererImpl::wakeLoop()
 {
     if (mRenderState == Waiting)
         mWakeCond.notify_one();
-    return mRenderState == NotRunning && !mLaunchesBarred && claimLaunch();
+    return mRenderState == NotRunning && !mLaunchesBarred ? claimLaunch() : 0;
 }
 
-bool RendererImpl::claimLaunch()
+std::uint64_t RendererImpl::claimLaunch()
 {
     if (mLoopActive)
-        return false;
+        return 0;
     mLoopActive = true;
-    mLaunchClaimed = true;
-    return true;
+    mClaimedLaunch = ++mLaunchCount;
+    return mClaimedLaunch;
 }
 
-void RendererImpl::launchRender(RenderCallbacks* callbacks)
+void RendererImpl::launchRender(RenderCallbacks* callbacks, std::uint64_t launch)
 {
     try
     {
@@ -571,9 +572,10 @@ void RendererImpl::launchRender(RenderCallbacks* callbacks)
     {
         std::lock_guard<std::mutex> lock(mMutex);
         const bool mustRun = mExitRequested || mEnding || mSwitches > 0;
-        // A loop the integration started before it threw took the claim: it runs. An exit, a switch
-        // or the end goes on with it; any other caller hears of the exception.
-        if (!mLaunchClaimed)
+        // A loop the integration started before it threw took this launch's claim: it runs. A claim
+        // held now is then a later launch's (made once that loop went idle), whose offer stands. An
+        // exit, a switch or the end goes on with the loop; any other caller hears of the exception.
+        if (mClaimedLaunch != launch)
         {
             if (mustRun)
                 return;
@@ -595,14 +597,15 @@ void RendererImpl::launchRender(RenderCallbacks* callbacks)
     catch (...)
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        giveBackClaim();
+        if (mClaimedLaunch == launch)
+            giveBackClaim();
         throw;
     }
 }
 
 void RendererImpl::giveBackClaim()
 {
-    mLaunchClaimed = false;
+    mClaimedLaunch = 0;
     mLoopActive = false;
     // The textures stay queued for the next loop; a switch or the renderer's end waits for no
     // release that no loop will make.
@@ -630,7 +633,7 @@ void RendererImpl::startThread()
 
 void RendererImpl::exitRender(RenderCallbacks* callbacks)
 {
-    bool launch = false;
+    std::uint64_t launch = 0;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         // A loop that runs, is claimed or has run (the engine may hold a context) releases the
@@ -643,8 +646,8 @@ void RendererImpl::exitRender(RenderCallbacks* callbacks)
             launch = claimLaunch();
         }
     }
-    if (launch)
-        launchRender(callbacks);
+    if (launch != 0)
+        launchRender(callbacks, launch);
     std::thread ended;
     {
         std::unique_lock<std::mutex> lock(mMutex);

@@ -88,8 +88,11 @@ public:
     bool mWaitingDone;
     // A loop has run since the last exit (the engine may hold a context). Guarded by mMutex.
     bool mLaunched;
-    // A launch is claimed and its loop has not started yet. Guarded by mMutex.
-    bool mLaunchClaimed;
+    // Every launch is known by its number, counted from 1 (mLaunchCount is the last one given), so
+    // that what befalls one launch (an offer's exception) touches no other. mClaimedLaunch is the
+    // launch that is claimed and whose loop has not started yet, 0 when none. Guarded by mMutex.
+    std::uint64_t mLaunchCount;
+    std::uint64_t mClaimedLaunch;
     // The renderer is being destroyed. Guarded by mMutex.
     bool mEnding;
     std::condition_variable mWakeCond;
@@ -131,8 +134,8 @@ private:
     // they move to new graph states of their instances.
     void clearStates();
     // With mCallerMutex held: launches the job being built (see run); answers its uid, 0 when
-    // nothing was launched, and whether the caller must launch the render loop.
-    unsigned int launchJob(unsigned int flags, std::size_t userData, bool& launch);
+    // nothing was launched, and in `launch` the render loop's launch the caller must make (0: none).
+    unsigned int launchJob(unsigned int flags, std::size_t userData, std::uint64_t& launch);
     // Resumes the loop, waits until it is idle and frees the jobs it has passed.
     void finishWork();
     // Frees the finished jobs the render loop has passed.
@@ -148,18 +151,20 @@ private:
     void recoverFailedRun(RenderJob& job);
     // With mMutex held: true while the render loop has work or works.
     bool busy() const;
-    // With mMutex held: claims the launch; false when a loop is launched already.
-    bool claimLaunch();
-    // With mMutex held: wakes a waiting loop; true when no loop runs and the caller, once it has
-    // unlocked, must launch one (claimed). Nothing is claimed while launches are barred.
-    bool wakeLoop();
-    // Launches a claimed loop: offered to the callbacks' runRenderProcess (when callbacks are given),
-    // else on the framework's own thread. An exception gives the claim back and goes to the caller,
-    // but for a loop that must run (an exit, during an engine switch, the renderer's end): the
-    // framework's thread takes it. A loop that started before the exception keeps the claim: it
-    // runs, and the exception goes to the caller only when no loop had to run.
-    void launchRender(RenderCallbacks* callbacks);
-    // With mMutex held: a claimed launch made no loop. Every waiting call is told: a flush waits for
+    // With mMutex held: claims a launch and answers its number; 0 when a loop is launched already.
+    std::uint64_t claimLaunch();
+    // With mMutex held: wakes a waiting loop; when no loop runs, claims a launch that the caller,
+    // once it has unlocked, must make, and answers its number (else 0). Nothing is claimed while
+    // launches are barred.
+    std::uint64_t wakeLoop();
+    // Makes the claimed launch numbered `launch`: offered to the callbacks' runRenderProcess (when
+    // callbacks are given), else the loop runs on the framework's own thread. An exception gives
+    // that claim back and goes to the caller, but for a loop that must run (an exit, during an
+    // engine switch, the renderer's end): the framework's thread takes it. A claim already taken by
+    // a loop (this launch's, begun before the exception) stays taken, and so does a later launch's
+    // claim: the exception goes to the caller only when no loop had to run.
+    void launchRender(RenderCallbacks* callbacks, std::uint64_t launch);
+    // With mMutex held: the claimed launch made no loop. Every waiting call is told: a flush waits for
     // no textures that no loop will hand back, and a call that waits for launched work launches the
     // loop itself.
     void giveBackClaim();

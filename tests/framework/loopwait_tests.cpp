@@ -52,6 +52,37 @@ protected:
             std::this_thread::yield();
         }
     }
+
+    // Returns once no loop of the renderer runs or is claimed.
+    static void untilTheLoopIsIdle(Renderer& renderer)
+    {
+        Details::RendererImpl& impl = *renderer.mRendererImpl;
+        for (;;)
+        {
+            {
+                std::lock_guard<std::mutex> lock(impl.mMutex);
+                if (!impl.mLoopActive)
+                    return;
+            }
+            std::this_thread::yield();
+        }
+    }
+
+    // Returns once every output of the instance has been computed.
+    static void untilComputed(RecordingCallbacks& recorder, const GraphInstance& graph)
+    {
+        while (computedOutputs(recorder, graph) != std::vector<int>(graph.getOutputs().size(), 1))
+            std::this_thread::yield();
+    }
+
+    // How many outputs the recorder saw computed on the thread.
+    static int computedOn(RecordingCallbacks& recorder, std::thread::id thread)
+    {
+        int count = 0;
+        for (const RecordingCallbacks::Call& call : recorder.calls())
+            count += call.thread == thread ? 1 : 0;
+        return count;
+    }
 };
 
 // How an integration answers an offer of the render loop.
@@ -71,6 +102,12 @@ enum class Answer
     HandsOnThenThrows,
     // Hands the loop to a thread of its own, which runs it at once, and throws.
     StartsThenThrows,
+    // Hands the loop to a thread of its own, which runs it at once, tells the test it was offered
+    // the loop, and throws once the test lets it go.
+    StartsThenThrowsWhenLetGo,
+    // Takes the loop: hands it to a thread of its own, which runs it once the test lets the later
+    // run go.
+    HandsOnUntilLetGo,
 };
 
 // Records every output and answers each offer of the loop as told: the answers queued first, then
@@ -116,6 +153,17 @@ public:
             });
             break;
         case Answer::StartsThenThrows: start([=] { renderLoop(argument); }); break;
+        case Answer::StartsThenThrowsWhenLetGo:
+            start([=] { renderLoop(argument); });
+            mOffered.open();
+            mLetGo.wait();
+            break;
+        case Answer::HandsOnUntilLetGo:
+            start([=] {
+                mLetLaterRun.wait();
+                renderLoop(argument);
+            });
+            return true;
         }
         throw std::runtime_error("no thread for the render loop");
     }
@@ -145,9 +193,17 @@ public:
             thread.join();
     }
 
+    // The thread the host started n-th (from 0), which has not been joined yet.
+    std::thread::id startedThread(std::size_t n)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mThreads.at(n).get_id();
+    }
+
     Gate mOffered;
     Gate mLetGo;
     Gate mLetHandedOnRun;
+    Gate mLetLaterRun;
 
 private:
     void start(std::function<void()> work)
@@ -520,6 +576,108 @@ TEST_F(LoopWait, ALoopCalledForALaunchGivenBackDoesNothing)
         EXPECT_TRUE(host.calls().empty()) << "the loop called late computed nothing";
         renderer.flush();
         expectEveryOutputOnce(host, *graph, "at the next launch");
+    }
+}
+
+// Thread A's asynchronous run is offered the loop, which the integration starts on a thread of its
+// own; that loop computes A's run and goes idle. The next launch (an asynchronous run or a resume,
+// on the test's thread) is claimed and taken by the integration, whose thread has not called the
+// loop yet. Then A's offer throws: the exception reaches A alone, and the later launch's loop, once
+// called, computes its run at once (without a flush).
+TEST_F(LoopWait, AnOffersLateExceptionLeavesALaterLaunchItsLoop)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(Renderer&, GraphInstance&)> launch;
+    } laterLaunches[] = {
+        {"an asynchronous run",
+         [](Renderer& renderer, GraphInstance& later) {
+             renderer.push(later);
+             EXPECT_NE(renderer.run(Renderer::Run_Asynchronous, 0), 0u);
+         }},
+        {"a resume",
+         [](Renderer& renderer, GraphInstance& later) {
+             renderer.hold();
+             renderer.push(later);
+             EXPECT_NE(renderer.run(Renderer::Run_Asynchronous, 0), 0u);
+             renderer.resume();
+         }},
+    };
+    for (const auto& laterLaunch : laterLaunches)
+    {
+        SCOPED_TRACE(laterLaunch.name);
+        shared_ptr<GraphInstance> first = instance();
+        shared_ptr<GraphInstance> later = instance();
+        Watchdog watchdog(laterLaunch.name);
+        AnsweringHost host;
+        host.queue({Answer::StartsThenThrowsWhenLetGo, Answer::HandsOnUntilLetGo});
+        {
+            Renderer renderer;
+            renderer.setRenderCallbacks(&host);
+            renderer.push(*first);
+            std::atomic<bool> firstRefused{false};
+            std::thread launcher([&] {
+                try
+                {
+                    renderer.run(Renderer::Run_Asynchronous, 0);
+                }
+                catch (const std::runtime_error&)
+                {
+                    firstRefused = true;
+                }
+            });
+            host.mOffered.wait();
+            untilComputed(host, *first);
+            untilTheLoopIsIdle(renderer);
+            laterLaunch.launch(renderer, *later);
+            host.mLetGo.open();
+            launcher.join();
+            EXPECT_TRUE(firstRefused.load()) << "the exception reaches the run whose offer threw";
+            const std::thread::id laterThread = host.startedThread(1);
+            host.mLetLaterRun.open();
+            host.join();
+            expectEveryOutputOnce(host, *later, "the later launch's loop");
+            EXPECT_EQ(computedOn(host, laterThread), int(later->getOutputs().size()))
+                << "computed by the later launch's own loop";
+            expectEveryOutputOnce(host, *first, "the first run");
+            EXPECT_TRUE(host.failedRuns().empty());
+        }
+    }
+}
+
+// runRenderProcess hands the loop to a thread of its own and throws before that thread runs it: the
+// launch is given back. A later launch is claimed and handed on too, and before its thread calls
+// the loop, the first thread does: that late call runs the later launch's loop on its own thread,
+// which computes both runs; the later launch's own call then does nothing (rendercallbacks.h).
+TEST_F(LoopWait, ALateLoopCallRunsALaterLaunchWhoseLoopHasNotStarted)
+{
+    shared_ptr<GraphInstance> givenBack = instance();
+    shared_ptr<GraphInstance> later = instance();
+    Watchdog watchdog("a late loop call while a later launch waits for its loop");
+    AnsweringHost host;
+    host.queue({Answer::HandsOnThenThrows, Answer::HandsOnUntilLetGo});
+    {
+        Renderer renderer;
+        renderer.setRenderCallbacks(&host);
+        renderer.push(*givenBack);
+        EXPECT_THROW(renderer.run(Renderer::Run_Asynchronous, 0), std::runtime_error);
+        renderer.push(*later);
+        EXPECT_NE(renderer.run(Renderer::Run_Asynchronous, 0), 0u);
+        const std::thread::id lateThread = host.startedThread(0);
+        const std::thread::id laterThread = host.startedThread(1);
+        host.mLetHandedOnRun.open();
+        untilComputed(host, *givenBack);
+        untilComputed(host, *later);
+        untilTheLoopIsIdle(renderer);
+        host.mLetLaterRun.open();
+        host.join();
+        expectEveryOutputOnce(host, *givenBack, "the run given back");
+        expectEveryOutputOnce(host, *later, "the later run");
+        const int outputs = int(givenBack->getOutputs().size() + later->getOutputs().size());
+        EXPECT_EQ(computedOn(host, lateThread), outputs) << "the late call ran the later launch's loop";
+        EXPECT_EQ(computedOn(host, laterThread), 0) << "the later launch's own call did nothing";
+        EXPECT_TRUE(host.failedRuns().empty());
     }
 }
 

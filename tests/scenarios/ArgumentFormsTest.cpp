@@ -70,14 +70,21 @@ TEST_F(ArgumentForms, ANamedArgumentACommandDoesNotTakeIsAUsageErrorAndChangesNo
         EXPECT_EQ(host->currentScene(), current) << "no scene was made";
         EXPECT_EQ(state(), before) << "nothing changed";
     }
-    // The expectations, which check the line before them, fail themselves with the same
-    // reason; the braced value is what they would have checked.
+    // The expectations, which check the line before them, fail themselves: host.expect.values
+    // with the same reason (the braced value is what it would have checked), host.expect.result,
+    // none of whose values holds a ':', with what it takes.
+    const std::string resultUsage = "usage: host.expect.result ok|fail|CODE";
     const struct {
         std::string line;
         std::string reason;
     } expectations[] = {
         {"host.expect.values mine:0", usage("host.expect.values", "mine", "0")},
-        {"host.expect.result code:0", usage("host.expect.result", "code", "0")},
+        {"host.expect.result code:0",
+            resultUsage + " (it takes no argument named code, only ok, fail or a result code)"},
+        {"host.expect.result ok code:0",
+            resultUsage + " (it takes no argument named code, only ok, fail or a result code)"},
+        {"host.expect.result {code:0}", resultUsage + " (ok, fail or a result code such as 0x80000000 or 0)"},
+        {"host.expect.result passed", resultUsage + " (ok, fail or a result code such as 0x80000000 or 0)"},
     };
     for (const auto& e : expectations) {
         SCOPED_TRACE(e.line);

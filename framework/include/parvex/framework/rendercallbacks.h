@@ -82,11 +82,17 @@ public:
     // when it starts waiting for the loop until it returns, whoever makes it) and at the renderer's
     // end, the framework's own thread takes the loop instead, and the switch or the end goes on.
     //
-    // One loop runs per launch. When it throws once renderLoop has begun (called at once, or by a
-    // thread it was handed to, before the exception reached the renderer), that loop runs as
-    // taken: the exception still reaches the caller of the run (resume, flush), and a switch or
-    // the end goes on with that loop. A renderLoop called for a launch the renderer has given back
-    // (the exception came first) or that another loop has taken returns at once and does nothing.
+    // One loop runs per launch, and an exception touches only the launch of the offer that threw.
+    // When it throws once renderLoop has begun (called at once, or by a thread it was handed to,
+    // before the exception reached the renderer), that loop runs as taken: the exception still
+    // reaches the caller of the run (resume, flush), a switch or the end goes on with that loop, and
+    // a later launch (another thread's run, made once that loop went idle) keeps its own offer.
+    // When the exception comes first, the renderer gives the launch back. renderLoop is not told
+    // which launch it is called for, so a late call (for a launch given back, or one that another
+    // loop has taken) does this: while no launch is claimed, it returns at once and does nothing;
+    // when a later launch is claimed and its loop has not started yet, it runs that launch's loop,
+    // on its own thread, and the later offer's renderLoop then returns at once and does nothing.
+    // Either way every launched run is computed once, by whichever call comes first.
     // The renderer cannot wait for a renderLoop it was not told of: whatever this has handed on
     // must have been called, or dropped, by the time the renderer's destruction returns (so an
     // integration that hands the loop on does not throw at the renderer's end).
