@@ -91,8 +91,9 @@ public:
     // which launch it is called for, so a late call (for a launch given back, or one that another
     // loop has taken) does this: while no launch is claimed, it returns at once and does nothing;
     // when a later launch is claimed and its loop has not started yet, it runs that launch's loop,
-    // on its own thread, and the later offer's renderLoop then returns at once and does nothing.
-    // Either way every launched run is computed once, by whichever call comes first.
+    // on its own thread, until it goes idle, and the later launch's own call (its offer's
+    // renderLoop, or the framework's thread) then returns at once and does nothing. Either way
+    // every launched run is computed once, by whichever call comes first.
     // The renderer cannot wait for a renderLoop it was not told of: whatever this has handed on
     // must have been called, or dropped, by the time the renderer's destruction returns (so an
     // integration that hands the loop on does not throw at the renderer's end).
