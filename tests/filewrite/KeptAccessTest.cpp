@@ -98,8 +98,9 @@ TEST_F(KeptAccess, TheNewFileKeepsTheOwnerGroupModeAndListOrTheSaveIsRefused)
         const std::string target = folder + "/target";
         ASSERT_NO_FATAL_FAILURE(makeKeptAccessFile(target, c.file, "old text"));
         // After the file, which would take the list otherwise.
-        if (*c.folderDefaultList != '\0')
+        if (*c.folderDefaultList != '\0') {
             ASSERT_TRUE(setAccessList(folder, c.folderDefaultList, true));
+        }
         const FileAccess before = fileAccessOf(target);
 
         filewrite::Temporaries temporaries = filewrite::besideTemporaries();

@@ -77,8 +77,9 @@ inline void makeKeptAccessFile(const std::string& path, const KeptAccessCase& fi
     std::ofstream(path, std::ios::binary) << text;
     ASSERT_EQ(::chown(path.c_str(), file.owner, file.group), 0) << std::strerror(errno);
     ASSERT_EQ(::chmod(path.c_str(), file.mode), 0) << std::strerror(errno);
-    if (*file.accessList != '\0')
+    if (*file.accessList != '\0') {
         ASSERT_TRUE(setAccessList(path, file.accessList)) << file.accessList;
+    }
 }
 
 // Expects the case's file at `path` as a save leaves it: refused, as it was (`before`), byte
