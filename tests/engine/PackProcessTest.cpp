@@ -1,7 +1,8 @@
 // The pvxar-pack executable as a user runs it: usage, help and version, exit codes, messages with
 // the system's reasons, refused self-overwrites, outputs that are no regular file, failed writes
-// that keep the old archive, a stop by a signal while the archive is written, and documents
-// nested deeply enough to exhaust a parser's stack.
+// that keep the old archive, archives that keep who may read and write the file they replace, a
+// stop by a signal while the archive is written, and documents nested deeply enough to exhaust a
+// parser's stack.
 #include "KeptAccess.h"
 #include "ProcessFolder.h"
 #include "RefusedTargets.h"

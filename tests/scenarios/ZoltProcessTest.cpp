@@ -1,6 +1,7 @@
 // zolt as a user runs it: help and version, a kit folder that is missing, and scripts or
 // configuration files that are missing, folders or malformed. A bad path stops zolt with its
 // reason before any script line runs; the configuration file keeps every line it could not read.
+// Saves keep who may read and write the file they replace, run as root or as another user.
 #include "KeptAccess.h"
 #include "ProcessFolder.h"
 #include "RefusedTargets.h"
