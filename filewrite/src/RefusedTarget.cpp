@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "KeepAccess.h"
+
 namespace filewrite {
 
 namespace {
@@ -41,7 +43,7 @@ std::string refusedTarget(const std::string& path, int& error)
         return "";
     if (S_ISREG(target.st_mode)) {
         error = writeRefusal(path, target);
-        return error == 0 ? "" : std::strerror(error);
+        return error == 0 ? detail::ownershipRefusal(path, target, error) : std::strerror(error);
     }
     if (S_ISDIR(target.st_mode)) {
         error = EISDIR;

@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "FolderOf.h"
+#include "KeepAccess.h"
+
 namespace filewrite {
 
 namespace {
@@ -31,9 +34,7 @@ bool syncToDisk(int fd)
 // itself is already whole on the disk.
 void syncFolderOf(const std::string& path)
 {
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(detail::folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     syncToDisk(fd);
@@ -75,8 +76,11 @@ Temporaries besideTemporaries()
 
 namespace {
 
-// The replacement, once refusedTarget has found nothing or a regular file at path.
-bool replaceRegularFile(const char* path, const std::function<bool(int fd)>& write, const Temporaries& temporaries)
+// The replacement, once refusedTarget has found nothing or a regular file at path. False
+// with errno set, and in `refusal` the reason when the new file cannot keep what gives the
+// old one its access.
+bool replaceRegularFile(const char* path, const std::function<bool(int fd)>& write, const Temporaries& temporaries,
+    std::string& refusal)
 {
     struct stat old {};
     const bool replacing = ::lstat(path, &old) == 0;
@@ -91,12 +95,16 @@ bool replaceRegularFile(const char* path, const std::function<bool(int fd)>& wri
         if (temporaries.forget)
             temporaries.forget(temporary);
     };
-    // Best effort: some file systems refuse a change of mode, and the file is private then.
+    // Before a byte is written, so that a refusal writes nothing.
     if (replacing) {
-        if (temporaries.setMode)
-            temporaries.setMode(fd, old.st_mode & 07777);
-        else
-            ::fchmod(fd, old.st_mode & 07777);
+        refusal = detail::keepAccess(fd, path, old, temporaries);
+        if (!refusal.empty()) {
+            const int error = errno;
+            ::close(fd);
+            removeTemporary();
+            errno = error;
+            return false;
+        }
     }
     bool ok = false;
     try {
@@ -134,10 +142,11 @@ bool replaceFileWith(const std::string& path, const std::function<bool(int fd)>&
     int error = 0;
     std::string refusal = refusedTarget(path, error);
     if (refusal.empty()) {
-        if (replaceRegularFile(path.c_str(), write, temporaries))
+        if (replaceRegularFile(path.c_str(), write, temporaries, refusal))
             return true;
         error = errno;
-        refusal = std::strerror(error);
+        if (refusal.empty())
+            refusal = std::strerror(error);
     }
     if (reason)
         *reason = refusal;

@@ -88,8 +88,10 @@ std::vector<std::string> distinctNames(const std::vector<std::string>& cleaned)
 }
 
 // Why the baked file cannot go to path (a symbolic link, something else that is not a
-// regular file or a file the host may not write is there), or "" when it can: the rule of
-// every save (filewrite::refusedTarget), checked before the image is made.
+// regular file, a file the host may not write or one whose owner or group the new file
+// could not keep is there), or "" when it can: the rule of every save
+// (filewrite::refusedTarget), checked before the image is made. The image service that
+// writes the file gives no reason but errno, so the reasons are found here.
 std::string refusedTarget(const std::string& path)
 {
     int error = 0;

@@ -1,7 +1,9 @@
 // The pvxar-pack executable as a user runs it: usage, help and version, exit codes, messages with
 // the system's reasons, refused self-overwrites, outputs that are no regular file, failed writes
-// that keep the old archive, a stop by a signal while the archive is written, and documents
-// nested deeply enough to exhaust a parser's stack.
+// that keep the old archive, archives that keep who may read and write the file they replace, a
+// stop by a signal while the archive is written, and documents nested deeply enough to exhaust a
+// parser's stack.
+#include "KeptAccess.h"
 #include "ProcessFolder.h"
 #include "RefusedTargets.h"
 #include "RunProcess.h"
@@ -186,6 +188,32 @@ TEST_F(PackProcess, AnOutputItMayNotReplaceIsRefusedAndKept)
         EXPECT_EQ(result.err, "pvxar-pack: " + target.path + ": " + target.reason + "\n");
         expectRefusedTargetKept(target);
         EXPECT_EQ(folderEntries(mFolder), before) << "nothing made beside";
+    }
+}
+
+// An archive written over a file keeps who may read and write it: the file's owner, group,
+// mode and access list, whether pvxar-pack runs as the superuser or as a user who is not.
+// Where the new file could not keep them the run fails with the reason and the file is left
+// as it was, byte for byte.
+TEST_F(PackProcess, AnArchiveKeepsWhoMayReadAndWriteTheFileOrIsRefused)
+{
+    const std::string skip = prepareKeptAccessFolder(mFolder);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
+    const std::string output = path("kept.pvxar");
+    for (const KeptAccessCase& c : keptAccessCases())
+    {
+        SCOPED_TRACE(c.label);
+        ASSERT_NO_FATAL_FAILURE(makeKeptAccessFile(output, c, "an old archive"));
+        const FileAccess before = fileAccessOf(output);
+        const std::set<std::string> entries = folderEntries(mFolder);
+        ProcessOptions asSaver;
+        asSaver.user = c.saver;
+        const ProcessResult result = runProcess(PVXAR_PACK_PATH, {path("d.xml"), path("r.xml"), output}, asSaver);
+        EXPECT_EQ(result.exitCode, c.reason.empty() ? 0 : 1) << result.err;
+        EXPECT_EQ(result.err, c.reason.empty() ? "" : "pvxar-pack: " + output + ": " + c.reason + "\n");
+        expectKeptAccess(output, c, before);
+        EXPECT_EQ(folderEntries(mFolder), entries) << "nothing left beside";
     }
 }
 

@@ -345,9 +345,11 @@ TEST_F(FileWrite, WhatItMayNotReplaceIsRefusedAndLeftAsItWas)
 // Whether the process may write a regular file is judged by its write bits: a file none of
 // whose write bits is set is refused to every process, the superuser included; otherwise the
 // system judges with the process's effective ids, the write bit of the owner when the
-// process owns the file, else of its group, else of others. Cases run in a child whose
-// effective ids are another user's while its real ids stay the superuser's (only a
-// superuser can make one), so that a check by the real ids would let it write.
+// process owns the file, else of its group, else of others. A file the bits let it write
+// that is another user's is refused then as one whose owner the new file could not keep
+// (EPERM). Cases run in a child whose effective ids are another user's while its real ids
+// stay the superuser's (only a superuser can make one), so that a check by the real ids
+// would let it write.
 TEST_F(FileWrite, AFileTheProcessMayNotWriteIsRefusedByItsWriteBits)
 {
     const std::string target = path("target");
@@ -379,15 +381,15 @@ TEST_F(FileWrite, AFileTheProcessMayNotWriteIsRefusedByItsWriteBits)
         uid_t owner;
         gid_t group;
         mode_t mode;
-        bool refused;
+        int refusal; // EACCES by the write bits, EPERM by the owner, 0 none
     } cases[] = {
-        {"another's file, others may read", me, myGroup, 0644, true},
-        {"another's file, others may write", me, myGroup, 0646, false},
-        {"its own file", Other, myGroup, 0644, false},
-        {"its own file, only group and others may write", Other, myGroup, 0466, true},
-        {"its group's file, the group may write", me, Other, 0664, false},
-        {"its group's file, only the owner may write", me, Other, 0644, true},
-        {"its group's file, only others may write", me, Other, 0646, true},
+        {"another's file, others may read", me, myGroup, 0644, EACCES},
+        {"another's file, others may write", me, myGroup, 0646, EPERM},
+        {"its own file", Other, Other, 0644, 0},
+        {"its own file, only group and others may write", Other, myGroup, 0466, EACCES},
+        {"its group's file, the group may write", me, Other, 0664, EPERM},
+        {"its group's file, only the owner may write", me, Other, 0644, EACCES},
+        {"its group's file, only others may write", me, Other, 0646, EACCES},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.label) + " " + octal(c.mode));
@@ -402,12 +404,14 @@ TEST_F(FileWrite, AFileTheProcessMayNotWriteIsRefusedByItsWriteBits)
             const bool asOther = ::setgroups(0, nullptr) == 0 && ::setresgid(-1, Other, -1) == 0
                 && ::setresuid(-1, Other, -1) == 0;
             const std::string reason = asOther ? filewrite::refusedTarget(target, error) : "";
-            ::_exit(!asOther ? 3 : reason.empty() && error == 0 ? 0 : error == EACCES ? 1 : 2);
+            const int refused = reason.empty() && error == 0 ? 0 : error == EACCES ? 1 : error == EPERM ? 2 : 3;
+            ::_exit(!asOther ? 4 : refused);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), c.refused ? 1 : 0) << "1 refused with EACCES, 0 replaceable";
+        EXPECT_EQ(WEXITSTATUS(status), c.refusal == EACCES ? 1 : c.refusal == EPERM ? 2 : 0)
+            << "1 refused with EACCES, 2 with EPERM, 0 replaceable";
     }
 }
 

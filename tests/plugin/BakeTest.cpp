@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include "FileSizeLimit.h"
+#include "KeptAccess.h"
 #include "RefusedTargets.h"
 #include "TargaFile.h"
 #include "zolt/ZoltBake.h"
@@ -317,6 +319,45 @@ TEST_F(Bake, TargetsItMayNotReplaceAreRefusedAndKept)
     after.insert("Good.tga");
     EXPECT_EQ(filesIn(folder.path()), after) << "nothing beside the targets";
     EXPECT_EQ(readTarga(folder.file("Good.tga")), (std::vector<Pixel>{{1, 2, 3, 4}}));
+}
+
+// A bake over a file keeps who may read and write it: its owner, group, mode and access
+// list, whether the host runs as the superuser or as a user who is not. Where the new file
+// could not keep them the file is named with the reason and left as it was, byte for byte.
+TEST_F(Bake, ABakeOverAFileKeepsWhoMayReadAndWriteIt)
+{
+    const std::string skip = prepareKeptAccessFolder(folder.path().string());
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
+    const std::vector<Pixel> pixels = {{1, 2, 3, 4}};
+    output("kept", image(1, 1, pixels));
+    const std::string path = folder.file("kept.tga");
+    for (const KeptAccessCase& c : keptAccessCases()) {
+        SCOPED_TRACE(c.label);
+        ASSERT_NO_FATAL_FAILURE(makeKeptAccessFile(path, c, "an old image"));
+        const FileAccess before = fileAccessOf(path);
+        const std::set<std::string> names = filesIn(folder.path());
+        host->dialogs().queueAnswer(DialogAnswer::folder(folder.path().string()));
+        std::string failures;
+        int baked = 0;
+        {
+            std::optional<EffectiveIds> saver;
+            if (c.saver) {
+                saver.emplace(*c.saver);
+                ASSERT_TRUE(saver->taken()) << std::strerror(errno);
+            }
+            baked = bakeToDisk(material, CZtUser_Scene(scene.get()), &failures);
+        }
+        if (c.reason.empty()) {
+            EXPECT_EQ(baked, 0) << failures;
+            EXPECT_EQ(readTarga(path), pixels);
+        } else {
+            EXPECT_NE(baked, 0);
+            EXPECT_NE(failures.find(path + ": " + c.reason), std::string::npos) << failures;
+        }
+        expectKeptAccess(path, c, before);
+        EXPECT_EQ(filesIn(folder.path()), names) << "nothing left beside";
+    }
 }
 
 // A re-bake whose writes fail (the file size limit stands in for a full disk) keeps

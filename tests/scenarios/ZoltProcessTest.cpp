@@ -1,7 +1,10 @@
 // zolt as a user runs it: help and version, a kit folder that is missing, and scripts or
 // configuration files that are missing, folders or malformed. A bad path stops zolt with its
 // reason before any script line runs; the configuration file keeps every line it could not read.
+// Saves keep who may read and write the file they replace, run as root or as another user.
+#include "KeptAccess.h"
 #include "ProcessFolder.h"
+#include "RefusedTargets.h"
 #include "RunProcess.h"
 #include "SocketFile.h"
 
@@ -223,6 +226,44 @@ TEST_F(ZoltProcess, AReadOnlyFileIsNotReplaced)
         struct stat status {};
         ASSERT_EQ(::stat(path(file).c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, 0444u) << file;
+    }
+}
+
+// A scene save and a change of the configuration file keep who may read and write the file:
+// its owner, group, mode and access list, whether zolt runs as the superuser or as a user who
+// is not. Where the new file could not keep them the save fails the run with the reason and
+// the file is left as it was, byte for byte.
+TEST_F(ZoltProcess, SavesKeepWhoMayReadAndWriteTheFileOrAreRefused)
+{
+    const std::string skip = prepareKeptAccessFolder(mFolder);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
+    const std::string scene = path("kept.zscene"), config = path("user.cfg");
+    writeText(path("save.zolt"), "host.scene.new\nhost.scene.save " + scene + "\n");
+    for (const KeptAccessCase& c : keptAccessCases()) {
+        SCOPED_TRACE(c.label);
+        ASSERT_NO_FATAL_FAILURE(makeKeptAccessFile(scene, c, "an old scene"));
+        ASSERT_NO_FATAL_FAILURE(makeKeptAccessFile(config, c, kConfig));
+        const FileAccess sceneBefore = fileAccessOf(scene), configBefore = fileAccessOf(config);
+        const std::vector<std::string> names = namesInFolder(mFolder);
+        ProcessOptions asSaver;
+        asSaver.user = c.saver;
+        const ProcessResult saved = zolt({"@save.zolt"}, asSaver);
+        const ProcessResult changed = zolt({"--config", "@user.cfg", "@changes.zolt"}, asSaver);
+        if (c.reason.empty()) {
+            EXPECT_EQ(saved.exitCode, 0) << saved.out << saved.err;
+            EXPECT_EQ(changed.exitCode, 0) << changed.out << changed.err;
+        } else {
+            EXPECT_EQ(saved.exitCode, 1);
+            EXPECT_NE(saved.out.find("\n  because " + scene + ": cannot write the file (" + c.reason + ")\n"),
+                std::string::npos) << saved.out;
+            EXPECT_EQ(changed.exitCode, 1);
+            EXPECT_EQ(changed.err.rfind("zolt: " + config + ": the user values could not be saved: cannot write the "
+                                        "file (" + c.reason + ")", 0), 0u) << changed.err;
+        }
+        expectKeptAccess(scene, c, sceneBefore);
+        expectKeptAccess(config, c, configBefore);
+        EXPECT_EQ(namesInFolder(mFolder), names) << "nothing left beside";
     }
 }
 

@@ -11,9 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "UserIds.h"
 
 struct ProcessResult
 {
@@ -27,6 +30,7 @@ struct ProcessOptions
     std::string workingDirectory; // empty: the test's own
     long fileSizeLimit = -1;      // bytes a file may grow to; -1: no limit (writes past it fail with EFBIG)
     unsigned timeLimit = 0;       // seconds after which SIGALRM ends the process (a hang fails); 0: none
+    std::optional<UserIds> user;  // runs as this user (needs the superuser; exit 125 when refused); empty: the test's
 };
 
 namespace run_process_detail
@@ -68,6 +72,8 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
         }
         if (options.timeLimit > 0)
             alarm(options.timeLimit);
+        if (options.user && !becomeUser(*options.user))
+            _exit(125);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& argument : arguments)

@@ -23,7 +23,8 @@ constexpr const char* pathWithZeroByteReason = "the path holds a zero byte";
 // What a save refuses to replace, and why. One rule for every writer: a symbolic link is
 // neither replaced nor written through, anything else that exists and is not a regular
 // file (a folder, a fifo, a device, a socket) is left as it was, and so is a regular file
-// the process may not write (a read-only file).
+// the process may not write (a read-only file) or whose access the new file could not keep:
+// its owner, its group and its access list (replaceFileWith).
 constexpr const char* symbolicLinkReason = "it is a symbolic link";
 constexpr const char* notRegularFileReason = "it exists and is not a regular file";
 // Why a reader refuses what is not a regular file (a fifo, device or socket, never waited on).
@@ -43,7 +44,13 @@ std::string openToReadFailure(const std::string& path, int error);
 // not write the system's errno and text: EACCES ("Permission denied") where the write bits
 // refuse it, EROFS on a read-only file system. A file none of whose write bits is set is
 // refused even to the superuser, whom the system lets write anything: it is read-only for
-// everyone, as its owner meant. Nothing is opened, so a fifo never blocks.
+// everyone, as its owner meant. A regular file it may write is refused with EPERM to a
+// process that is not the superuser when the new file could not keep its owner or group:
+// another user's file ("the new file cannot keep the file's owner 65534: Operation not
+// permitted": the new file would be the process's, and the file taken from its owner), or a
+// file of a group the process is not a member of ("... the file's group 100: ..."), unless
+// a new file takes it from its folder (one with the set-group-id bit). Nothing is opened,
+// so a fifo never blocks.
 std::string refusedTarget(const std::string& path, int& error);
 
 // Writes every byte to fd, again after an interruption or a short write; false with
@@ -52,7 +59,8 @@ bool writeAll(int fd, const void* data, std::size_t size);
 bool writeAll(int fd, const std::string& text);
 
 // Where a replacement writes its new file, what it is told once that file is gone
-// (renamed over the target or removed), and how the new file takes the old file's mode.
+// (renamed over the target or removed), and how the new file takes the old file's mode and
+// access list.
 struct Temporaries {
     // Makes a new file beside `path` (a name no file has, made exclusively and never
     // through a link) with the mode less the umask: its descriptor and its name in
@@ -64,6 +72,10 @@ struct Temporaries {
     // A test hands in another to see the new file before its mode changes or to make the
     // change fail, as a file system that refuses it does.
     std::function<int(int fd, mode_t mode)> setMode = {};
+    // Gives the new file the old file's access list, the bytes of its attribute
+    // "system.posix_acl_access": 0, or -1 with errno set. Empty: ::fsetxattr. A test hands
+    // in another to make it fail, as a file system that takes no list does.
+    std::function<int(int fd, const std::string& list)> setAccessList = {};
 };
 
 // Makes "<path>.XXXXXX" (six letters or digits) as Temporaries::create says; a long file
@@ -77,12 +89,19 @@ Temporaries besideTemporaries();
 // `temporaries`, has `write` write it, flushes it to the disk, renames it over `path` and
 // flushes the folder, so that a power cut leaves the old or the new file whole. What
 // refusedTarget refuses (a path with a zero byte, a symbolic link, anything that exists
-// and is not a regular file, a file the process may not write) is refused before any file
-// is made. The name `path` is replaced, not the file it named: another hard link to the
-// old file keeps the old content. Over an existing file
-// the new one is made readable by its owner alone (never more than the old file allows)
-// and then given the old file's mode, best effort: a file system that refuses keeps the
-// narrower mode. A new name gets 0666 less the umask. `write` returns false with errno
+// and is not a regular file, a file the process may not write or whose owner or group it
+// could not keep) is refused before any file is made. The name `path` is replaced, not the file it named: another hard link to the
+// old file keeps the old content. Over an existing file the new one is made readable by
+// its owner alone (never more than the old file allows) and, before anything is written,
+// given what gives the old file its access: its owner and group where they differ (a
+// change of owner needs the superuser), then its mode, best effort (a file system that
+// refuses keeps the narrower mode), then its access list, or no list where the new file
+// took one from its folder's default list and the old file has none. An owner, group or
+// list the new file cannot take refuses the save with the system's errno and the reason
+// "the new file cannot keep the file's owner 65534: Operation not permitted" ("group 100",
+// "access list"): the old file stays as it was, with its owner, group, mode and list, so
+// that a save never changes who may read or write the file. A new name gets 0666 less the
+// umask and no list but its folder's default one. `write` returns false with errno
 // set when it fails; a `write` that throws has the new file closed and removed before the
 // exception goes on. True, or false with errno set and, when `reason` is given, the
 // reason to report in it (the refusal's text, else the system's text for errno): the

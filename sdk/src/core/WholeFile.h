@@ -14,9 +14,10 @@ bool readFile(const std::string& path, std::string& text, std::string& reason);
 
 // Replaces the file at `path` with one that holds text, written whole beside it
 // (ReplaceFile.h: a name of its own removed when a signal stops the host, never readable
-// by more users than the old file, which gives it its mode, flushed to the disk before
-// the rename). A symbolic link, anything else that is not a regular file and a file the
-// host may not write is refused (filewrite::refusedTarget). On failure gives the reason
+// by more users than the old file, which gives it its owner, group, mode and access list,
+// flushed to the disk before the rename). A symbolic link, anything else that is not a
+// regular file, a file the host may not write and one whose owner, group or list the new
+// file could not keep is refused (filewrite::replaceFileWith). On failure gives the reason
 // (the refusal's, or the system's); path is left untouched and no new file is left.
 bool replaceFile(const std::string& path, const std::string& text, std::string& reason);
 

@@ -10,9 +10,10 @@
 namespace zolt::host {
 
 // filewrite::replaceFileWith through CreateFileBeside: the new file, "<path>.XXXXXX", is
-// removed when a signal stops the host. A path with a zero byte, a symbolic link, anything
-// else that is not a regular file and a file the host may not write are refused
-// (filewrite::refusedTarget). True, or false with errno set and the reason to report in
+// removed when a signal stops the host, and keeps the old file's owner, group, mode and
+// access list. A path with a zero byte, a symbolic link, anything else that is not a
+// regular file, a file the host may not write and one whose owner, group or list the new
+// file could not keep are refused (filewrite::replaceFileWith). True, or false with errno set and the reason to report in
 // `reason` when given.
 bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write, std::string* reason = nullptr);
 

@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
+#include "KeptAccess.h"
 #include "MaterialCommandFixture.h"
 #include "RefusedTargets.h"
 
@@ -250,6 +252,40 @@ TEST_F(MaterialCommandFixture, PresetsSavedOverWhatTheyMayNotReplaceAreRefused)
         EXPECT_EQ(lastLogMessage(), "cannot write the presets file " + target.path + ": " + target.reason);
         expectRefusedTargetKept(target);
         EXPECT_EQ(files(), filesBefore) << "nothing made beside";
+    }
+}
+
+// Presets saved over a file keep who may read and write it: its owner, group, mode and
+// access list, whether the host runs as the superuser or as a user who is not. Where the new
+// file could not keep them the save fails with the reason in the log and the file is left as
+// it was, byte for byte.
+TEST_F(MaterialCommandFixture, PresetsSavedOverAFileKeepWhoMayReadAndWriteIt)
+{
+    const std::string skip = prepareKeptAccessFolder(folder);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
+    CZtUser_Item material = loaded("showcase.pvxar");
+    const std::string presets = "parvex.loadpreset " + material.GetIdentity();
+    const std::string path = folder + "/kept.pvxprs";
+    for (const KeptAccessCase& c : keptAccessCases()) {
+        SCOPED_TRACE(c.label);
+        ASSERT_NO_FATAL_FAILURE(makeKeptAccessFile(path, c, "old presets"));
+        const FileAccess before = fileAccessOf(path);
+        const Strings names = namesInFolder(folder);
+        host->dialogs().queueAnswer(zolt::DialogAnswer::files({path}));
+        {
+            std::optional<EffectiveIds> saver;
+            if (c.saver) {
+                saver.emplace(*c.saver);
+                ASSERT_TRUE(saver->taken()) << std::strerror(errno);
+            }
+            EXPECT_EQ(run(presets + " 1"), c.reason.empty() ? ZT_OK : ZTRC_FAILED);
+        }
+        if (!c.reason.empty()) {
+            EXPECT_EQ(lastLogMessage(), "cannot write the presets file " + path + ": " + c.reason);
+        }
+        expectKeptAccess(path, c, before);
+        EXPECT_EQ(namesInFolder(folder), names) << "nothing left beside";
     }
 }
 

@@ -1,0 +1,99 @@
+#pragma once
+
+// Files whose access a save must keep, for the tests of every writer: each with its owner,
+// group, mode and access list, who saves it (the superuser, or a user who is not) and the
+// refusal where the new file could not keep them; and a check that a saved file kept them
+// and a refused one was left as it was, byte for byte.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FileAccess.h"
+#include "UserIds.h"
+
+// The user who saves where the superuser does not (nobody, whose group is nogroup), the group
+// `users` it may be a member of, and another user.
+constexpr uid_t Saver = 65534;
+constexpr gid_t SaverGroup = 65534;
+constexpr gid_t Users = 100;
+constexpr uid_t OtherUser = 1;
+
+struct KeptAccessCase {
+    const char* label;
+    uid_t owner;
+    gid_t group;
+    mode_t mode;
+    const char* accessList;       // the entries of setfacl -m, "" for none
+    std::optional<UserIds> saver; // who saves; empty: the superuser
+    std::string reason;           // why the save is refused; "" when it keeps the file's access
+};
+
+inline std::vector<KeptAccessCase> keptAccessCases()
+{
+    const UserIds memberOfUsers{Saver, SaverGroup, {Users}};
+    const UserIds noMember{Saver, SaverGroup, {}};
+    const std::string notPermitted = std::strerror(EPERM);
+    return {
+        {"a file of the group users saved by its owner, a member", Saver, Users, 0640, "", memberOfUsers, ""},
+        {"a file of the group users saved by its owner, no member", Saver, Users, 0640, "", noMember,
+            "the new file cannot keep the file's group 100: " + notPermitted},
+        {"a file with an access list saved by its owner", Saver, SaverGroup, 0640, "g::---,u:1:r--", noMember, ""},
+        {"a file with an access list saved by the superuser", 0, 0, 0640, "g::---,u:1:r--", std::nullopt, ""},
+        {"another user's file saved by the superuser", Saver, Users, 0644, "", std::nullopt, ""},
+        {"another user's file that the saver may write", OtherUser, Users, 0664, "", memberOfUsers,
+            "the new file cannot keep the file's owner 1: " + notPermitted},
+    };
+}
+
+// Opens `folder` to the saver, who makes its new file there: "" when the cases can run in it,
+// else why not. They change owners and save as another user, which needs the superuser, and
+// give access lists, which the folder's file system must take.
+inline std::string prepareKeptAccessFolder(const std::string& folder)
+{
+    if (::geteuid() != 0)
+        return "a file of another user's and a save as another user need the superuser";
+    if (::chmod(folder.c_str(), 0777) != 0)
+        return folder + ": " + std::strerror(errno);
+    const std::string probe = folder + "/access-list-probe";
+    std::ofstream(probe) << "probe";
+    const bool takesLists = setAccessList(probe, "u:1:r--");
+    ::unlink(probe.c_str());
+    return takesLists ? "" : "the file system of " + folder + " takes no access lists";
+}
+
+// Makes the case's file at `path`, holding `text`; a fatal failure when it cannot.
+inline void makeKeptAccessFile(const std::string& path, const KeptAccessCase& file, const std::string& text)
+{
+    ::unlink(path.c_str());
+    std::ofstream(path, std::ios::binary) << text;
+    ASSERT_EQ(::chown(path.c_str(), file.owner, file.group), 0) << std::strerror(errno);
+    ASSERT_EQ(::chmod(path.c_str(), file.mode), 0) << std::strerror(errno);
+    if (*file.accessList != '\0') {
+        ASSERT_TRUE(setAccessList(path, file.accessList)) << file.accessList;
+    }
+}
+
+// Expects the case's file at `path` as a save leaves it: refused, as it was (`before`), byte
+// for byte with its owner, group, mode and list; saved, with new bytes and the same owner,
+// group, mode and list.
+inline void expectKeptAccess(const std::string& path, const KeptAccessCase& file, const FileAccess& before)
+{
+    const FileAccess after = fileAccessOf(path);
+    if (!file.reason.empty()) {
+        EXPECT_EQ(after, before) << "left as it was";
+        return;
+    }
+    EXPECT_NE(after.text, before.text) << "saved";
+    FileAccess kept = before;
+    kept.text = after.text;
+    EXPECT_EQ(after, kept) << "the owner, group, mode and list kept";
+}
