@@ -53,6 +53,22 @@ protected:
         }
     }
 
+    // Launches an asynchronous run of what was pushed on a thread of its own; `refused` tells
+    // whether the offer's exception reached it.
+    static std::thread launchOnAThread(Renderer& renderer, std::atomic<bool>& refused)
+    {
+        return std::thread([&renderer, &refused] {
+            try
+            {
+                renderer.run(Renderer::Run_Asynchronous, 0);
+            }
+            catch (const std::runtime_error&)
+            {
+                refused = true;
+            }
+        });
+    }
+
     // Returns once no loop of the renderer runs or is claimed.
     static void untilTheLoopIsIdle(Renderer& renderer)
     {
@@ -271,16 +287,7 @@ TEST_F(LoopWait, ACallWaitingForTheLoopLaunchesItWhenAnotherThreadsLaunchIsRefus
                 renderer.setRenderCallbacks(&host);
                 renderer.push(*refusedRun);
                 std::atomic<bool> launcherRefused{false};
-                std::thread launcher([&] {
-                    try
-                    {
-                        renderer.run(Renderer::Run_Asynchronous, 0);
-                    }
-                    catch (const std::runtime_error&)
-                    {
-                        launcherRefused = true;
-                    }
-                });
+                std::thread launcher = launchOnAThread(renderer, launcherRefused);
                 host.mOffered.wait();
                 std::atomic<bool> waiterRefused{false};
                 std::thread waiter([&] {
@@ -617,16 +624,7 @@ TEST_F(LoopWait, AnOffersLateExceptionLeavesALaterLaunchItsLoop)
             renderer.setRenderCallbacks(&host);
             renderer.push(*first);
             std::atomic<bool> firstRefused{false};
-            std::thread launcher([&] {
-                try
-                {
-                    renderer.run(Renderer::Run_Asynchronous, 0);
-                }
-                catch (const std::runtime_error&)
-                {
-                    firstRefused = true;
-                }
-            });
+            std::thread launcher = launchOnAThread(renderer, firstRefused);
             host.mOffered.wait();
             untilComputed(host, *first);
             untilTheLoopIsIdle(renderer);
