@@ -86,7 +86,8 @@ TEST_F(TweakTest, FactoryPicksTheKindByTypeAndWidget)
     for (const auto& c : cases) {
         std::unique_ptr<TweakBase> t = tweak(c.identifier);
         ASSERT_TRUE(t) << c.identifier;
-        EXPECT_EQ(typeid(*t), c.kind) << c.identifier;
+        const TweakBase& made = *t;
+        EXPECT_EQ(typeid(made), c.kind) << c.identifier;
         EXPECT_EQ(t->name(), c.name) << c.identifier;
         EXPECT_EQ(t->inputInst(), input(c.identifier));
         EXPECT_EQ(t->item(), material);
