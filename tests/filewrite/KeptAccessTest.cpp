@@ -119,11 +119,8 @@ TEST_F(KeptAccess, TheNewFileKeepsTheOwnerGroupModeAndListOrTheSaveIsRefused)
         bool saved = false;
         int error = 0;
         {
-            std::optional<EffectiveIds> saver;
-            if (c.file.saver) {
-                saver.emplace(*c.file.saver);
-                ASSERT_TRUE(saver->taken()) << std::strerror(errno);
-            }
+            const EffectiveIds saver(c.file.saver);
+            ASSERT_TRUE(saver.taken()) << std::strerror(errno);
             errno = 0;
             saved = filewrite::replaceFileWith(target, write, temporaries, &reason);
             error = errno;
@@ -151,11 +148,8 @@ TEST_F(KeptAccess, WhatTheNewFileCouldNotKeepIsRefusedBeforeAnythingIsMade)
     for (const KeptAccessCase& c : keptAccessCases()) {
         SCOPED_TRACE(c.label);
         ASSERT_NO_FATAL_FAILURE(makeKeptAccessFile(target, c, "old text"));
-        std::optional<EffectiveIds> saver;
-        if (c.saver) {
-            saver.emplace(*c.saver);
-            ASSERT_TRUE(saver->taken()) << std::strerror(errno);
-        }
+        const EffectiveIds saver(c.saver);
+        ASSERT_TRUE(saver.taken()) << std::strerror(errno);
         int error = -1;
         EXPECT_EQ(filewrite::refusedTarget(target, error), c.reason);
         EXPECT_EQ(error, c.reason.empty() ? 0 : EPERM);

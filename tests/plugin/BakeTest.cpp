@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fstream>
 #include <future>
-#include <optional>
 #include <set>
 #include <sstream>
 
@@ -341,11 +340,8 @@ TEST_F(Bake, ABakeOverAFileKeepsWhoMayReadAndWriteIt)
         std::string failures;
         int baked = 0;
         {
-            std::optional<EffectiveIds> saver;
-            if (c.saver) {
-                saver.emplace(*c.saver);
-                ASSERT_TRUE(saver->taken()) << std::strerror(errno);
-            }
+            const EffectiveIds saver(c.saver);
+            ASSERT_TRUE(saver.taken()) << std::strerror(errno);
             baked = bakeToDisk(material, CZtUser_Scene(scene.get()), &failures);
         }
         if (c.reason.empty()) {

@@ -7,14 +7,15 @@
 #include <sys/xattr.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "FileModes.h"
+#include "RunProcess.h"
 
 // The bytes of the file's access list as the system stores them, "" when it has none.
 inline std::string accessListOf(const std::string& path)
@@ -28,9 +29,10 @@ inline std::string accessListOf(const std::string& path)
 // "g::---,u:1:r--" for one; false when the system refuses them.
 inline bool setAccessList(const std::string& path, const std::string& entries, bool folderDefault = false)
 {
-    const std::string command =
-        std::string("setfacl ") + (folderDefault ? "-d " : "") + "-m '" + entries + "' '" + path + "' 2>/dev/null";
-    return std::system(command.c_str()) == 0;
+    std::vector<std::string> arguments = {"-m", entries, "--", path};
+    if (folderDefault)
+        arguments.insert(arguments.begin(), "-d");
+    return runProcess("/usr/bin/setfacl", arguments).exitCode == 0;
 }
 
 struct FileAccess {

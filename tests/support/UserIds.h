@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 struct UserIds {
@@ -26,19 +27,27 @@ inline bool becomeUser(const UserIds& ids)
 
 // The ids as the effective ids of every thread of the process (the C library sets them on
 // all threads) until it is destroyed, which gives the superuser's back; needs the superuser.
+// Without ids the process keeps its own.
 class EffectiveIds {
 public:
-    explicit EffectiveIds(const UserIds& ids) : mUid(::geteuid()), mGid(::getegid())
+    explicit EffectiveIds(const std::optional<UserIds>& ids) : mUid(::geteuid()), mGid(::getegid())
     {
+        if (!ids) {
+            mTaken = true;
+            mKept = true;
+            return;
+        }
         const int count = ::getgroups(0, nullptr);
         mGroups.resize(count > 0 ? count : 0);
         if (count > 0 && ::getgroups(count, mGroups.data()) != count)
             mGroups.clear();
-        mTaken = ::setgroups(ids.groups.size(), ids.groups.data()) == 0 && ::setresgid(-1, ids.gid, -1) == 0 &&
-                 ::setresuid(-1, ids.uid, -1) == 0;
+        mTaken = ::setgroups(ids->groups.size(), ids->groups.data()) == 0 && ::setresgid(-1, ids->gid, -1) == 0 &&
+                 ::setresuid(-1, ids->uid, -1) == 0;
     }
     ~EffectiveIds()
     {
+        if (mKept)
+            return;
         // A test process that could not be the superuser again would run the next tests as
         // another user: it stops at once instead.
         if (::setresuid(-1, mUid, -1) != 0 || ::setresgid(-1, mGid, -1) != 0 ||
@@ -56,4 +65,5 @@ private:
     gid_t mGid;
     std::vector<gid_t> mGroups;
     bool mTaken = false;
+    bool mKept = false; // no ids were given: nothing to give back
 };

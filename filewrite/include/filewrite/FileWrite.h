@@ -90,22 +90,23 @@ Temporaries besideTemporaries();
 // flushes the folder, so that a power cut leaves the old or the new file whole. What
 // refusedTarget refuses (a path with a zero byte, a symbolic link, anything that exists
 // and is not a regular file, a file the process may not write or whose owner or group it
-// could not keep) is refused before any file is made. The name `path` is replaced, not the file it named: another hard link to the
-// old file keeps the old content. Over an existing file the new one is made readable by
-// its owner alone (never more than the old file allows) and, before anything is written,
-// given what gives the old file its access: its owner and group where they differ (a
-// change of owner needs the superuser), then its mode, best effort (a file system that
-// refuses keeps the narrower mode), then its access list, or no list where the new file
-// took one from its folder's default list and the old file has none. An owner, group or
-// list the new file cannot take refuses the save with the system's errno and the reason
-// "the new file cannot keep the file's owner 65534: Operation not permitted" ("group 100",
-// "access list"): the old file stays as it was, with its owner, group, mode and list, so
-// that a save never changes who may read or write the file. A new name gets 0666 less the
-// umask and no list but its folder's default one. `write` returns false with errno
-// set when it fails; a `write` that throws has the new file closed and removed before the
-// exception goes on. True, or false with errno set and, when `reason` is given, the
-// reason to report in it (the refusal's text, else the system's text for errno): the
-// file at `path` is left as it was and the new file removed (and forgotten).
+// could not keep) is refused before any file is made. The name `path` is replaced, not the
+// file it named: another hard link to the old file keeps the old content. Over an existing
+// file the new one is made readable by its owner alone (never more than the old file
+// allows) and, before anything is written, given what gives the old file its access: its
+// owner and group where they differ (a change of owner needs the superuser), then its mode,
+// best effort (a file system that refuses keeps the narrower mode), then its access list,
+// or no list where the new file took one from its folder's default list and the old file
+// has none. An owner, group or list the new file cannot take refuses the save with the
+// system's errno and the reason "the new file cannot keep the file's owner 65534: Operation
+// not permitted" ("group 100", "access list"): the old file stays as it was, with its
+// owner, group, mode and list, so that a save never changes who may read or write the
+// file. A new name gets 0666 less the umask and no list but its folder's default one.
+// `write` returns false with errno set when it fails; a `write` that throws has the new
+// file closed and removed before the exception goes on. True, or false with errno set and,
+// when `reason` is given, the reason to report in it (the refusal's text, else the system's
+// text for errno): the file at `path` is left as it was and the new file removed (and
+// forgotten).
 bool replaceFileWith(const std::string& path, const std::function<bool(int fd)>& write,
     const Temporaries& temporaries, std::string* reason = nullptr);
 

@@ -13,8 +13,8 @@ namespace zolt::host {
 // removed when a signal stops the host, and keeps the old file's owner, group, mode and
 // access list. A path with a zero byte, a symbolic link, anything else that is not a
 // regular file, a file the host may not write and one whose owner, group or list the new
-// file could not keep are refused (filewrite::replaceFileWith). True, or false with errno set and the reason to report in
-// `reason` when given.
+// file could not keep are refused (filewrite::replaceFileWith). True, or false with errno
+// set and the reason to report in `reason` when given.
 bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>& write, std::string* reason = nullptr);
 
 // The call that gives the new file the old file's mode (filewrite::Temporaries::setMode)

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <optional>
 
 #include "KeptAccess.h"
 #include "MaterialCommandFixture.h"
@@ -274,11 +273,8 @@ TEST_F(MaterialCommandFixture, PresetsSavedOverAFileKeepWhoMayReadAndWriteIt)
         const Strings names = namesInFolder(folder);
         host->dialogs().queueAnswer(zolt::DialogAnswer::files({path}));
         {
-            std::optional<EffectiveIds> saver;
-            if (c.saver) {
-                saver.emplace(*c.saver);
-                ASSERT_TRUE(saver->taken()) << std::strerror(errno);
-            }
+            const EffectiveIds saver(c.saver);
+            ASSERT_TRUE(saver.taken()) << std::strerror(errno);
             EXPECT_EQ(run(presets + " 1"), c.reason.empty() ? ZT_OK : ZTRC_FAILED);
         }
         if (!c.reason.empty()) {

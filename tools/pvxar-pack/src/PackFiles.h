@@ -19,7 +19,8 @@ void refuseOutputOverInputs(const std::string& outputPath, const std::vector<std
 // list of the file it replaces, removed when a signal stops the packer), so that a failed
 // write leaves the old file as it was. A symbolic link, anything else that is not a regular
 // file, a file the packer may not write at path and one whose owner, group or list the new
-// file could not keep is refused and left as it was (filewrite::refusedTarget). Throws PackError "PATH: reason" on failure.
+// file could not keep is refused and left as it was (filewrite::replaceFileWith). Throws
+// PackError "PATH: reason" on failure.
 void writeFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes);
 
 } // namespace pvx::pack
