@@ -1,5 +1,7 @@
 #include "KeepAccess.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -58,6 +60,56 @@ bool readAccessList(const char* path, std::string& list)
     }
 }
 
+// The name the system gives `id` in `lookUp`'s database (getpwuid_r, getgrgid_r) with the
+// number, "nobody (65534)", or the number alone when it has none.
+template <typename Entry, typename Id>
+std::string nameWithNumber(Id id, int (*lookUp)(Id, Entry*, char*, std::size_t, Entry**), char* Entry::*name)
+{
+    std::vector<char> buffer(1024);
+    Entry entry {};
+    Entry* found = nullptr;
+    int error = 0;
+    while ((error = lookUp(id, &entry, buffer.data(), buffer.size(), &found)) == ERANGE && buffer.size() < 1 << 20)
+        buffer.resize(buffer.size() * 2);
+    const std::string number = std::to_string(id);
+    return error == 0 && found != nullptr ? std::string(found->*name) + " (" + number + ")" : number;
+}
+
+std::string ownerName(uid_t owner)
+{
+    return nameWithNumber<passwd, uid_t>(owner, &::getpwuid_r, &passwd::pw_name);
+}
+
+std::string groupName(gid_t id)
+{
+    return nameWithNumber<group, gid_t>(id, &::getgrgid_r, &group::gr_name);
+}
+
+// Why the new file cannot keep the old file's owner or group, with `error`; a process that is
+// not the superuser is told who may replace such a file.
+std::string ownerNotKept(uid_t owner, int error)
+{
+    const std::string who = ::geteuid() == 0 ? "" : "; it may be replaced by its owner or root";
+    return accessNotKept("owner " + ownerName(owner), error, who);
+}
+
+std::string groupNotKept(gid_t group, int error)
+{
+    const std::string name = groupName(group);
+    const std::string who =
+        ::geteuid() == 0 ? "" : "; it may be replaced by its owner as a member of " + name + ", or by root";
+    return accessNotKept("group " + name, error, who);
+}
+
+// Whether a file's group grants its members nothing beyond what others have, so that the new
+// file may take another group without changing anyone's access: the group's bits are those of
+// others, the set-group-id bit (which gives the group to a program's runs) is not set, and no
+// access list (the system keeps one only where it names users or groups) gives more.
+bool groupGrantsNothing(mode_t mode, const std::string& list)
+{
+    return (mode & S_ISGID) == 0 && ((mode & S_IRWXG) >> 3) == (mode & S_IRWXO) && list.empty();
+}
+
 // Gives the new file the old file's list, or removes the one it took from its folder's
 // default list when the old file has none: 0, or -1 with errno set.
 int setAccessList(int fd, const std::string& list, const Temporaries& temporaries)
@@ -69,11 +121,22 @@ int setAccessList(int fd, const std::string& list, const Temporaries& temporarie
     return ::fremovexattr(fd, AccessListName) == 0 || meansNoList(errno) ? 0 : -1;
 }
 
+// Gives the new file the old file's whole mode, best effort: some file systems refuse a change
+// of mode, and the file stays private then. Where the new file has the old file's list, whose
+// mask the old mode's group bits already are, the list stays as it is.
+void setMode(int fd, const struct stat& old, const Temporaries& temporaries)
+{
+    if (temporaries.setMode)
+        temporaries.setMode(fd, old.st_mode & 07777);
+    else
+        ::fchmod(fd, old.st_mode & 07777);
+}
+
 } // namespace
 
-std::string accessNotKept(const std::string& what, int error)
+std::string accessNotKept(const std::string& what, int error, const std::string& whoMay)
 {
-    std::string reason = "the new file cannot keep the file's " + what + ": " + std::strerror(error);
+    std::string reason = "the new file cannot keep the file's " + what + ": " + std::strerror(error) + whoMay;
     errno = error;
     return reason;
 }
@@ -85,18 +148,21 @@ std::string ownershipRefusal(const std::string& path, const struct stat& target,
         return "";
     if (target.st_uid != ::geteuid()) {
         error = EPERM;
-        return accessNotKept("owner " + std::to_string(target.st_uid), EPERM);
+        return ownerNotKept(target.st_uid, EPERM);
     }
     // A new file in a folder with the set-group-id bit takes the folder's group, which needs
     // no change then.
     struct stat folder {};
     const bool folderGives = ::stat(folderOf(path).c_str(), &folder) == 0 && (folder.st_mode & S_ISGID) != 0 &&
                              folder.st_gid == target.st_gid;
-    if (!memberOf(target.st_gid) && !folderGives) {
-        error = EPERM;
-        return accessNotKept("group " + std::to_string(target.st_gid), EPERM);
-    }
-    return "";
+    if (memberOf(target.st_gid) || folderGives)
+        return "";
+    // A list that cannot be read is taken to name someone.
+    std::string list;
+    if (readAccessList(path.c_str(), list) && groupGrantsNothing(target.st_mode, list))
+        return "";
+    error = EPERM;
+    return groupNotKept(target.st_gid, EPERM);
 }
 
 std::string keepAccess(int fd, const char* path, const struct stat& old, const Temporaries& temporaries)
@@ -105,28 +171,27 @@ std::string keepAccess(int fd, const char* path, const struct stat& old, const T
     if (!readAccessList(path, list))
         return accessNotKept("access list", errno);
     struct stat made {};
-    if (::fstat(fd, &made) != 0) {
-        const int error = errno;
-        return accessNotKept("owner " + std::to_string(old.st_uid), error);
-    }
+    if (::fstat(fd, &made) != 0)
+        return ownerNotKept(old.st_uid, errno);
     // Owner and group first: a change of either may clear the set-id bits the mode then sets.
-    if (made.st_uid != old.st_uid && ::fchown(fd, old.st_uid, static_cast<gid_t>(-1)) != 0) {
-        const int error = errno;
-        return accessNotKept("owner " + std::to_string(old.st_uid), error);
-    }
-    if (made.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-        const int error = errno;
-        return accessNotKept("group " + std::to_string(old.st_gid), error);
-    }
-    // Best effort: some file systems refuse a change of mode, and the file is private then.
-    if (temporaries.setMode)
-        temporaries.setMode(fd, old.st_mode & 07777);
-    else
-        ::fchmod(fd, old.st_mode & 07777);
+    if (made.st_uid != old.st_uid && ::fchown(fd, old.st_uid, static_cast<gid_t>(-1)) != 0)
+        return ownerNotKept(old.st_uid, errno);
+    // A group that grants nothing beyond others may give way to the one the new file has.
+    if (made.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 &&
+        !(errno == EPERM && groupGrantsNothing(old.st_mode, list)))
+        return groupNotKept(old.st_gid, errno);
+    setMode(fd, old, temporaries);
     // The list last: it sets the mode's bits for the owner, the group and others too.
     if (setAccessList(fd, list, temporaries) != 0)
         return accessNotKept("access list", errno);
     return "";
+}
+
+void keepModeAfterWrite(int fd, mode_t beforeWrite, const struct stat& old, const Temporaries& temporaries)
+{
+    struct stat written {};
+    if (::fstat(fd, &written) == 0 && (written.st_mode & 07777) != (beforeWrite & 07777))
+        setMode(fd, old, temporaries);
 }
 
 } // namespace filewrite::detail

@@ -96,6 +96,7 @@ bool replaceRegularFile(const char* path, const std::function<bool(int fd)>& wri
             temporaries.forget(temporary);
     };
     // Before a byte is written, so that a refusal writes nothing.
+    struct stat beforeWrite {};
     if (replacing) {
         refusal = detail::keepAccess(fd, path, old, temporaries);
         if (!refusal.empty()) {
@@ -105,10 +106,15 @@ bool replaceRegularFile(const char* path, const std::function<bool(int fd)>& wri
             errno = error;
             return false;
         }
+        ::fstat(fd, &beforeWrite);
     }
     bool ok = false;
     try {
-        ok = write(fd) && syncToDisk(fd);
+        ok = write(fd);
+        // The set-id bits the write cleared come back before the flush, which keeps them too.
+        if (ok && replacing)
+            detail::keepModeAfterWrite(fd, beforeWrite.st_mode, old, temporaries);
+        ok = ok && syncToDisk(fd);
     } catch (...) {
         ::close(fd);
         removeTemporary();

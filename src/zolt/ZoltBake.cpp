@@ -90,8 +90,9 @@ std::vector<std::string> distinctNames(const std::vector<std::string>& cleaned)
 // Why the baked file cannot go to path (a symbolic link, something else that is not a
 // regular file, a file the host may not write or one whose owner or group the new file
 // could not keep is there), or "" when it can: the rule of every save
-// (filewrite::refusedTarget), checked before the image is made. The image service that
-// writes the file gives no reason but errno, so the reasons are found here.
+// (filewrite::refusedTarget), checked before the image is made, so that no image is made
+// for a file that would be refused. What only the replacement finds (an access list or a
+// change of owner the system refuses to the new file) comes with the image service's reason.
 std::string refusedTarget(const std::string& path)
 {
     int error = 0;
@@ -130,9 +131,12 @@ bool BakeImageToTarga(const CZtUser_Image& image, const std::string& path, bool 
     auto saved = [&](const CZtUser_Image& what) {
         CZtUser_ImageService service;
         errno = 0;
-        if (ZtSucceeded(service.Save(what, path.c_str(), "$Targa", nullptr)))
+        std::string saverReason;
+        if (ZtSucceeded(service.Save(what, path.c_str(), "$Targa", nullptr, &saverReason)))
             return true;
-        if (reason && errno != 0)
+        if (reason && !saverReason.empty())
+            *reason = saverReason;
+        else if (reason && errno != 0)
             *reason = std::strerror(errno);
         return false;
     };

@@ -47,9 +47,13 @@ struct ReplacementCase {
     bool listRefused = false;            // the new file takes no list, as on a file system without them
 };
 
+// A user the system has no name for.
+constexpr uid_t NamelessUser = 4242;
+
 // Every case of the writers' table, and the cases of the folder and the file system: a new
-// file that takes its group or a list from its folder, a list the file system refuses, and
-// set-id bits that a change of owner clears.
+// file that takes its group or a list from its folder, a group that gives way to the
+// folder's, an owner named by number alone, a list the file system refuses, and set-id bits
+// that a change of owner clears.
 std::vector<ReplacementCase> replacementCases()
 {
     std::vector<ReplacementCase> cases;
@@ -61,8 +65,13 @@ std::vector<ReplacementCase> replacementCases()
              "", noMember, ""},
             Users, true},
         {{"a file of a group the owner is not a member of, in a folder of that group", Saver, Users, 0640, "",
-             noMember, "the new file cannot keep the file's group 100: " + std::string(std::strerror(EPERM))},
+             noMember, groupRefusal(Users)},
             Users, false},
+        {{"a file of a group granting what others have, in a folder that gives another group", Saver, Users, 0644,
+             "", noMember, "", true},
+            0, true},
+        {{"another user's file whose owner the system has no name for", NamelessUser, Users, 0666, "", noMember,
+             ownerRefusal(NamelessUser)}},
         {{"a file without a list saved by its owner in a folder with a default list", Saver, SaverGroup, 0600, "",
              noMember, ""},
             0, false, "u:1:rwx,g::rwx,o::rwx"},

@@ -21,6 +21,7 @@
 #include "RefusedTargets.h"
 #include "TargaFile.h"
 #include "zolt/ZoltBake.h"
+#include "zolt/core/SavedFileModes.h"
 #include "zolt/ZoltTempFiles.h"
 
 namespace {
@@ -352,6 +353,57 @@ TEST_F(Bake, ABakeOverAFileKeepsWhoMayReadAndWriteIt)
             EXPECT_NE(failures.find(path + ": " + c.reason), std::string::npos) << failures;
         }
         expectKeptAccess(path, c, before);
+        EXPECT_EQ(filesIn(folder.path()), names) << "nothing left beside";
+    }
+}
+
+// The errno with which refusingAccessListSetter refuses the new file its list, as a file system
+// that takes no lists does.
+int gRefusedListError = EOPNOTSUPP;
+int refusingAccessListSetter(int, const std::string&)
+{
+    errno = gRefusedListError;
+    return -1;
+}
+
+// Saves give new files their lists through refusingAccessListSetter for a scope.
+struct AccessListsRefused {
+    explicit AccessListsRefused(int error)
+    {
+        gRefusedListError = error;
+        zolt::setSavedFileAccessListSetterForTests(&refusingAccessListSetter);
+    }
+    ~AccessListsRefused() { zolt::setSavedFileAccessListSetterForTests(nullptr); }
+};
+
+// A bake over a file whose access list the new file cannot take names what it could not keep
+// with the system's reason, as every save does, and leaves the file as it was, byte for byte,
+// with nothing beside it. Only the image service's replacement finds this, not the check
+// made before the image.
+TEST_F(Bake, ABakeNamesTheAccessListTheNewFileCouldNotKeep)
+{
+    const std::string skip = prepareKeptAccessFolder(folder.path().string());
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
+    output("kept", image(1, 1, {{1, 2, 3, 4}}));
+    const std::string path = folder.file("kept.tga");
+    const KeptAccessCase file{"a file with an access list", 0, 0, 0640, "g::---,u:1:r--", std::nullopt, "refused"};
+    for (const int error : {EOPNOTSUPP, EPERM}) {
+        SCOPED_TRACE(std::strerror(error));
+        ASSERT_NO_FATAL_FAILURE(makeKeptAccessFile(path, file, "an old image"));
+        const FileAccess before = fileAccessOf(path);
+        const std::set<std::string> names = filesIn(folder.path());
+        host->dialogs().queueAnswer(DialogAnswer::folder(folder.path().string()));
+        std::string failures;
+        int baked = 0;
+        {
+            const AccessListsRefused refused(error);
+            baked = bakeToDisk(material, CZtUser_Scene(scene.get()), &failures);
+        }
+        EXPECT_NE(baked, 0);
+        EXPECT_NE(failures.find(path + ": the new file cannot keep the file's access list: " + std::strerror(error)),
+            std::string::npos) << failures;
+        expectKeptAccess(path, file, before);
         EXPECT_EQ(filesIn(folder.path()), names) << "nothing left beside";
     }
 }

@@ -46,11 +46,17 @@ std::string openToReadFailure(const std::string& path, int error);
 // refused even to the superuser, whom the system lets write anything: it is read-only for
 // everyone, as its owner meant. A regular file it may write is refused with EPERM to a
 // process that is not the superuser when the new file could not keep its owner or group:
-// another user's file ("the new file cannot keep the file's owner 65534: Operation not
-// permitted": the new file would be the process's, and the file taken from its owner), or a
-// file of a group the process is not a member of ("... the file's group 100: ..."), unless
-// a new file takes it from its folder (one with the set-group-id bit). Nothing is opened,
-// so a fifo never blocks.
+// another user's file ("the new file cannot keep the file's owner nobody (65534): Operation
+// not permitted; it may be replaced by its owner or root": the new file would be the
+// process's, and the file taken from its owner), or a file of a group the process is not a
+// member of ("the new file cannot keep the file's group users (100): Operation not
+// permitted; it may be replaced by its owner as a member of users, or by root"), unless a
+// new file takes that group from its folder (one with the set-group-id bit) or the group
+// grants nothing beyond others: its bits are the others' bits, the file has no set-group-id
+// bit and no access list (the system keeps one only where it names users or groups). Such
+// a file's new one has the group the system gives it (the process's, or its folder's). An
+// owner or group is named as the system names it, with its number, or by number alone
+// where the system has no name for it. Nothing is opened, so a fifo never blocks.
 std::string refusedTarget(const std::string& path, int& error);
 
 // Writes every byte to fd, again after an interruption or a short write; false with
@@ -94,12 +100,17 @@ Temporaries besideTemporaries();
 // file it named: another hard link to the old file keeps the old content. Over an existing
 // file the new one is made readable by its owner alone (never more than the old file
 // allows) and, before anything is written, given what gives the old file its access: its
-// owner and group where they differ (a change of owner needs the superuser), then its mode,
-// best effort (a file system that refuses keeps the narrower mode), then its access list,
-// or no list where the new file took one from its folder's default list and the old file
-// has none. An owner, group or list the new file cannot take refuses the save with the
-// system's errno and the reason "the new file cannot keep the file's owner 65534: Operation
-// not permitted" ("group 100", "access list"): the old file stays as it was, with its
+// owner and group where they differ (a change of owner needs the superuser; a group that
+// grants nothing beyond others, as refusedTarget says, gives way to the new file's), then
+// its mode, best effort (a file system that refuses keeps the narrower mode), then its
+// access list, or no list where the new file took one from its folder's default list and
+// the old file has none. Once written, and before it is flushed and renamed, the new file
+// takes the old file's whole mode again where the write cleared its set-user-id or
+// set-group-id bit, as the system does for a process without the privilege to keep them.
+// An owner, group or list the new file cannot take refuses the save with the system's
+// errno and the reason as refusedTarget words it ("the new file cannot keep the file's
+// owner nobody (65534): ...", "group users (100)"), or "the new file cannot keep the
+// file's access list: " and the system's text: the old file stays as it was, with its
 // owner, group, mode and list, so that a save never changes who may read or write the
 // file. A new name gets 0666 less the umask and no list but its folder's default one.
 // `write` returns false with errno set when it fails; a `write` that throws has the new

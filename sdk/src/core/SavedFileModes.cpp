@@ -9,4 +9,9 @@ void setSavedFileModeSetterForTests(SavedFileModeSetter setter)
     host::SetModeSetterForTests(setter);
 }
 
+void setSavedFileAccessListSetterForTests(SavedFileAccessListSetter setter)
+{
+    host::SetAccessListSetterForTests(setter);
+}
+
 } // namespace zolt

@@ -16,9 +16,11 @@ public:
     static bool Exists(const std::string& saver);
 
     // Saves the image with the named saver. False for an unknown saver or when
-    // the saver fails (errno then holds the system's reason); success is reported
-    // only for a completely written file.
-    static bool Save(const Image& image, const std::string& path, const std::string& saver);
+    // the saver fails (errno then holds the system's reason, and `reason`, when given,
+    // the reason to report: what the new file could not keep, or the system's text);
+    // success is reported only for a completely written file.
+    static bool Save(const Image& image, const std::string& path, const std::string& saver,
+        std::string* reason = nullptr);
 };
 
 }  // namespace zolt::host

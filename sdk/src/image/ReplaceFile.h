@@ -23,4 +23,10 @@ bool ReplaceFileWith(const std::string& path, const std::function<bool(int fd)>&
 using ModeSetter = int (*)(int fd, mode_t mode);
 void SetModeSetterForTests(ModeSetter setter);
 
+// The call that gives the new file the old file's access list
+// (filewrite::Temporaries::setAccessList) in every later ReplaceFileWith: ::fsetxattr, unless
+// a test hands in another to make it fail. nullptr sets ::fsetxattr again.
+using AccessListSetter = int (*)(int fd, const std::string& list);
+void SetAccessListSetterForTests(AccessListSetter setter);
+
 } // namespace zolt::host

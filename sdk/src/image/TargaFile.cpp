@@ -123,15 +123,17 @@ bool WriteBody(int fd, const Image& image)
 
 }  // namespace
 
-bool TargaFile::Save(const Image& image, const std::string& path)
+bool TargaFile::Save(const Image& image, const std::string& path, std::string* reason)
 {
     if (path.empty() || filewrite::holdsZeroByte(path) || image.Width() > MaxSide || image.Height() > MaxSide) {
         errno = EINVAL;
+        if (reason != nullptr)
+            *reason = std::strerror(EINVAL);
         return false;
     }
     // Only a regular file is ever replaced: the replacement leaves a fifo, device, socket,
     // link or folder at the path alone (EEXIST, EISDIR).
-    return ReplaceFileWith(path, [&image](int fd) { return WriteBody(fd, image); });
+    return ReplaceFileWith(path, [&image](int fd) { return WriteBody(fd, image); }, reason);
 }
 
 std::shared_ptr<Image> TargaFile::Load(const std::string& path, std::string* reason)

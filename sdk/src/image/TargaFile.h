@@ -22,8 +22,10 @@ public:
     // errno set to the system's reason, when the file cannot be written or a side
     // exceeds 65535 or the path holds a zero byte (EINVAL); a path that holds anything
     // but a regular file (EISDIR for a folder, EEXIST for a fifo, device, socket or link)
-    // is never replaced or opened. On failure the path is untouched and no temporary file is left.
-    static bool Save(const Image& image, const std::string& path);
+    // is never replaced or opened. On failure the path is untouched and no temporary file is left,
+    // and `reason`, when given, gets the reason to report (ReplaceFileWith), the system's text
+    // for errno where the replacement gives none.
+    static bool Save(const Image& image, const std::string& path, std::string* reason = nullptr);
 
     // Reads an uncompressed true-colour Targa file of 24 or 32 bits a pixel, with
     // either vertical origin, as an RGBA8 image (opaque when there is no alpha).

@@ -42,7 +42,8 @@ ZtResult CZtUser_ImageService::Duplicate(const CZtLoc_Image& source, int type, C
     return ZT_OK;
 }
 
-ZtResult CZtUser_ImageService::Save(const CZtLoc_Image& image, const char* path, const char* saver, void* monitor) const
+ZtResult CZtUser_ImageService::Save(
+    const CZtLoc_Image& image, const char* path, const char* saver, void* monitor, std::string* reason) const
 {
     (void)monitor;
     if (!saver || !zolt::host::ImageSaver::Exists(saver))
@@ -52,11 +53,11 @@ ZtResult CZtUser_ImageService::Save(const CZtLoc_Image& image, const char* path,
     std::shared_ptr<zolt::host::Image> core = zolt::Details::HostImage::coreOf(image.raw());
     if (!core)
         return ZTRC_NOINTERFACE;
-    if (zolt::host::ImageSaver::Save(*core, path, saver))
+    if (zolt::host::ImageSaver::Save(*core, path, saver, reason))
         return ZT_OK;
-    const int reason = errno;
+    const int error = errno;
     core.reset();
-    errno = reason;
+    errno = error;
     return ZTRC_FAILED;
 }
 

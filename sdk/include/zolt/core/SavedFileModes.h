@@ -1,8 +1,10 @@
 #pragma once
 // How the host's saves that replace a file (images, scene files, the configuration file)
-// give the new file the old file's mode.
+// give the new file the old file's mode and access list.
 
 #include <sys/types.h>
+
+#include <string>
 
 namespace zolt {
 
@@ -11,5 +13,11 @@ namespace zolt {
 // the change fail, as a file system that refuses it does. nullptr sets ::fchmod again.
 using SavedFileModeSetter = int (*)(int fd, mode_t mode);
 void setSavedFileModeSetterForTests(SavedFileModeSetter setter);
+
+// The call that gives the new file the old file's access list (the bytes of its attribute
+// "system.posix_acl_access") in every later save: ::fsetxattr, unless a test hands in another
+// to make it fail, as a file system that takes no list does. nullptr sets ::fsetxattr again.
+using SavedFileAccessListSetter = int (*)(int fd, const std::string& list);
+void setSavedFileAccessListSetterForTests(SavedFileAccessListSetter setter);
 
 } // namespace zolt
