@@ -572,9 +572,11 @@ void RendererImpl::launchRender(RenderCallbacks* callbacks, std::uint64_t launch
     {
         std::lock_guard<std::mutex> lock(mMutex);
         const bool mustRun = mExitRequested || mEnding || mSwitches > 0;
-        // A loop the integration started before it threw took this launch's claim: it runs. A claim
-        // held now is then a later launch's (made once that loop went idle), whose offer stands. An
-        // exit, a switch or the end goes on with the loop; any other caller hears of the exception.
+        // A claim that is no longer this launch's was taken by a loop before the exception came
+        // here: the integration's call of this offer, made before it threw, or a late call for an
+        // earlier launch given back (see rendercallbacks.h). That loop runs this launch's work; a
+        // claim held now is a later launch's, whose offer stands. An exit, a switch or the end goes
+        // on with the loop; any other caller hears of the exception, computed run or not.
         if (mClaimedLaunch != launch)
         {
             if (mustRun)
@@ -592,7 +594,7 @@ void RendererImpl::launchRender(RenderCallbacks* callbacks, std::uint64_t launch
     }
     try
     {
-        startThread();
+        startThread(launch);
     }
     catch (...)
     {
@@ -614,21 +616,26 @@ void RendererImpl::giveBackClaim()
     mDoneCond.notify_all();
 }
 
-void RendererImpl::startThread()
+void RendererImpl::startThread(std::uint64_t launch)
 {
-    // A loop that ended (after an exit) has left its thread to be joined: no other is launched
-    // before the claim this launch holds ends with its own loop.
-    std::thread ended;
+    std::unique_lock<std::mutex> lock(mMutex);
+    // While a launch is claimed no framework loop runs (a running one keeps mLoopActive until it
+    // ends after an exit), so a thread still held here is one whose loop has ended: it is joined.
+    // A late loop call may take this launch meanwhile; then no thread is started.
+    while (mClaimedLaunch == launch && mThread.joinable())
     {
-        std::lock_guard<std::mutex> lock(mMutex);
+        std::thread ended;
         ended.swap(mThread);
-    }
-    if (ended.joinable())
+        lock.unlock();
         ended.join();
+        lock.lock();
+    }
+    if (mClaimedLaunch != launch)
+        return;
     // Made under the mutex the loop takes first: it cannot end, nor another loop be launched,
-    // before it is stored.
-    std::lock_guard<std::mutex> lock(mMutex);
+    // before it is stored. The claim is the thread's from now on, so no late call takes it.
     mThread = std::thread(&RendererImpl::renderThread, this);
+    mClaimedLaunch = 0;
 }
 
 void RendererImpl::exitRender(RenderCallbacks* callbacks)

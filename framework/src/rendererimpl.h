@@ -90,7 +90,8 @@ public:
     bool mLaunched;
     // Every launch is known by its number, counted from 1 (mLaunchCount is the last one given), so
     // that what befalls one launch (an offer's exception) touches no other. mClaimedLaunch is the
-    // launch that is claimed and whose loop has not started yet, 0 when none. Guarded by mMutex.
+    // launch that is claimed and that no loop has taken yet, 0 when none: a loop the integration
+    // calls takes it when it begins, the framework's thread when it is started. Guarded by mMutex.
     std::uint64_t mLaunchCount;
     std::uint64_t mClaimedLaunch;
     // The renderer is being destroyed. Guarded by mMutex.
@@ -158,11 +159,13 @@ private:
     // launches are barred.
     std::uint64_t wakeLoop();
     // Makes the claimed launch numbered `launch`: offered to the callbacks' runRenderProcess (when
-    // callbacks are given), else the loop runs on the framework's own thread. An exception gives
+    // callbacks are given), else the loop runs on the framework's own thread, unless a loop has
+    // taken the claim meanwhile (a late call for an earlier launch given back). An exception gives
     // that claim back and goes to the caller, but for a loop that must run (an exit, during an
     // engine switch, the renderer's end): the framework's thread takes it. A claim already taken by
-    // a loop (this launch's, begun before the exception) stays taken, and so does a later launch's
-    // claim: the exception goes to the caller only when no loop had to run.
+    // a loop (the integration's call of this offer, begun before it threw, or a late call for an
+    // earlier launch) stays taken, and so does a later launch's claim: that loop runs this launch's
+    // work, and the exception goes to the caller all the same, unless a loop had to run.
     void launchRender(RenderCallbacks* callbacks, std::uint64_t launch);
     // With mMutex held: the claimed launch made no loop. Every waiting call is told: a flush waits for
     // no textures that no loop will hand back, and a call that waits for launched work launches the
@@ -172,7 +175,10 @@ private:
     // that releases the engine may wait for a callback that pushes on this renderer), then launches
     // the loop for work launched meanwhile.
     bool rebind(std::unique_lock<std::mutex>& caller, void* engineLibrary);
-    void startThread();
+    // Starts the framework's own thread for the claimed launch numbered `launch` and hands it the
+    // claim; starts nothing when a loop has taken that claim. A thread whose loop has ended is
+    // joined first; a thread whose loop runs is never joined nor replaced.
+    void startThread(std::uint64_t launch);
     // With mCallerMutex held and the loop settled: the loop releases the engine and ends.
     void exitRender(RenderCallbacks* callbacks);
     void renderLoop(bool threaded);

@@ -49,14 +49,18 @@ void RendererImpl::renderLoop(bool threaded)
     // Every callback runs inside the loop: a call in it that waits for a loop is refused.
     const InsideRenderLoop mark;
     std::unique_lock<std::mutex> lock(mMutex);
-    // One loop per claim: with no launch claimed (given back when the integration threw, or taken by
-    // another loop meanwhile) there is nothing to run. The renderer cannot tell for which launch the
-    // integration calls: a late call for a launch given back takes a later claimed launch, whose
-    // own call then finds nothing (see rendercallbacks.h).
-    if (mClaimedLaunch == 0)
-        return;
+    // One loop per claim. The framework's thread took its launch's claim when it was started. A call
+    // of the integration takes the claimed launch: with none claimed (given back when the
+    // integration threw, or taken by another loop meanwhile) there is nothing to run. The renderer
+    // cannot tell for which launch the integration calls: a late call for a launch given back takes
+    // a later claimed launch, whose own call then finds nothing (see rendercallbacks.h).
+    if (!threaded)
+    {
+        if (mClaimedLaunch == 0)
+            return;
+        mClaimedLaunch = 0;
+    }
     mLaunched = true;
-    mClaimedLaunch = 0;
     bool advanced = false;
     RenderJob* newHead = nullptr;
     RenderJob* lastDone = nullptr;

@@ -91,6 +91,14 @@ protected:
             std::this_thread::yield();
     }
 
+    // Whether the renderer holds a thread of its own (running, or ended and not joined yet).
+    static bool holdsAThread(Renderer& renderer)
+    {
+        Details::RendererImpl& impl = *renderer.mRendererImpl;
+        std::lock_guard<std::mutex> lock(impl.mMutex);
+        return impl.mThread.joinable();
+    }
+
     // How many outputs the recorder saw computed on the thread.
     static int computedOn(RecordingCallbacks& recorder, std::thread::id thread)
     {
@@ -112,6 +120,9 @@ enum class Answer
     Refuses,
     // Tells the test it was offered the loop, and throws once the test lets it go.
     RefusesWhenLetGo,
+    // Tells the test it was offered the loop, and leaves it to the framework's thread once the test
+    // lets it go.
+    FrameworksThreadWhenLetGo,
     // Runs the loop at once on the offering thread, then throws.
     RunsThenThrows,
     // Hands the loop to a thread of its own, which runs it once the test lets it go, and throws.
@@ -138,6 +149,7 @@ public:
         Answer answer = Answer::OwnThread;
         {
             std::lock_guard<std::mutex> lock(mMutex);
+            ++mOfferCount;
             if (!mQueued.empty())
             {
                 answer = mQueued.front();
@@ -161,6 +173,10 @@ public:
             mOffered.open();
             mLetGo.wait();
             break;
+        case Answer::FrameworksThreadWhenLetGo:
+            mOffered.open();
+            mLetGo.wait();
+            return false;
         case Answer::RunsThenThrows: renderLoop(argument); break;
         case Answer::HandsOnThenThrows:
             start([=] {
@@ -209,6 +225,13 @@ public:
             thread.join();
     }
 
+    // How many offers of the loop the host has had.
+    unsigned int offers()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mOfferCount;
+    }
+
     // The thread the host started n-th (from 0), which has not been joined yet.
     std::thread::id startedThread(std::size_t n)
     {
@@ -233,6 +256,7 @@ private:
     Answer mStanding = Answer::OwnThread;
     bool mOneInFourRefused = false;
     unsigned int mOffers = 0;
+    unsigned int mOfferCount = 0;
     std::vector<std::thread> mThreads;
 };
 
@@ -564,25 +588,49 @@ TEST_F(LoopWait, ALoopRunBeforeTheIntegrationThrowsRunsAsTaken)
 }
 
 // runRenderProcess hands the loop to a thread of its own and throws before that thread runs it:
-// the launch is given back. When the thread runs the loop later, it does nothing: the job waits
-// for the next launch, which computes it once, and no second loop ever runs beside it.
+// the launch is given back. When the thread runs the loop later, with no launch claimed, it does
+// nothing: the job waits for the next run, resume or flush, which computes it once, and no second
+// loop ever runs beside it.
 TEST_F(LoopWait, ALoopCalledForALaunchGivenBackDoesNothing)
 {
-    shared_ptr<GraphInstance> graph = instance();
-    Watchdog watchdog("a loop called for a launch given back");
-    AnsweringHost host;
-    host.queue({Answer::HandsOnThenThrows});
-    host.answer(Answer::FrameworksThread);
+    const struct
     {
-        Renderer renderer;
-        renderer.setRenderCallbacks(&host);
-        renderer.push(*graph);
-        EXPECT_THROW(renderer.run(Renderer::Run_Asynchronous, 0), std::runtime_error);
-        host.mLetHandedOnRun.open();
-        host.join();
-        EXPECT_TRUE(host.calls().empty()) << "the loop called late computed nothing";
-        renderer.flush();
-        expectEveryOutputOnce(host, *graph, "at the next launch");
+        const char* name;
+        std::function<void(Renderer&, GraphInstance& next)> call;
+    } nextCalls[] = {
+        {"a flush", [](Renderer& renderer, GraphInstance&) { renderer.flush(); }},
+        {"a resume", [](Renderer& renderer, GraphInstance&) { renderer.resume(); }},
+        {"the next run",
+         [](Renderer& renderer, GraphInstance& next) {
+             renderer.push(next);
+             EXPECT_NE(renderer.run(0, 0), 0u);
+         }},
+    };
+    for (const auto& nextCall : nextCalls)
+    {
+        SCOPED_TRACE(nextCall.name);
+        shared_ptr<GraphInstance> graph = instance();
+        shared_ptr<GraphInstance> next = instance();
+        Watchdog watchdog(nextCall.name);
+        AnsweringHost host;
+        host.queue({Answer::HandsOnThenThrows});
+        host.answer(Answer::FrameworksThread);
+        {
+            Renderer renderer;
+            renderer.setRenderCallbacks(&host);
+            renderer.push(*graph);
+            EXPECT_THROW(renderer.run(Renderer::Run_Asynchronous, 0), std::runtime_error);
+            host.mLetHandedOnRun.open();
+            host.join();
+            EXPECT_TRUE(host.calls().empty()) << "the loop called late computed nothing";
+            const unsigned int offers = host.offers();
+            nextCall.call(renderer, *next);
+            EXPECT_EQ(host.offers(), offers + 1) << "the next call is offered the loop again";
+            untilComputed(host, *graph);
+            renderer.flush();
+            expectEveryOutputOnce(host, *graph, "at the next launch");
+            EXPECT_TRUE(host.failedRuns().empty());
+        }
     }
 }
 
@@ -676,6 +724,164 @@ TEST_F(LoopWait, ALateLoopCallRunsALaterLaunchWhoseLoopHasNotStarted)
         EXPECT_EQ(computedOn(host, lateThread), outputs) << "the late call ran the later launch's loop";
         EXPECT_EQ(computedOn(host, laterThread), 0) << "the later launch's own call did nothing";
         EXPECT_TRUE(host.failedRuns().empty());
+    }
+}
+
+// runRenderProcess hands the first launch's loop to a thread of its own and throws before that
+// thread calls it: the launch is given back. Thread B's asynchronous run claims the next launch,
+// and its offer leaves the loop to the framework's thread, but only once the test lets it go.
+// Meanwhile the late call takes B's launch, computes both runs and goes idle, and the row's further
+// launch is made. B's launch then starts no thread: B's run returns, the further run is computed by
+// the loop its own launch made, the next run is offered the loop when no loop waits, and an engine
+// switch leaves no thread behind.
+TEST_F(LoopWait, ALaunchALateCallTookStartsNoThread)
+{
+    const struct
+    {
+        const char* name;
+        // A further run is launched before B's offer answers, and its offer is answered so.
+        bool furtherLaunch;
+        Answer furtherAnswer;
+        // The framework's thread runs the further launch's loop (and waits for work afterwards).
+        bool frameworksThread;
+    } rows[] = {
+        {"a further launch goes to the framework's thread", true, Answer::FrameworksThread, true},
+        {"nothing is launched meanwhile", false, Answer::OwnThread, false},
+        {"a further launch is handed to the integration's thread, which has not called its loop yet", true,
+         Answer::HandsOnUntilLetGo, false},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        shared_ptr<GraphInstance> givenBack = instance();
+        shared_ptr<GraphInstance> taken = instance();
+        shared_ptr<GraphInstance> further = instance();
+        shared_ptr<GraphInstance> next = instance();
+        Watchdog watchdog(row.name);
+        AnsweringHost host;
+        host.queue({Answer::HandsOnThenThrows, Answer::FrameworksThreadWhenLetGo});
+        if (row.furtherLaunch)
+            host.queue({row.furtherAnswer});
+        {
+            Renderer renderer;
+            renderer.setRenderCallbacks(&host);
+            renderer.push(*givenBack);
+            EXPECT_THROW(renderer.run(Renderer::Run_Asynchronous, 0), std::runtime_error);
+            renderer.push(*taken);
+            std::atomic<bool> takenRefused{false};
+            std::thread launcher = launchOnAThread(renderer, takenRefused);
+            host.mOffered.wait();
+            const std::thread::id lateThread = host.startedThread(0);
+            host.mLetHandedOnRun.open();
+            untilComputed(host, *givenBack);
+            untilComputed(host, *taken);
+            untilTheLoopIsIdle(renderer);
+            if (row.furtherLaunch)
+            {
+                renderer.push(*further);
+                EXPECT_NE(renderer.run(Renderer::Run_Asynchronous, 0), 0u);
+                if (row.frameworksThread)
+                    untilComputed(host, *further);
+            }
+            host.mLetGo.open();
+            launcher.join();
+            EXPECT_FALSE(takenRefused.load());
+            EXPECT_EQ(holdsAThread(renderer), row.frameworksThread) << "B's launch started no thread";
+            if (row.furtherLaunch && !row.frameworksThread)
+            {
+                const std::thread::id furtherThread = host.startedThread(1);
+                host.mLetLaterRun.open();
+                untilComputed(host, *further);
+                EXPECT_EQ(computedOn(host, furtherThread), int(further->getOutputs().size()))
+                    << "computed by the further launch's own loop";
+            }
+            host.join();
+            EXPECT_EQ(computedOn(host, lateThread), int(givenBack->getOutputs().size() + taken->getOutputs().size()))
+                << "the late call computed both runs";
+            const unsigned int offers = host.offers();
+            renderer.push(*next);
+            EXPECT_NE(renderer.run(0, 0), 0u);
+            EXPECT_EQ(host.offers(), offers + (row.frameworksThread ? 0 : 1))
+                << "the next run is offered the loop unless the framework's thread waits for work";
+            EXPECT_TRUE(renderer.switchEngineLibrary(nullptr));
+            EXPECT_FALSE(holdsAThread(renderer)) << "the switch joined the framework's thread";
+            expectEveryOutputOnce(host, *givenBack, "the run given back");
+            expectEveryOutputOnce(host, *taken, "B's run");
+            if (row.furtherLaunch)
+                expectEveryOutputOnce(host, *further, "the further run");
+            expectEveryOutputOnce(host, *next, "the next run");
+            EXPECT_TRUE(host.failedRuns().empty());
+        }
+    }
+}
+
+// runRenderProcess hands the first launch's loop to a thread of its own and throws before that
+// thread calls it: the launch is given back. The row's call on thread B claims the next launch, and
+// its offer throws, but only once the test lets it go; meanwhile the late call takes B's launch and
+// computes both runs. The exception still reaches B's call, although its run was computed once
+// (rendercallbacks.h), and nothing of that run is left for a later loop to compute again.
+TEST_F(LoopWait, AnOfferThatThrowsAfterALateCallComputedItsRunStillThrows)
+{
+    const struct
+    {
+        const char* name;
+        // On the test's thread, before B's call.
+        std::function<void(Renderer&, GraphInstance& taken)> prepare;
+        // B's call, which makes the launch.
+        std::function<void(Renderer&)> call;
+    } calls[] = {
+        {"an asynchronous run", [](Renderer& renderer, GraphInstance& taken) { renderer.push(taken); },
+         [](Renderer& renderer) { renderer.run(Renderer::Run_Asynchronous, 0); }},
+        {"a synchronous run", [](Renderer& renderer, GraphInstance& taken) { renderer.push(taken); },
+         [](Renderer& renderer) { renderer.run(0, 0); }},
+        {"a resume",
+         [](Renderer& renderer, GraphInstance& taken) {
+             renderer.hold();
+             renderer.push(taken);
+             EXPECT_NE(renderer.run(Renderer::Run_Asynchronous, 0), 0u);
+         },
+         [](Renderer& renderer) { renderer.resume(); }},
+    };
+    for (const auto& call : calls)
+    {
+        SCOPED_TRACE(call.name);
+        shared_ptr<GraphInstance> givenBack = instance();
+        shared_ptr<GraphInstance> taken = instance();
+        Watchdog watchdog(call.name);
+        AnsweringHost host;
+        host.queue({Answer::HandsOnThenThrows, Answer::RefusesWhenLetGo});
+        {
+            Renderer renderer;
+            renderer.setRenderCallbacks(&host);
+            renderer.push(*givenBack);
+            EXPECT_THROW(renderer.run(Renderer::Run_Asynchronous, 0), std::runtime_error);
+            call.prepare(renderer, *taken);
+            std::atomic<bool> refused{false};
+            std::thread caller([&] {
+                try
+                {
+                    call.call(renderer);
+                }
+                catch (const std::runtime_error&)
+                {
+                    refused = true;
+                }
+            });
+            host.mOffered.wait();
+            host.mLetHandedOnRun.open();
+            untilComputed(host, *givenBack);
+            untilComputed(host, *taken);
+            untilTheLoopIsIdle(renderer);
+            host.mLetGo.open();
+            caller.join();
+            EXPECT_TRUE(refused.load()) << "the offer's exception reaches its caller";
+            expectEveryOutputOnce(host, *taken, "computed before the exception reached its caller");
+            renderer.flush();
+            host.join();
+            expectEveryOutputOnce(host, *givenBack, "the run given back");
+            expectEveryOutputOnce(host, *taken, "B's run, after a flush");
+            EXPECT_TRUE(host.failedRuns().empty());
+        }
     }
 }
 

@@ -69,10 +69,11 @@ public:
 
     // Offered the render loop each time the renderer launches it: true means the integration runs
     // it (at once, or on a thread of its own), false makes the framework start its own thread, which
-    // keeps the loop until an engine switch or the renderer's end. A loop the integration runs ends
-    // when it goes idle, and the next run, resume or flush launches it again; an engine switch and
-    // the renderer's end launch it once more so that it releases the engine. It makes no call on the
-    // renderer itself.
+    // keeps the loop until an engine switch or the renderer's end (unless a late call, below, has
+    // taken that launch: then no thread is started, and the next run, resume or flush is offered the
+    // loop again). A loop the integration runs ends when it goes idle, and the next run, resume or
+    // flush launches it again; an engine switch and the renderer's end launch it once more so that
+    // it releases the engine. It makes no call on the renderer itself.
     //
     // An exception means it did not take the loop: it reaches the caller of the run (resume, flush),
     // whose job stays launched for the next launch (textures a flush was to hand back stay queued
@@ -89,11 +90,17 @@ public:
     // a later launch (another thread's run, made once that loop went idle) keeps its own offer.
     // When the exception comes first, the renderer gives the launch back. renderLoop is not told
     // which launch it is called for, so a late call (for a launch given back, or one that another
-    // loop has taken) does this: while no launch is claimed, it returns at once and does nothing;
-    // when a later launch is claimed and its loop has not started yet, it runs that launch's loop,
-    // on its own thread, until it goes idle, and the later launch's own call (its offer's
-    // renderLoop, or the framework's thread) then returns at once and does nothing. Either way
-    // every launched run is computed once, by whichever call comes first.
+    // loop has taken) does this:
+    // - while no launch is claimed, it returns at once and does nothing; a run whose launch was given
+    //   back waits for the next run, resume or flush (or a call that waits for the loop, above),
+    //   which launches the loop again;
+    // - when a later launch is claimed and its loop has not started yet, it runs that launch's loop,
+    //   on its own thread, until it goes idle, and so computes every run launched so far. The later
+    //   launch's own call of renderLoop then returns at once and does nothing, and when its offer
+    //   answers false no thread is started. When its offer throws, the exception still reaches the
+    //   caller of that run (resume, flush), although the late call computed the run: the exception
+    //   does not mean the run was not computed, and an integration that answers it by pushing and
+    //   running the same work again computes it twice.
     // The renderer cannot wait for a renderLoop it was not told of: whatever this has handed on
     // must have been called, or dropped, by the time the renderer's destruction returns (so an
     // integration that hands the loop on does not throw at the renderer's end).
