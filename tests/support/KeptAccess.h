@@ -54,6 +54,17 @@ inline std::vector<KeptAccessCase> keptAccessCases()
     };
 }
 
+// The users who save in the cases where the superuser does not: the folder of the cases must
+// let each of them in (ReachableFolder.h).
+inline std::vector<UserIds> keptAccessSavers()
+{
+    std::vector<UserIds> savers;
+    for (const KeptAccessCase& c : keptAccessCases())
+        if (c.saver)
+            savers.push_back(*c.saver);
+    return savers;
+}
+
 // Opens `folder` to the saver, who makes its new file there: "" when the cases can run in it,
 // else why not. They change owners and save as another user, which needs the superuser, and
 // give access lists, which the folder's file system must take.
