@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -59,9 +60,13 @@ inline std::vector<KeptAccessCase> keptAccessCases()
 inline std::vector<UserIds> keptAccessSavers()
 {
     std::vector<UserIds> savers;
-    for (const KeptAccessCase& c : keptAccessCases())
-        if (c.saver)
+    for (const KeptAccessCase& c : keptAccessCases()) {
+        const auto same = [&](const UserIds& saver) {
+            return saver.uid == c.saver->uid && saver.gid == c.saver->gid && saver.groups == c.saver->groups;
+        };
+        if (c.saver && std::none_of(savers.begin(), savers.end(), same))
             savers.push_back(*c.saver);
+    }
     return savers;
 }
 

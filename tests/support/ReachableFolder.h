@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,13 @@ public:
             }
             ::rmdir(pattern.c_str());
         }
-        mReason = "no folder that the other users may reach: neither " + own + " nor a new one in /tmp, /var/tmp "
-                  "or /dev/shm";
+        std::set<uid_t> named;
+        std::string uids;
+        for (const UserIds& user : users)
+            if (named.insert(user.uid).second)
+                uids += (uids.empty() ? "uid " : ", uid ") + std::to_string(user.uid);
+        mReason = "no folder that " + uids + " may reach: neither " + own + " nor a new one in /tmp, /var/tmp or "
+                  "/dev/shm";
     }
     ~ReachableFolder()
     {
