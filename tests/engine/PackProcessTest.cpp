@@ -5,6 +5,7 @@
 // parser's stack.
 #include "KeptAccess.h"
 #include "ProcessFolder.h"
+#include "ReachableFolder.h"
 #include "RefusedTargets.h"
 #include "RunProcess.h"
 
@@ -194,26 +195,35 @@ TEST_F(PackProcess, AnOutputItMayNotReplaceIsRefusedAndKept)
 // An archive written over a file keeps who may read and write it: the file's owner, group,
 // mode and access list, whether pvxar-pack runs as the superuser or as a user who is not.
 // Where the new file could not keep them the run fails with the reason and the file is left
-// as it was, byte for byte.
+// as it was, byte for byte. The run's files and a copy of pvxar-pack lie in a folder that the
+// other user reaches wherever the build and the temporary folder are.
 TEST_F(PackProcess, AnArchiveKeepsWhoMayReadAndWriteTheFileOrIsRefused)
 {
-    const std::string skip = prepareKeptAccessFolder(mFolder);
+    const ReachableFolder folder(mFolder, keptAccessSavers());
+    if (!folder.reason().empty())
+        GTEST_SKIP() << folder.reason();
+    const std::string skip = prepareKeptAccessFolder(folder.path());
     if (!skip.empty())
         GTEST_SKIP() << skip;
-    const std::string output = path("kept.pvxar");
+    const std::string samples = PARVEX_SAMPLE_SOURCES_DIR;
+    ASSERT_NO_FATAL_FAILURE(folder.place(PVXAR_PACK_PATH, "program/pvxar-pack", 0755));
+    ASSERT_NO_FATAL_FAILURE(folder.place(samples + "/bricks.description.xml", "d.xml", 0644));
+    ASSERT_NO_FATAL_FAILURE(folder.place(samples + "/bricks.recipes.xml", "r.xml", 0644));
+    const std::string program = folder.file("program/pvxar-pack"), output = folder.file("kept.pvxar");
     for (const KeptAccessCase& c : keptAccessCases())
     {
         SCOPED_TRACE(c.label);
         ASSERT_NO_FATAL_FAILURE(makeKeptAccessFile(output, c, "an old archive"));
         const FileAccess before = fileAccessOf(output);
-        const std::set<std::string> entries = folderEntries(mFolder);
+        const std::set<std::string> entries = folderEntries(folder.path());
         ProcessOptions asSaver;
         asSaver.user = c.saver;
-        const ProcessResult result = runProcess(PVXAR_PACK_PATH, {path("d.xml"), path("r.xml"), output}, asSaver);
+        const ProcessResult result =
+            runProcess(program, {folder.file("d.xml"), folder.file("r.xml"), output}, asSaver);
         EXPECT_EQ(result.exitCode, c.reason.empty() ? 0 : 1) << result.err;
         EXPECT_EQ(result.err, c.reason.empty() ? "" : "pvxar-pack: " + output + ": " + c.reason + "\n");
         expectKeptAccess(output, c, before);
-        EXPECT_EQ(folderEntries(mFolder), entries) << "nothing left beside";
+        EXPECT_EQ(folderEntries(folder.path()), entries) << "nothing left beside";
     }
 }
 

@@ -25,6 +25,7 @@
 #include "FileSizeLimit.h"
 #include "OpenDescriptors.h"
 #include "ProcessFolder.h"
+#include "ReachableFolder.h"
 #include "RefusedTargets.h"
 
 namespace fs = std::filesystem;
@@ -375,7 +376,11 @@ TEST_F(FileWrite, AFileTheProcessMayNotWriteIsRefusedByItsWriteBits)
     constexpr uid_t Other = 65534;
     const uid_t me = ::getuid();
     const gid_t myGroup = ::getgid();
-    ASSERT_EQ(::chmod(mFolder.c_str(), 0755), 0) << "the other user looks into the folder";
+    // The other user looks into the folder.
+    const ReachableFolder folder(mFolder, {UserIds{Other, Other, {}}});
+    if (!folder.reason().empty())
+        GTEST_SKIP() << folder.reason();
+    const std::string othersTarget = folder.file("target");
     const struct {
         const char* label;
         uid_t owner;
@@ -393,17 +398,17 @@ TEST_F(FileWrite, AFileTheProcessMayNotWriteIsRefusedByItsWriteBits)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.label) + " " + octal(c.mode));
-        fs::remove(target);
-        std::ofstream(target) << "someone's";
-        ASSERT_EQ(::chown(target.c_str(), c.owner, c.group), 0) << std::strerror(errno);
-        ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+        fs::remove(othersTarget);
+        std::ofstream(othersTarget) << "someone's";
+        ASSERT_EQ(::chown(othersTarget.c_str(), c.owner, c.group), 0) << std::strerror(errno);
+        ASSERT_EQ(::chmod(othersTarget.c_str(), c.mode), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0) << std::strerror(errno);
         if (child == 0) {
             int error = 0;
             const bool asOther = ::setgroups(0, nullptr) == 0 && ::setresgid(-1, Other, -1) == 0
                 && ::setresuid(-1, Other, -1) == 0;
-            const std::string reason = asOther ? filewrite::refusedTarget(target, error) : "";
+            const std::string reason = asOther ? filewrite::refusedTarget(othersTarget, error) : "";
             const int refused = reason.empty() && error == 0 ? 0 : error == EACCES ? 1 : error == EPERM ? 2 : 3;
             ::_exit(!asOther ? 4 : refused);
         }

@@ -17,6 +17,7 @@
 
 #include "KeptAccess.h"
 #include "ProcessFolder.h"
+#include "ReachableFolder.h"
 #include "RefusedTargets.h"
 
 namespace {
@@ -94,13 +95,20 @@ std::vector<ReplacementCase> replacementCases()
 // reason and errno, nothing written and the file as it was; nothing is left beside it.
 TEST_F(KeptAccess, TheNewFileKeepsTheOwnerGroupModeAndListOrTheSaveIsRefused)
 {
-    const std::string skip = prepareKeptAccessFolder(mFolder);
+    std::vector<UserIds> savers;
+    for (const ReplacementCase& c : replacementCases())
+        if (c.file.saver)
+            savers.push_back(*c.file.saver);
+    const ReachableFolder cases(mFolder, savers);
+    if (!cases.reason().empty())
+        GTEST_SKIP() << cases.reason();
+    const std::string skip = prepareKeptAccessFolder(cases.path());
     if (!skip.empty())
         GTEST_SKIP() << skip;
     int number = 0;
     for (const ReplacementCase& c : replacementCases()) {
         SCOPED_TRACE(c.file.label);
-        const std::string folder = path("case" + std::to_string(++number));
+        const std::string folder = cases.file("case" + std::to_string(++number));
         ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0) << std::strerror(errno);
         ASSERT_EQ(::chown(folder.c_str(), 0, c.folderGroup), 0) << std::strerror(errno);
         ASSERT_EQ(::chmod(folder.c_str(), c.folderGivesItsGroup ? 02777 : 0777), 0) << std::strerror(errno);
@@ -150,10 +158,13 @@ TEST_F(KeptAccess, TheNewFileKeepsTheOwnerGroupModeAndListOrTheSaveIsRefused)
 // or group. The superuser, who may give a file any owner and group, is refused neither.
 TEST_F(KeptAccess, WhatTheNewFileCouldNotKeepIsRefusedBeforeAnythingIsMade)
 {
-    const std::string skip = prepareKeptAccessFolder(mFolder);
+    const ReachableFolder folder(mFolder, keptAccessSavers());
+    if (!folder.reason().empty())
+        GTEST_SKIP() << folder.reason();
+    const std::string skip = prepareKeptAccessFolder(folder.path());
     if (!skip.empty())
         GTEST_SKIP() << skip;
-    const std::string target = path("target");
+    const std::string target = folder.file("target");
     for (const KeptAccessCase& c : keptAccessCases()) {
         SCOPED_TRACE(c.label);
         ASSERT_NO_FATAL_FAILURE(makeKeptAccessFile(target, c, "old text"));

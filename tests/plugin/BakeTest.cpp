@@ -18,6 +18,7 @@
 
 #include "FileSizeLimit.h"
 #include "KeptAccess.h"
+#include "ReachableFolder.h"
 #include "RefusedTargets.h"
 #include "TargaFile.h"
 #include "zolt/ZoltBake.h"
@@ -326,18 +327,21 @@ TEST_F(Bake, TargetsItMayNotReplaceAreRefusedAndKept)
 // could not keep them the file is named with the reason and left as it was, byte for byte.
 TEST_F(Bake, ABakeOverAFileKeepsWhoMayReadAndWriteIt)
 {
-    const std::string skip = prepareKeptAccessFolder(folder.path().string());
+    const ReachableFolder reachable(folder.path().string(), keptAccessSavers());
+    if (!reachable.reason().empty())
+        GTEST_SKIP() << reachable.reason();
+    const std::string skip = prepareKeptAccessFolder(reachable.path());
     if (!skip.empty())
         GTEST_SKIP() << skip;
     const std::vector<Pixel> pixels = {{1, 2, 3, 4}};
     output("kept", image(1, 1, pixels));
-    const std::string path = folder.file("kept.tga");
+    const std::string path = reachable.file("kept.tga");
     for (const KeptAccessCase& c : keptAccessCases()) {
         SCOPED_TRACE(c.label);
         ASSERT_NO_FATAL_FAILURE(makeKeptAccessFile(path, c, "an old image"));
         const FileAccess before = fileAccessOf(path);
-        const std::set<std::string> names = filesIn(folder.path());
-        host->dialogs().queueAnswer(DialogAnswer::folder(folder.path().string()));
+        const std::set<std::string> names = filesIn(reachable.path());
+        host->dialogs().queueAnswer(DialogAnswer::folder(reachable.path()));
         std::string failures;
         int baked = 0;
         {
@@ -353,7 +357,7 @@ TEST_F(Bake, ABakeOverAFileKeepsWhoMayReadAndWriteIt)
             EXPECT_NE(failures.find(path + ": " + c.reason), std::string::npos) << failures;
         }
         expectKeptAccess(path, c, before);
-        EXPECT_EQ(filesIn(folder.path()), names) << "nothing left beside";
+        EXPECT_EQ(filesIn(reachable.path()), names) << "nothing left beside";
     }
 }
 

@@ -4,6 +4,7 @@
 // Saves keep who may read and write the file they replace, run as root or as another user.
 #include "KeptAccess.h"
 #include "ProcessFolder.h"
+#include "ReachableFolder.h"
 #include "RefusedTargets.h"
 #include "RunProcess.h"
 #include "SocketFile.h"
@@ -44,9 +45,16 @@ protected:
         for (std::string& argument : arguments)
             if (argument[0] == '@')
                 argument = path(argument.substr(1));
-        arguments.insert(arguments.begin(), {"--kit", mFolder});
+        return runZolt(ZOLT_PATH, mFolder, arguments, options);
+    }
+
+    // Runs the program, zolt or a copy of it, in the kit, within a minute.
+    static ProcessResult runZolt(const std::string& program, const std::string& kit,
+        std::vector<std::string> arguments, ProcessOptions options)
+    {
+        arguments.insert(arguments.begin(), {"--kit", kit});
         options.timeLimit = 60;
-        return runProcess(ZOLT_PATH, arguments, options);
+        return runProcess(program, arguments, options);
     }
 
     static constexpr const char* kConfig = "# my settings\n"
@@ -232,38 +240,48 @@ TEST_F(ZoltProcess, AReadOnlyFileIsNotReplaced)
 // A scene save and a change of the configuration file keep who may read and write the file:
 // its owner, group, mode and access list, whether zolt runs as the superuser or as a user who
 // is not. Where the new file could not keep them the save fails the run with the reason and
-// the file is left as it was, byte for byte.
+// the file is left as it was, byte for byte. The files, the kit and a copy of zolt with its
+// SDK library (in the folders its RUNPATH names relative to itself) lie in a folder that the
+// other user reaches wherever the build and the temporary folder are.
 TEST_F(ZoltProcess, SavesKeepWhoMayReadAndWriteTheFileOrAreRefused)
 {
-    const std::string skip = prepareKeptAccessFolder(mFolder);
+    const ReachableFolder folder(mFolder, keptAccessSavers());
+    if (!folder.reason().empty())
+        GTEST_SKIP() << folder.reason();
+    const std::string skip = prepareKeptAccessFolder(folder.path());
     if (!skip.empty())
         GTEST_SKIP() << skip;
-    const std::string scene = path("kept.zscene"), config = path("user.cfg");
-    writeText(path("save.zolt"), "host.scene.new\nhost.scene.save " + scene + "\n");
+    ASSERT_NO_FATAL_FAILURE(folder.place(ZOLT_PATH, "host/zolt", 0755));
+    ASSERT_NO_FATAL_FAILURE(folder.place(ZOLT_SDK_PATH, "sdk/libzoltsdk.so", 0755));
+    const std::string program = folder.file("host/zolt"), kit = folder.path();
+    const std::string scene = folder.file("kept.zscene"), config = folder.file("user.cfg");
+    const std::string save = folder.file("save.zolt"), changes = folder.file("changes.zolt");
+    ASSERT_NO_FATAL_FAILURE(folder.write("save.zolt", "host.scene.new\nhost.scene.save " + scene + "\n"));
+    ASSERT_NO_FATAL_FAILURE(folder.write("changes.zolt", "user.value name:kept.count value:9\n"));
     for (const KeptAccessCase& c : keptAccessCases()) {
         SCOPED_TRACE(c.label);
         ASSERT_NO_FATAL_FAILURE(makeKeptAccessFile(scene, c, "an old scene"));
         ASSERT_NO_FATAL_FAILURE(makeKeptAccessFile(config, c, kConfig));
         const FileAccess sceneBefore = fileAccessOf(scene), configBefore = fileAccessOf(config);
-        const std::vector<std::string> names = namesInFolder(mFolder);
+        const std::vector<std::string> names = namesInFolder(folder.path());
         ProcessOptions asSaver;
         asSaver.user = c.saver;
-        const ProcessResult saved = zolt({"@save.zolt"}, asSaver);
-        const ProcessResult changed = zolt({"--config", "@user.cfg", "@changes.zolt"}, asSaver);
+        const ProcessResult saved = runZolt(program, kit, {save}, asSaver);
+        const ProcessResult changed = runZolt(program, kit, {"--config", config, changes}, asSaver);
         if (c.reason.empty()) {
             EXPECT_EQ(saved.exitCode, 0) << saved.out << saved.err;
             EXPECT_EQ(changed.exitCode, 0) << changed.out << changed.err;
         } else {
-            EXPECT_EQ(saved.exitCode, 1);
+            EXPECT_EQ(saved.exitCode, 1) << saved.out << saved.err;
             EXPECT_NE(saved.out.find("\n  because " + scene + ": cannot write the file (" + c.reason + ")\n"),
                 std::string::npos) << saved.out;
-            EXPECT_EQ(changed.exitCode, 1);
+            EXPECT_EQ(changed.exitCode, 1) << changed.out << changed.err;
             EXPECT_EQ(changed.err.rfind("zolt: " + config + ": the user values could not be saved: cannot write the "
                                         "file (" + c.reason + ")", 0), 0u) << changed.err;
         }
         expectKeptAccess(scene, c, sceneBefore);
         expectKeptAccess(config, c, configBefore);
-        EXPECT_EQ(namesInFolder(mFolder), names) << "nothing left beside";
+        EXPECT_EQ(namesInFolder(folder.path()), names) << "nothing left beside";
     }
 }
 

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -93,6 +94,21 @@ inline std::vector<KeptAccessCase> keptAccessCases()
         {"another user's file that the saver may write", OtherUser, Users, 0664, "", memberOfUsers,
             ownerRefusal(OtherUser)},
     };
+}
+
+// The users who save in the cases where the superuser does not: the folder of the cases must
+// let each of them in (ReachableFolder.h).
+inline std::vector<UserIds> keptAccessSavers()
+{
+    std::vector<UserIds> savers;
+    for (const KeptAccessCase& c : keptAccessCases()) {
+        const auto same = [&](const UserIds& saver) {
+            return saver.uid == c.saver->uid && saver.gid == c.saver->gid && saver.groups == c.saver->groups;
+        };
+        if (c.saver && std::none_of(savers.begin(), savers.end(), same))
+            savers.push_back(*c.saver);
+    }
+    return savers;
 }
 
 // Opens `folder` to the saver, who makes its new file there: "" when the cases can run in it,

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -55,6 +56,17 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
     ProcessResult result;
     if (outFd < 0 || errFd < 0)
         return result;
+    // What the child prints on its error output when it cannot become the process asked for,
+    // before it ends with 125 (the user), 126 (the working folder) or 127 (the program).
+    const std::string notUser =
+        "cannot take the ids of uid " + std::to_string(options.user ? options.user->uid : 0) + ": ";
+    const std::string notFolder = "cannot enter " + options.workingDirectory + ": ";
+    const std::string notProgram = "cannot run " + program + ": ";
+    const auto fail = [](const std::string& what, int code) {
+        const std::string message = what + strerror(errno) + "\n";
+        [[maybe_unused]] const ssize_t written = write(2, message.data(), message.size());
+        _exit(code);
+    };
     const pid_t child = fork();
     if (child == 0)
     {
@@ -63,7 +75,7 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
         dup2(outFd, 1);
         dup2(errFd, 2);
         if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0)
-            _exit(126);
+            fail(notFolder, 126);
         if (options.fileSizeLimit >= 0)
         {
             signal(SIGXFSZ, SIG_IGN);
@@ -73,14 +85,14 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
         if (options.timeLimit > 0)
             alarm(options.timeLimit);
         if (options.user && !becomeUser(*options.user))
-            _exit(125);
+            fail(notUser, 125);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         execv(program.c_str(), argv.data());
-        _exit(127);
+        fail(notProgram, 127);
     }
     int status = 0;
     if (child > 0)

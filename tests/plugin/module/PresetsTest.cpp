@@ -15,6 +15,7 @@
 
 #include "KeptAccess.h"
 #include "MaterialCommandFixture.h"
+#include "ReachableFolder.h"
 #include "RefusedTargets.h"
 
 using Strings = std::vector<std::string>;
@@ -260,17 +261,20 @@ TEST_F(MaterialCommandFixture, PresetsSavedOverWhatTheyMayNotReplaceAreRefused)
 // it was, byte for byte.
 TEST_F(MaterialCommandFixture, PresetsSavedOverAFileKeepWhoMayReadAndWriteIt)
 {
-    const std::string skip = prepareKeptAccessFolder(folder);
+    const ReachableFolder reachable(folder, keptAccessSavers());
+    if (!reachable.reason().empty())
+        GTEST_SKIP() << reachable.reason();
+    const std::string skip = prepareKeptAccessFolder(reachable.path());
     if (!skip.empty())
         GTEST_SKIP() << skip;
     CZtUser_Item material = loaded("showcase.pvxar");
     const std::string presets = "parvex.loadpreset " + material.GetIdentity();
-    const std::string path = folder + "/kept.pvxprs";
+    const std::string path = reachable.file("kept.pvxprs");
     for (const KeptAccessCase& c : keptAccessCases()) {
         SCOPED_TRACE(c.label);
         ASSERT_NO_FATAL_FAILURE(makeKeptAccessFile(path, c, "old presets"));
         const FileAccess before = fileAccessOf(path);
-        const Strings names = namesInFolder(folder);
+        const Strings names = namesInFolder(reachable.path());
         host->dialogs().queueAnswer(zolt::DialogAnswer::files({path}));
         {
             const EffectiveIds saver(c.saver);
@@ -281,7 +285,7 @@ TEST_F(MaterialCommandFixture, PresetsSavedOverAFileKeepWhoMayReadAndWriteIt)
             EXPECT_EQ(lastLogMessage(), "cannot write the presets file " + path + ": " + c.reason);
         }
         expectKeptAccess(path, c, before);
-        EXPECT_EQ(namesInFolder(folder), names) << "nothing left beside";
+        EXPECT_EQ(namesInFolder(reachable.path()), names) << "nothing left beside";
     }
 }
 
