@@ -62,9 +62,13 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
         "cannot take the ids of uid " + std::to_string(options.user ? options.user->uid : 0) + ": ";
     const std::string notFolder = "cannot enter " + options.workingDirectory + ": ";
     const std::string notProgram = "cannot run " + program + ": ";
+    // The child writes the prepared text and the system's without allocating: a fork of a
+    // process with threads may not take the allocator's lock.
     const auto fail = [](const std::string& what, int code) {
-        const std::string message = what + strerror(errno) + "\n";
-        [[maybe_unused]] const ssize_t written = write(2, message.data(), message.size());
+        const char* why = strerror(errno);
+        [[maybe_unused]] ssize_t written = write(2, what.data(), what.size());
+        written = write(2, why, strlen(why));
+        written = write(2, "\n", 1);
         _exit(code);
     };
     const pid_t child = fork();
