@@ -53,20 +53,25 @@ protected:
         }
     }
 
-    // Launches an asynchronous run of what was pushed on a thread of its own; `refused` tells
-    // whether the offer's exception reached it.
-    static std::thread launchOnAThread(Renderer& renderer, std::atomic<bool>& refused)
+    // Makes `call` on a thread of its own; `refused` tells whether an offer's exception reached it.
+    static std::thread callOnAThread(std::function<void()> call, std::atomic<bool>& refused)
     {
-        return std::thread([&renderer, &refused] {
+        return std::thread([call = std::move(call), &refused] {
             try
             {
-                renderer.run(Renderer::Run_Asynchronous, 0);
+                call();
             }
             catch (const std::runtime_error&)
             {
                 refused = true;
             }
         });
+    }
+
+    // Launches an asynchronous run of what was pushed on a thread of its own.
+    static std::thread launchOnAThread(Renderer& renderer, std::atomic<bool>& refused)
+    {
+        return callOnAThread([&renderer] { renderer.run(Renderer::Run_Asynchronous, 0); }, refused);
     }
 
     // Returns once no loop of the renderer runs or is claimed.
@@ -314,16 +319,7 @@ TEST_F(LoopWait, ACallWaitingForTheLoopLaunchesItWhenAnotherThreadsLaunchIsRefus
                 std::thread launcher = launchOnAThread(renderer, launcherRefused);
                 host.mOffered.wait();
                 std::atomic<bool> waiterRefused{false};
-                std::thread waiter([&] {
-                    try
-                    {
-                        waiting.call(renderer, *next);
-                    }
-                    catch (const std::runtime_error&)
-                    {
-                        waiterRefused = true;
-                    }
-                });
+                std::thread waiter = callOnAThread([&] { waiting.call(renderer, *next); }, waiterRefused);
                 untilACallWaits(renderer);
                 host.mLetGo.open();
                 launcher.join();
@@ -857,16 +853,7 @@ TEST_F(LoopWait, AnOfferThatThrowsAfterALateCallComputedItsRunStillThrows)
             EXPECT_THROW(renderer.run(Renderer::Run_Asynchronous, 0), std::runtime_error);
             call.prepare(renderer, *taken);
             std::atomic<bool> refused{false};
-            std::thread caller([&] {
-                try
-                {
-                    call.call(renderer);
-                }
-                catch (const std::runtime_error&)
-                {
-                    refused = true;
-                }
-            });
+            std::thread caller = callOnAThread([&] { call.call(renderer); }, refused);
             host.mOffered.wait();
             host.mLetHandedOnRun.open();
             untilComputed(host, *givenBack);
