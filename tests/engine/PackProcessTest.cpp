@@ -200,9 +200,7 @@ TEST_F(PackProcess, AnOutputItMayNotReplaceIsRefusedAndKept)
 TEST_F(PackProcess, AnArchiveKeepsWhoMayReadAndWriteTheFileOrIsRefused)
 {
     const ReachableFolder folder(mFolder, keptAccessSavers());
-    if (!folder.reason().empty())
-        GTEST_SKIP() << folder.reason();
-    const std::string skip = prepareKeptAccessFolder(folder.path());
+    const std::string skip = prepareKeptAccessFolder(folder);
     if (!skip.empty())
         GTEST_SKIP() << skip;
     const std::string samples = PARVEX_SAMPLE_SOURCES_DIR;

@@ -100,9 +100,7 @@ TEST_F(KeptAccess, TheNewFileKeepsTheOwnerGroupModeAndListOrTheSaveIsRefused)
         if (c.file.saver)
             savers.push_back(*c.file.saver);
     const ReachableFolder cases(mFolder, savers);
-    if (!cases.reason().empty())
-        GTEST_SKIP() << cases.reason();
-    const std::string skip = prepareKeptAccessFolder(cases.path());
+    const std::string skip = prepareKeptAccessFolder(cases);
     if (!skip.empty())
         GTEST_SKIP() << skip;
     int number = 0;
@@ -159,9 +157,7 @@ TEST_F(KeptAccess, TheNewFileKeepsTheOwnerGroupModeAndListOrTheSaveIsRefused)
 TEST_F(KeptAccess, WhatTheNewFileCouldNotKeepIsRefusedBeforeAnythingIsMade)
 {
     const ReachableFolder folder(mFolder, keptAccessSavers());
-    if (!folder.reason().empty())
-        GTEST_SKIP() << folder.reason();
-    const std::string skip = prepareKeptAccessFolder(folder.path());
+    const std::string skip = prepareKeptAccessFolder(folder);
     if (!skip.empty())
         GTEST_SKIP() << skip;
     const std::string target = folder.file("target");

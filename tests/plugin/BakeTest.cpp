@@ -328,9 +328,7 @@ TEST_F(Bake, TargetsItMayNotReplaceAreRefusedAndKept)
 TEST_F(Bake, ABakeOverAFileKeepsWhoMayReadAndWriteIt)
 {
     const ReachableFolder reachable(folder.path().string(), keptAccessSavers());
-    if (!reachable.reason().empty())
-        GTEST_SKIP() << reachable.reason();
-    const std::string skip = prepareKeptAccessFolder(reachable.path());
+    const std::string skip = prepareKeptAccessFolder(reachable);
     if (!skip.empty())
         GTEST_SKIP() << skip;
     const std::vector<Pixel> pixels = {{1, 2, 3, 4}};

@@ -246,9 +246,7 @@ TEST_F(ZoltProcess, AReadOnlyFileIsNotReplaced)
 TEST_F(ZoltProcess, SavesKeepWhoMayReadAndWriteTheFileOrAreRefused)
 {
     const ReachableFolder folder(mFolder, keptAccessSavers());
-    if (!folder.reason().empty())
-        GTEST_SKIP() << folder.reason();
-    const std::string skip = prepareKeptAccessFolder(folder.path());
+    const std::string skip = prepareKeptAccessFolder(folder);
     if (!skip.empty())
         GTEST_SKIP() << skip;
     ASSERT_NO_FATAL_FAILURE(folder.place(ZOLT_PATH, "host/zolt", 0755));

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "FileAccess.h"
+#include "ReachableFolder.h"
 #include "UserIds.h"
 
 // The user who saves where the superuser does not (nobody, whose group is nogroup), the group
@@ -125,6 +126,14 @@ inline std::string prepareKeptAccessFolder(const std::string& folder)
     const bool takesLists = setAccessList(probe, "u:1:r--");
     ::unlink(probe.c_str());
     return takesLists ? "" : "the file system of " + folder + " takes no access lists";
+}
+
+// The same for a folder that the savers must reach: also why not where none could be found.
+inline std::string prepareKeptAccessFolder(const ReachableFolder& folder)
+{
+    if (::geteuid() == 0 && !folder.reason().empty())
+        return folder.reason();
+    return prepareKeptAccessFolder(folder.path());
 }
 
 // Makes the case's file at `path`, holding `text`; a fatal failure when it cannot.

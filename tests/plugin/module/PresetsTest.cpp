@@ -262,9 +262,7 @@ TEST_F(MaterialCommandFixture, PresetsSavedOverWhatTheyMayNotReplaceAreRefused)
 TEST_F(MaterialCommandFixture, PresetsSavedOverAFileKeepWhoMayReadAndWriteIt)
 {
     const ReachableFolder reachable(folder, keptAccessSavers());
-    if (!reachable.reason().empty())
-        GTEST_SKIP() << reachable.reason();
-    const std::string skip = prepareKeptAccessFolder(reachable.path());
+    const std::string skip = prepareKeptAccessFolder(reachable);
     if (!skip.empty())
         GTEST_SKIP() << skip;
     CZtUser_Item material = loaded("showcase.pvxar");
